@@ -1,0 +1,80 @@
+// hostsim's document model: UTF-16 lines, each with its own line end, a caret, a selection,
+// soft-wrapped view rows and the host's regular-expression search. No windows here.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+struct Pos {
+    int line = 0; // logical line
+    int col = 0;  // UTF-16 units
+    bool operator==(const Pos &o) const { return line == o.line && col == o.col; }
+    bool operator!=(const Pos &o) const { return !(*this == o); }
+    bool operator<(const Pos &o) const { return line < o.line || (line == o.line && col < o.col); }
+};
+
+struct Line {
+    std::wstring text;
+    std::wstring end; // L"\r\n", L"\r", L"\n", or L"" for the last line
+};
+
+class Document {
+public:
+    Document(); // one empty line
+
+    // Loading and saving, byte for byte in the given code page (CP_ACP by default).
+    void LoadBytes(const std::string &bytes, unsigned codePage = 0);
+    std::string SaveBytes(unsigned codePage = 0) const;
+    void SetText(const std::wstring &text); // splits at CR LF, CR and LF, keeping each end
+    std::wstring Text() const;              // all lines with their ends
+
+    int LineCount() const { return (int)lines_.size(); }
+    const Line &LineAt(int line) const { return lines_[line]; }
+
+    // Soft wrap: rows of at most `wrap` units per logical line (0 = no wrap).
+    void SetWrap(int wrap) { wrap_ = wrap; }
+    int Wrap() const { return wrap_; }
+    int ViewRowCount() const;
+    Pos LogicalToView(Pos logical) const; // {view row, column within the row} as line/col
+    Pos ViewToLogical(Pos view) const;    // clamped into the document
+    // Kind 2: a character offset from the document start (x = offset, y = 0).
+    Pos LogicalToOffset(Pos logical) const;
+    Pos OffsetToLogical(Pos offset) const;
+    Pos Clamp(Pos logical) const;
+
+    // Caret and selection (logical). An empty selection is anchor == caret.
+    Pos Caret() const { return caret_; }
+    Pos Anchor() const { return anchor_; }
+    bool HasSelection() const { return anchor_ != caret_; }
+    Pos SelStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
+    Pos SelEnd() const { return anchor_ < caret_ ? caret_ : anchor_; }
+    void SetCaret(Pos logical);                // clears the selection
+    void Select(Pos anchor, Pos caret);        // caret at `caret`
+    std::wstring SelectedText() const;         // with line ends as stored
+
+    // Edits. Each returns true when the text changed.
+    bool InsertAtCaret(const std::wstring &text); // replaces a selection; breaks stored as CR LF
+    bool DeleteSelection();
+    bool DeleteForward(); // the Del key: selection, else the character or line end right of the caret
+
+    // Host commands that move the caret (see host_numbers.h); return false for unknown ones.
+    // Editing commands (delete, remove selection) report a change through `changed`.
+    bool Exec(int command, bool *changed);
+
+    // The host's search. flags: 0x1 forward (else backward), 0x80 wrap, 0x100 regex.
+    // On a match: the match is selected with the caret at its end; returns true.
+    bool Find(int flags, const std::wstring &pattern);
+
+    bool Modified() const { return modified_; }
+    void SetModified(bool m) { modified_ = m; }
+
+private:
+    std::vector<Line> lines_;
+    Pos caret_, anchor_;
+    int wrap_ = 0;
+    int goalCol_ = -1; // column kept over vertical moves
+    bool modified_ = false;
+};
+
+} // namespace hostsim

@@ -1,0 +1,21 @@
+// Commands that change the card structure of the current document.
+#pragma once
+#include <windows.h>
+
+int CmdInsertCardAtTop();
+int CmdInsertCardAbove();
+int CmdInsertCardBelow();
+int CmdDeleteCard();
+int CmdMoveCardToTop();
+int CmdMoveCardUp();
+int CmdMoveCardDown();
+int CmdPrevCard();
+int CmdNextCard();
+int CmdRestamp();
+void CmdMoveToDone();
+
+int InsertNewCard();
+int InsertTemplate(HWND window, const char *name);
+
+#define TitleTemplateName "title.template"
+#define BodyTemplateName "body.template"

@@ -1,0 +1,4 @@
+// Starts a new host process on a file (or "/i").
+#pragma once
+
+void LaunchHostOn(const char *argument);

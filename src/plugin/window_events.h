@@ -1,0 +1,12 @@
+// The reaction to the host's window events, the settings snapshot and the private shortcuts.
+#pragma once
+#include <windows.h>
+
+void RefreshSettingsSnapshot(HWND window);
+int IsStkWindow(HWND window);
+void UpdateShortcuts(HWND window);
+int InstallShortcuts(HWND window);
+int RemoveShortcuts(HWND window);
+LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message);
+LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int RunPendingAction(HWND window, int action);

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+TEST(Smoke, CodePageIsJapanese) { EXPECT_EQ(GetACP(), 932u); }
