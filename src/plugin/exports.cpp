@@ -33,3 +33,10 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
         return 0;
     }
 }
+
+// Placeholders until the entry points land.
+extern "C" BOOL WINAPI OnCommand(HWND) { return TRUE; }
+extern "C" BOOL WINAPI QueryStatus(HWND, LPBOOL) { return TRUE; }
+extern "C" UINT WINAPI GetMenuTextID() { return 1; }
+extern "C" UINT WINAPI GetStatusMessageID() { return 2; }
+extern "C" UINT WINAPI GetBitmapID() { return 101; }

@@ -1,0 +1,128 @@
+// What every test needs: a stand-in editor in this process, the real DLL, answers to message
+// boxes and dialogs, popup menus driven by access keys, keys through the queue, the plug-in's
+// registry key, temporary base folders, and hostsim.exe scripts with their dumps.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace hostsim { class Editor; }
+
+namespace harness {
+
+// UTF-8 (as written in test sources' wide/u8 literals) to the ANSI code page, and back.
+// Narrow literals in our sources are already Shift-JIS (-fexec-charset=CP932).
+std::string Ansi(const std::wstring &text);
+std::wstring Wide(const std::string &ansi);
+std::string Utf8(const std::wstring &text);
+
+std::string BuildDir();  // the build folder (QiroOrvel.dll, QiroOrvelTest.dll, hostsim.exe)
+std::string SourceDir();
+
+// A stand-in editor window of this process holding an ANSI text, with the plug-in's
+// EditorWindow pointed at it. No plug-in events are reported unless asked for.
+class TestEditor {
+public:
+    explicit TestEditor(const std::string &ansiText, int wrap = 0, int lines = 30,
+                        const std::string &config = "STK");
+    ~TestEditor();
+    TestEditor(const TestEditor &) = delete;
+    TestEditor &operator=(const TestEditor &) = delete;
+
+    HWND Window() const;
+    hostsim::Editor &Editor() const;
+    std::string Text() const;                 // exact bytes as they would be saved
+    void SetCaret(int line, int col);         // logical, clears the selection
+    void Select(int l1, int c1, int l2, int c2); // logical, caret at the second position
+    POINT Caret() const;                      // logical {x = col, y = line}
+    POINT CaretView() const;
+    bool HasSelection() const;
+    std::string SelectedText() const;         // ANSI
+    POINT Scroll() const;                     // {x first column, y top view row}
+    void SetScroll(int topRow, int firstCol = 0);
+    bool Redraw() const;
+    std::string Status() const;               // ANSI
+private:
+    hostsim::Editor *editor_;
+};
+
+// A message box or dialog that appeared while a BoxAnswerer watched.
+struct ShownBox {
+    std::string caption; // ANSI
+    std::string text;    // ANSI
+    UINT style;          // buttons | icon | default button, as shown (MB_ flags)
+};
+
+// Watches this thread's message boxes from another thread and presses the queued answers
+// (IDYES, IDNO, IDOK, IDCANCEL) in order; with no answer left it presses Cancel/No.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::vector<int> answers);
+    ~BoxAnswerer();
+    std::vector<ShownBox> Shown() const; // waits briefly for the watcher to settle
+private:
+    struct Impl;
+    Impl *impl_;
+};
+
+// Runs `show` (which opens a popup menu with TrackPopupMenu on this thread) while another
+// thread types the access keys given (for example "l" or "fo" for a submenu item).
+// Returns what `show` returned. The menu's position is reported through `where` when set.
+class MenuDriver {
+public:
+    explicit MenuDriver(const std::string &accessKeys);
+    ~MenuDriver();
+    POINT ShownAt() const; // screen position of the menu window that opened
+private:
+    struct Impl;
+    Impl *impl_;
+};
+
+// Posts a key (such as "Ctrl+B", "Shift+F9", "Ctrl+Shift+Up", "F12") to `window` through
+// the message queue and pumps messages until the queue is empty.
+void PressKey(HWND window, const std::string &keys);
+void PumpMessages();
+
+// The plug-in's settings key.
+void ResetSettings();                         // deletes the key
+void SetSettingDword(const char *name, DWORD value);
+void SetSettingText(const char *name, const std::string &ansi);
+
+// A fresh folder under the build's temp area, removed at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &Path() const { return path_; } // ANSI, no trailing backslash
+    std::string File(const std::string &name) const;  // Path() + "\\" + name
+    void Write(const std::string &name, const std::string &bytes) const;
+    std::string Read(const std::string &name) const;
+private:
+    std::string path_;
+};
+
+// The real DLL loaded for this test (LoadLibrary), released at destruction.
+class LoadedPlugin {
+public:
+    explicit LoadedPlugin(const std::string &name = "QiroOrvel.dll");
+    ~LoadedPlugin();
+    HMODULE Module() const { return module_; }
+    FARPROC Proc(const char *name) const;
+private:
+    HMODULE module_;
+};
+
+// Runs hostsim.exe with a script (written to a temp file, UTF-8) and the given extra
+// arguments; waits at most `seconds`. Returns the exit code (-1 on time-out).
+int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &args,
+               int seconds = 60, const std::string &plugin = "QiroOrvel.dll");
+// Reads DIR/state.txt as key=value lines (values UTF-8) and DIR/text as bytes.
+struct Dump {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string text;
+    std::string Get(const std::string &key) const; // first value of the key, "" if none
+    std::vector<std::string> All(const std::string &key) const;
+};
+Dump ReadDump(const std::string &dir);
+
+} // namespace harness
