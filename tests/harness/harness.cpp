@@ -1,0 +1,2 @@
+// Test harness implementation; see harness.h.
+#include "harness/harness.h"
