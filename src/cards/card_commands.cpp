@@ -1,16 +1,357 @@
-// Placeholder bodies until this room's operations land; the owner replaces the whole file.
 #include "cards/card_commands.h"
 
-int CmdInsertCardAtTop() { return 0; }
-int CmdInsertCardAbove() { return 0; }
-int CmdInsertCardBelow() { return 0; }
-int CmdDeleteCard() { return 0; }
-int CmdMoveCardToTop() { return 0; }
-int CmdMoveCardUp() { return 0; }
-int CmdMoveCardDown() { return 0; }
-int CmdPrevCard() { return 0; }
-int CmdNextCard() { return 0; }
-int CmdRestamp() { return 0; }
-void CmdMoveToDone() {}
-int InsertNewCard() { return 0; }
-int InsertTemplate(HWND, const char *) { return 0; }
+#include <stdio.h>
+#include <string.h>
+
+#include "base/text.h"
+#include "cards/card_locator.h"
+#include "handover/transfer_block.h"
+#include "host/host_editor.h"
+#include "memo/settings_store.h"
+#include "plugin/plugin_state.h"
+
+namespace {
+
+// A stream file open for the life of the guard.
+class FileGuard {
+public:
+    FileGuard(const char *path, const char *mode) : file_(fopen(path, mode)) {}
+    ~FileGuard() { if (file_) fclose(file_); }
+    FileGuard(const FileGuard &) = delete;
+    FileGuard &operator=(const FileGuard &) = delete;
+    operator FILE *() const { return file_; }
+private:
+    FILE *file_;
+};
+
+// The caret and scroll position a command puts back when it ends without an edit.
+struct ViewPlace {
+    POINT caret;
+    POINT scroll;
+};
+
+ViewPlace KeepPlace()
+{
+    ViewPlace place = {GetCaret(PosLogical), GetScroll()};
+    return place;
+}
+
+void RestorePlace(const ViewPlace &place)
+{
+    SetCaret(PosLogical, place.caret);
+    SetScroll(place.scroll);
+}
+
+POINT LineStart(long line)
+{
+    POINT position = {0, line};
+    return position;
+}
+
+// A line of its own must start where a card mark line is inserted: a document whose last
+// line has no line break would otherwise join the "@" to that line's text.
+void BreakLineIfInside()
+{
+    if (GetCaret(PosLogical).x != 0)
+        InsertText("\r\n");
+}
+
+// True when the text from the caret to the end of its line is a card mark ("@").
+int RestOfLineIsMark()
+{
+    POINT caret = GetCaret(PosLogical);
+    ExecCommand(HostSelectToLineEnd);
+    int isMark = 0;
+    if (GetSelectedText(NULL, 0) == 2) {
+        char rest[4] = "";
+        GetSelectedText(rest, sizeof rest);
+        isMark = strcmp(rest, "@") == 0;
+    }
+    SetCaret(PosLogical, caret); // drops the selection
+    return isMark;
+}
+
+// Reads logical line `line` whole into a LineBytes buffer; 0 when it does not fit.
+int ReadWholeLine(long line, char *buffer)
+{
+    buffer[0] = '\0';
+    SetCaret(PosLogical, LineStart(line));
+    ExecCommand(HostSelectToLineEnd);
+    int size = GetSelectedText(NULL, 0);
+    int fits = size <= LineBytes;
+    if (fits && size > 0) {
+        GetSelectedText(buffer, LineBytes);
+        buffer[LineBytes - 1] = '\0';
+    }
+    SetCaret(PosLogical, LineStart(line));
+    return fits;
+}
+
+// Empties logical line `line`, keeping its line break; an empty line is left alone, since
+// deleting an empty selection would remove the line break and join two lines.
+void EmptyLine(long line, const char *text)
+{
+    SetCaret(PosLogical, LineStart(line));
+    if (text[0] == '\0')
+        return;
+    ExecCommand(HostSelectToLineEnd);
+    ExecCommand(HostDelete);
+}
+
+enum MoveDestination { MoveToTop, MoveUp, MoveDown };
+
+int MoveCard(MoveDestination destination)
+{
+    {
+        RedrawOff redraw;
+        SelectCard(0);
+        // The last card of a document without a final line break would run into the "@"
+        // line it lands above: give the document its line break and take the card again.
+        if (GetSelectedText(NULL, 0) > 0 && GetSelEnd(PosLogical).x != 0) {
+            ExecCommand(HostDocEnd);
+            InsertText("\r\n");
+            SelectCard(0);
+        }
+        int size = PutSelectionToTransfer(1);
+
+        // The caret stands where the card began: at column 0 of the following card's mark
+        // line, or at the document end when the card was the last.
+        switch (destination) {
+        case MoveToTop:
+            ExecCommand(HostDocStart);
+            break;
+        case MoveUp: {
+            long afterCut = GetCaret(PosView).y;
+            FindCardStart(0);
+            // Only from the following card's mark line is the card above one step further up;
+            // from the document end this is already the card that stood above.
+            if (GetCaret(PosView).y == afterCut) {
+                ExecCommand(HostCharLeft);
+                FindCardStart(0);
+            }
+            break;
+        }
+        case MoveDown:
+            FindNextCardStart(0);
+            break;
+        }
+
+        if (size > 0)
+            BreakLineIfInside();
+        InsertTransfer(size);
+        ExecCommand(HostCharLeft); // back into the moved card's last line
+        FindCardStart(0);
+    }
+    PositionViewAfterJump();
+    return 1;
+}
+
+int StepToCard(int (*locate)(int))
+{
+    {
+        RedrawOff redraw;
+        locate(0);
+        if (PluginState.SettingsSnapshot.JumpSelectsTitle) {
+            ExecCommand(HostLineDown);
+            ExecCommand(HostLineDown);
+            ExecCommand(HostSelectToLineEnd);
+        }
+    }
+    PositionViewAfterJump();
+    return 1;
+}
+
+} // namespace
+
+int InsertTemplate(HWND window, const char *name)
+{
+    char *path = PluginState.PathBuffer;
+    path[0] = '\0';
+    ReadBaseDir(path);
+    if (!TextAppend(path, PathBytes, "\\") || !TextAppend(path, PathBytes, name))
+        return 0; // a path cut short would name another file
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    FileGuard file(path, "r");
+    if (!file)
+        return 0;
+
+    // A line longer than the buffer comes in pieces; a piece that ends on the lead byte of
+    // a double-byte character keeps that byte back for the next piece.
+    char piece[LineBytes];
+    size_t carried = 0;
+    while (!feof(file)) {
+        piece[carried] = '\0';
+        if (!fgets(piece + carried, (int)(sizeof piece - carried), file))
+            break;
+        size_t length = strlen(piece);
+        char lead = 0;
+        if (length > 0 && IsDBCSLeadByte((BYTE)piece[length - 1]) && TextIsCharStart(piece, length - 1)) {
+            lead = piece[length - 1];
+            piece[length - 1] = '\0';
+        }
+        if (piece[0] != '\0')
+            InsertText(piece, window);
+        carried = 0;
+        if (lead) {
+            piece[0] = lead;
+            carried = 1;
+        }
+    }
+    // A lead byte left at the very end has no partner; it is not inserted.
+    return 1;
+}
+
+int InsertNewCard()
+{
+    char stamp[LineBytes];
+    MakeTimestamp(stamp);
+
+    BreakLineIfInside();
+    InsertText("@");
+    InsertText("\r\n");
+    InsertText(stamp);
+    InsertText("\r\n");
+    if (!InsertTemplate(PluginState.EditorWindow, TitleTemplateName))
+        InsertText("\r\n");
+    if (!InsertTemplate(PluginState.EditorWindow, BodyTemplateName))
+        InsertText("\r\n");
+    // A body template without a final line break continues on the following line; when
+    // that line is the next card's mark, the new card must end with a line break.
+    if (GetCaret(PosLogical).x != 0 && RestOfLineIsMark())
+        InsertText("\r\n");
+
+    ExecCommand(HostLineUp);
+    FindCardStart(0);
+    PositionViewAfterJump();
+    ExecCommand(HostLineDown);
+    ExecCommand(HostLineDown);
+    return 1;
+}
+
+int CmdInsertCardAtTop()
+{
+    RedrawOff redraw;
+    ExecCommand(HostDocStart);
+    return InsertNewCard();
+}
+
+int CmdInsertCardAbove()
+{
+    RedrawOff redraw;
+    FindCardStart(0);
+    return InsertNewCard();
+}
+
+int CmdInsertCardBelow()
+{
+    RedrawOff redraw;
+    FindNextCardStart(0);
+    return InsertNewCard();
+}
+
+int CmdDeleteCard()
+{
+    SelectCard(1);
+    int answer = MessageBoxA(PluginState.EditorWindow, "選択されたカードを削除しますか?", "削除の確認",
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer != IDYES)
+        return 0;
+    ExecCommand(HostRemoveSelection);
+    return 1;
+}
+
+int CmdMoveCardToTop() { return MoveCard(MoveToTop); }
+int CmdMoveCardUp() { return MoveCard(MoveUp); }
+int CmdMoveCardDown() { return MoveCard(MoveDown); }
+
+int CmdPrevCard() { return StepToCard(FindPrevCardStart); }
+int CmdNextCard() { return StepToCard(FindNextCardStart); }
+
+int CmdRestamp()
+{
+    ViewPlace place = KeepPlace();
+    int lineCount = GetLineCount();
+    RedrawOff redraw;
+
+    FindCardStart(0);
+    long mark = GetCaret(PosLogical).y;
+    if (lineCount - mark <= 4) {
+        RestorePlace(place);
+        return 0;
+    }
+
+    // Both lines are read whole before anything changes; a line too long for its buffer,
+    // or a card mark where the stamp or title belongs, refuses the renewal.
+    char stamp[LineBytes];
+    char title[LineBytes];
+    if (!ReadWholeLine(mark + 1, stamp) || !ReadWholeLine(mark + 2, title) ||
+        strcmp(stamp, "@") == 0 || strcmp(title, "@") == 0) {
+        RestorePlace(place);
+        return 0;
+    }
+
+    EmptyLine(mark + 1, stamp);
+    EmptyLine(mark + 2, title);
+    InsertText(stamp); // the old stamp into the former title line
+    SetCaret(PosLogical, LineStart(mark + 1));
+    InsertText(title); // the title into the former stamp line
+    SetCaret(PosLogical, LineStart(mark + 1));
+    MakeTimestamp(stamp);
+    InsertText(stamp);
+    InsertText("\r\n");
+    SetCaret(PosLogical, LineStart(mark + 1)); // onto the new stamp line
+    return 1;
+}
+
+void CmdMoveToDone()
+{
+    char *path = PluginState.PathBuffer;
+    path[0] = '\0';
+    if (!GetValidBaseDir(path))
+        return;
+
+    ViewPlace place = KeepPlace();
+    RedrawOff redraw;
+
+    FindCardStart(0);
+    long mark = GetCaret(PosLogical).y;
+    long line = place.caret.y;
+    if (line == mark || line == mark + 1) {
+        RestorePlace(place);
+        return;
+    }
+    RestorePlace(place);
+    if (!FindNextCardStart(0)) {
+        RestorePlace(place);
+        return;
+    }
+    long nextMark = GetCaret(PosLogical).y;
+    if (nextMark <= line) { // no mark line of the next card below the caret's line
+        RestorePlace(place);
+        return;
+    }
+
+    // The caret's logical line with its line break, also when soft wrap splits it in rows.
+    SetSelection(LogicalToView(LineStart(line)), LogicalToView(LineStart(line + 1)));
+    int size = PutSelectionToTransfer(1);
+    if (size == 0) {
+        RestorePlace(place);
+        return;
+    }
+
+    // The cut took the whole line, so no trace is left and the next card's mark line, one
+    // line up now, stays a line of its own. Go there directly: from column 0 of that mark
+    // (the moved line stood just above it) a search for the next card would skip it.
+    SetCaret(PosLogical, LineStart(nextMark - 1));
+    // Past the mark, stamp and title lines by logical lines: soft wrap can split a title.
+    for (int i = 0; i < 3; ++i)
+        ExecCommand(HostLineDown);
+    if (GetCaret(PosLogical).y != nextMark + 2) {
+        // The card ends on its title line without a line break: the line goes below it.
+        ExecCommand(HostDocEnd);
+        InsertText("\r\n");
+    }
+    InsertTransfer(size);
+    ExecCommand(HostLineUp); // onto the inserted line
+}
