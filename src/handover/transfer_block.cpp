@@ -1,8 +1,154 @@
-// Placeholder bodies until this room's operations land; the owner replaces the whole file.
 #include "handover/transfer_block.h"
 
-int PutSelectionToTransfer(int) { return 0; }
-int PutTextToTransfer(const char *) { return 0; }
-int PutClipboardToTransfer() { return 0; }
-int InsertTransfer(int) { return 0; }
-int ReadTransfer(int, char *buffer, size_t) { buffer[0] = 0; return 0; }
+#include <windows.h>
+#include <limits.h>
+#include <string.h>
+
+#include "base/guards.h"
+#include "base/text.h"
+#include "host/host_editor.h"
+#include "plugin/plugin_state.h"
+
+// The one handle this process keeps on the block after writing, so that the text outlives
+// the writing call until another process has read it. Kept until the process ends.
+static HANDLE WriterHandle;
+
+static HANDLE MakeBlock(size_t size)
+{
+    return CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, (DWORD)size,
+                              TransferBlockName);
+}
+
+// Maps the block for writing `needed` bytes. A block made earlier keeps its size; when it is
+// too small and this process holds the only handle, closing that handle removes it and it is
+// made anew with the needed size. When another process still holds it, nothing fits: false.
+static bool MapForWriting(size_t needed, MappedView &view)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!WriterHandle) {
+            WriterHandle = MakeBlock(needed);
+            if (!WriterHandle)
+                return false;
+        }
+        if (!view.Map(WriterHandle)) {
+            CloseHandle(WriterHandle);
+            WriterHandle = NULL;
+            return false;
+        }
+        if (view.Size() >= needed)
+            return true;
+        view.Unmap();
+        if (attempt == 0) {
+            CloseHandle(WriterHandle);
+            WriterHandle = NULL;
+        }
+    }
+    return false; // WriterHandle again holds the (too small) block, its text untouched
+}
+
+// Stores `length` bytes of `text` and a NUL; the result is length + 1, or 0.
+static int StoreText(const char *text, size_t length)
+{
+    if (length == 0 || length >= (size_t)INT_MAX)
+        return 0;
+    MappedView view;
+    if (!MapForWriting(length + 1, view))
+        return 0;
+    memcpy(view.Data(), text, length);
+    view.Data()[length] = '\0';
+    return (int)(length + 1);
+}
+
+int PutTextToTransfer(const char *text)
+{
+    return StoreText(text, (size_t)lstrlenA(text));
+}
+
+int PutSelectionToTransfer(int cut)
+{
+    int size = GetSelectedText(NULL, 0); // NUL included
+    if (size <= 0 || size >= INT_MAX - 1)
+        return 0;
+    size_t needed = (size_t)size + 1;
+    MappedView view;
+    if (!MapForWriting(needed, view))
+        return 0;
+    // The host writes at most `size` bytes; the byte behind them stays 0, so the block
+    // always holds a NUL whatever the host does.
+    memset(view.Data(), 0, needed);
+    GetSelectedText(view.Data(), size);
+    view.Unmap();
+    if (cut)
+        ExecCommand(HostDelete);
+    return (int)needed;
+}
+
+// Length of the clipboard text, read no further than the block it lies in and ended on a
+// whole character: a lead byte that has lost its trail byte is left out.
+static size_t ClipboardTextLength(const char *data, size_t size)
+{
+    const char *nul = (const char *)memchr(data, 0, size);
+    size_t end = nul ? (size_t)(nul - data) : size;
+    size_t i = 0;
+    while (i < end) {
+        if (!IsDBCSLeadByte((BYTE)data[i]))
+            i += 1;
+        else if (i + 1 < end)
+            i += 2;
+        else
+            break;
+    }
+    return i;
+}
+
+int PutClipboardToTransfer()
+{
+    ClipboardOpen clipboard(PluginState.EditorWindow);
+    if (!clipboard.IsOpen())
+        return 0;
+    GlobalLocked text(GetClipboardData(CF_TEXT));
+    if (!text.Data() || text.Size() == 0)
+        return 0;
+    return StoreText(text.Data(), ClipboardTextLength(text.Data(), text.Size()));
+}
+
+// Opens the block for reading (a block that no process holds any more is made empty).
+static HANDLE OpenForReading(int size, MappedView &view)
+{
+    HANDLE mapping = MakeBlock((size_t)size);
+    if (!mapping)
+        return NULL;
+    if (!view.Map(mapping)) {
+        CloseHandle(mapping);
+        return NULL;
+    }
+    return mapping;
+}
+
+int InsertTransfer(int size)
+{
+    if (size <= 0)
+        return 0;
+    MappedView view;
+    HandleGuard mapping(OpenForReading(size, view));
+    // A block made by another writer may hold no NUL at all; the host never gets it then.
+    if (!mapping || !view.HoldsText())
+        return 0;
+    InsertText(view.Data());
+    return 1;
+}
+
+int ReadTransfer(int size, char *buffer, size_t capacity)
+{
+    if (capacity == 0)
+        return 0;
+    buffer[0] = '\0';
+    if (size <= 0)
+        return 0;
+    MappedView view;
+    HandleGuard mapping(OpenForReading(size, view));
+    if (!mapping || !view.HoldsText())
+        return 0;
+    TextCopy(buffer, capacity, view.Data());
+    return 1;
+}
