@@ -29,7 +29,21 @@ struct EditorOptions {
     int lines = 30; // rows the window shows (GetPageSize)
 };
 
+// Columns the window shows when no wrap is set (scrolling the caret into view sideways).
+enum { ViewColumns = 80 };
+
+// ANSI (code page 932 here) and UTF-16, whole strings.
+std::wstring AnsiToWide(const std::string &ansi);
+std::string WideToAnsi(const std::wstring &wide);
+std::string WideToUtf8(const std::wstring &wide);
+
 class Editor; // one editor window and its document
+
+// One report to the plug-in: the window (its index among the windows opened) and the bits.
+struct EventRecord {
+    int editor;
+    UINT bits;
+};
 
 class Host {
 public:
@@ -38,27 +52,53 @@ public:
     void SetPlugin(const PluginApi &api) { plugin_ = api; } // events go to api.OnEvents
     const PluginApi &Plugin() const { return plugin_; }
     void SetOptions(const EditorOptions &o) { options_ = o; }
+    const EditorOptions &Options() const { return options_; }
 
     // Opens a window on a file (ANSI path; a missing file gives an empty document with that
     // path) or, with path empty, a never-saved document holding `text`. Reports, in order,
     // 0x400, 0x8000 and then (when `activate`) 0x2000 to the plug-in.
     Editor *Open(const std::string &path, bool activate = true);
     Editor *OpenText(const std::wstring &text, bool activate = true);
+    // A window that reports no events at all (the tests' in-process editor).
+    Editor *OpenQuiet(const std::string &ansiText, const EditorOptions &options,
+                      const std::string &config);
     void Activate(Editor *editor); // makes it current and reports 0x2000
     void Close(Editor *editor);    // reports 0x800, destroys the window
     Editor *Current() const { return current_; }
     const std::vector<Editor *> &Editors() const { return editors_; }
     Editor *FromWindow(HWND window) const;
+    int IndexOf(const Editor *editor) const; // order of opening, from 1; 0 when unknown
 
-    // Message boxes answered by the script's `box` verb: queued answers and what was shown.
-    std::vector<std::wstring> &BoxLog() { return boxLog_; }
+    // The process ends its message loop when its last window closes (hostsim.exe).
+    void SetQuitWhenEmpty(bool quit) { quitWhenEmpty_ = quit; }
+
+    // Every report made to the plug-in so far, in order.
+    const std::vector<EventRecord> &EventLog() const { return eventLog_; }
+
+    // Internal: reports bits for a window (skipped for quiet windows and without a plug-in).
+    void Report(Editor *editor, UINT bits);
+    void OnWindowActivated(Editor *editor);
+    void OnAppActivated(bool active);
+    void Forget(Editor *editor); // the window is gone
 
 private:
+    Editor *Create(const std::string &path, bool quiet, const EditorOptions &options);
     PluginApi plugin_;
     EditorOptions options_;
     std::vector<Editor *> editors_;
     Editor *current_ = nullptr;
-    std::vector<std::wstring> boxLog_;
+    Editor *lastReported_ = nullptr;
+    bool otherAppWasActive_ = false;
+    bool quitWhenEmpty_ = false;
+    int opened_ = 0;
+    std::vector<EventRecord> eventLog_;
+};
+
+// One key message that reached the editor window's own procedure.
+struct KeyRecord {
+    UINT message; // WM_KEYDOWN, WM_SYSKEYDOWN or WM_CHAR
+    WPARAM code;  // virtual key or character
+    bool ctrl, shift, alt;
 };
 
 class Editor {
@@ -72,30 +112,62 @@ public:
     std::string Config() const { return config_; }
     void SetConfig(const std::string &name); // reports 0x100
     bool Save();                             // to Path() in the ANSI code page
+    void Type(const std::wstring &text);     // as typed at the caret (replaces a selection)
 
     POINT Scroll() const { return scroll_; } // x first visible column, y top view row
     void SetScrollPos(POINT p) { scroll_ = p; }
+    void ScrollCaretIntoView();
     bool Redraw() const { return redraw_; }
     std::wstring Status() const { return status_; }
+    void SetStatus(const std::wstring &text);
     int MessageCount(UINT message) const;
     int CommandCount(int command) const;
     void ResetCounts();
+    int Lines() const { return options_.lines; }
+
+    // Keys and WM_COMMAND numbers that reached the host's own window procedure.
+    const std::vector<KeyRecord> &Keys() const { return keys_; }
+    const std::vector<int> &Commands() const { return commands_; }
+    // Names of the key-down records ("Ctrl+B", "F12", "Ctrl+Shift+Up"), in order.
+    std::vector<std::string> KeyNames() const;
+    bool SawKey(const std::string &name) const;
+    bool SawCommand(int command) const;
 
     // The window procedure's answer to one host message (also used by SendMessage).
     LRESULT HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bool *handled);
 
+    // Internal: the window procedure's work.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
     friend class Host;
+    void TextChanged(); // posts the 0x40 report for after the current message
+    void HandleKey(WPARAM vk);
+    void HandleChar(WPARAM ch);
+    void UpdateSystemCaret();
+    Pos FromKind(int kind, POINT p) const;
+    POINT ToKind(int kind, Pos logical) const;
+
     HWND window_ = nullptr;
+    HWND statusBar_ = nullptr;
     Document doc_;
     std::string path_;
     std::string config_;
     POINT scroll_ = {0, 0};
     bool redraw_ = true;
+    bool quiet_ = false;
+    bool changePosted_ = false;
     std::wstring status_;
     std::map<UINT, int> messageCounts_;
     std::map<int, int> commandCounts_;
+    std::vector<KeyRecord> keys_;
+    std::vector<int> commands_;
     EditorOptions options_;
 };
+
+// The name of a virtual key with its modifiers, as the script's `key` verb writes it.
+std::string KeyName(WPARAM vk, bool ctrl, bool shift, bool alt);
+// Parses "Ctrl+Shift+Up" and the like; false for an unknown key name.
+bool ParseKeyName(const std::string &text, WPARAM *vk, bool *ctrl, bool *shift, bool *alt);
 
 } // namespace hostsim

@@ -1,2 +1,405 @@
 // Test harness implementation; see harness.h.
 #include "harness/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "hostsim/box_watch.h"
+#include "hostsim/host.h"
+#include "hostsim/program.h"
+#include "plugin/plugin_state.h"
+
+namespace harness {
+
+namespace {
+
+const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
+
+std::string Directory(const std::string &path)
+{
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string Quote(const std::string &arg)
+{
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    return "\"" + arg + "\"";
+}
+
+void RemoveTree(const std::string &path)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string full = path + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
+            else {
+                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(full.c_str());
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+std::string TempRoot()
+{
+    std::string root = BuildDir() + "\\tmp";
+    CreateDirectoryA(root.c_str(), nullptr);
+    return root;
+}
+
+std::string UniqueName(const char *prefix)
+{
+    static std::atomic<int> counter{0};
+    char buf[64];
+    snprintf(buf, sizeof buf, "%s%lu-%d-%lu", prefix, GetCurrentProcessId(), ++counter, GetTickCount());
+    return buf;
+}
+
+bool ReadFileBytes(const std::string &path, std::string *bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    bytes->clear();
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes->append(chunk, got);
+    CloseHandle(f);
+    return true;
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(f);
+}
+
+// The plug-in starts "the running host's executable" on a file. When that executable is this
+// test program, it plays the stand-in host (with the DLL beside it) instead of running the
+// suite again. Test runs always pass --gtest options or nothing at all.
+struct HostCommandLineGuard {
+    HostCommandLineGuard()
+    {
+        if (hostsim::IsHostCommandLine(__argc, __argv)) ExitProcess((UINT)hostsim::RunHostProgram(__argc, __argv));
+    }
+} hostCommandLineGuard;
+
+} // namespace
+
+std::string Ansi(const std::wstring &text) { return hostsim::WideToAnsi(text); }
+std::wstring Wide(const std::string &ansi) { return hostsim::AnsiToWide(ansi); }
+std::string Utf8(const std::wstring &text) { return hostsim::WideToUtf8(text); }
+
+std::string BuildDir()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    return Directory(path);
+}
+
+std::string SourceDir()
+{
+    std::string unix = QIRO_SOURCE_DIR;
+    std::string dos = "Z:";
+    for (char c : unix) dos += c == '/' ? '\\' : c;
+    return dos;
+}
+
+// ---- TestEditor ----
+
+TestEditor::TestEditor(const std::string &ansiText, int wrap, int lines, const std::string &config)
+{
+    hostsim::EditorOptions options;
+    options.wrap = wrap;
+    options.lines = lines;
+    editor_ = hostsim::Host::Instance().OpenQuiet(ansiText, options, config);
+    PluginState.EditorWindow = editor_->Window();
+}
+
+TestEditor::~TestEditor()
+{
+    if (PluginState.EditorWindow == editor_->Window()) PluginState.EditorWindow = nullptr;
+    hostsim::Host::Instance().Close(editor_);
+    PumpMessages();
+}
+
+HWND TestEditor::Window() const { return editor_->Window(); }
+hostsim::Editor &TestEditor::Editor() const { return *editor_; }
+std::string TestEditor::Text() const { return editor_->Doc().SaveBytes(); }
+
+void TestEditor::SetCaret(int line, int col)
+{
+    hostsim::Pos p;
+    p.line = line;
+    p.col = col;
+    editor_->Doc().SetCaret(p);
+    editor_->ScrollCaretIntoView();
+}
+
+void TestEditor::Select(int l1, int c1, int l2, int c2)
+{
+    hostsim::Pos a, b;
+    a.line = l1;
+    a.col = c1;
+    b.line = l2;
+    b.col = c2;
+    editor_->Doc().Select(a, b);
+    editor_->ScrollCaretIntoView();
+}
+
+POINT TestEditor::Caret() const
+{
+    hostsim::Pos p = editor_->Doc().Caret();
+    POINT out = {p.col, p.line};
+    return out;
+}
+
+POINT TestEditor::CaretView() const
+{
+    hostsim::Pos p = editor_->Doc().LogicalToView(editor_->Doc().Caret());
+    POINT out = {p.col, p.line};
+    return out;
+}
+
+bool TestEditor::HasSelection() const { return editor_->Doc().HasSelection(); }
+std::string TestEditor::SelectedText() const { return Ansi(editor_->Doc().SelectedText()); }
+POINT TestEditor::Scroll() const { return editor_->Scroll(); }
+
+void TestEditor::SetScroll(int topRow, int firstCol)
+{
+    POINT p = {firstCol, topRow};
+    editor_->SetScrollPos(p);
+}
+
+bool TestEditor::Redraw() const { return editor_->Redraw(); }
+std::string TestEditor::Status() const { return Ansi(editor_->Status()); }
+
+// ---- BoxAnswerer ----
+
+struct BoxAnswerer::Impl {
+    hostsim::BoxWatcher watcher{GetCurrentThreadId()};
+};
+
+BoxAnswerer::BoxAnswerer(std::vector<int> answers) : impl_(new Impl)
+{
+    for (int a : answers) impl_->watcher.Queue(a);
+}
+
+BoxAnswerer::~BoxAnswerer() { delete impl_; }
+
+std::vector<ShownBox> BoxAnswerer::Shown() const
+{
+    Sleep(100);
+    std::vector<ShownBox> shown;
+    for (const hostsim::SeenBox &s : impl_->watcher.Seen()) shown.push_back({s.caption, s.text, s.style});
+    return shown;
+}
+
+// ---- MenuDriver ----
+
+struct MenuDriver::Impl {
+    std::string keys;
+    DWORD thread = GetCurrentThreadId();
+    std::mutex mutex;
+    POINT shownAt = {-1, -1};
+    std::thread worker;
+};
+
+MenuDriver::MenuDriver(const std::string &accessKeys) : impl_(new Impl)
+{
+    impl_->keys = accessKeys;
+    Impl *impl = impl_;
+    impl_->worker = std::thread([impl] {
+        std::vector<HWND> menus;
+        for (int waited = 0; waited < 10000 && menus.empty(); waited += 10) {
+            menus = hostsim::ThreadWindows(impl->thread, "#32768");
+            if (menus.empty()) Sleep(10);
+        }
+        if (menus.empty()) return;
+        RECT r;
+        GetWindowRect(menus[0], &r);
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->shownAt.x = r.left;
+            impl->shownAt.y = r.top;
+        }
+        hostsim::TypeMenuKeys(impl->thread, impl->keys);
+    });
+}
+
+MenuDriver::~MenuDriver()
+{
+    impl_->worker.join();
+    delete impl_;
+}
+
+POINT MenuDriver::ShownAt() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->shownAt;
+}
+
+// ---- keys ----
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void PressKey(HWND window, const std::string &keys)
+{
+    BYTE saved[256];
+    GetKeyboardState(saved);
+    if (!hostsim::PostKey(window, keys)) {
+        ADD_FAILURE() << "unknown key " << keys;
+        return;
+    }
+    PumpMessages();
+    SetKeyboardState(saved);
+}
+
+// ---- settings ----
+
+void ResetSettings()
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, SettingsKey);
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKey);
+}
+
+static HKEY CreateSettingsKey()
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+void SetSettingDword(const char *name, DWORD value)
+{
+    HKEY key = CreateSettingsKey();
+    if (!key) return;
+    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&value, sizeof value);
+    RegCloseKey(key);
+}
+
+void SetSettingText(const char *name, const std::string &ansi)
+{
+    HKEY key = CreateSettingsKey();
+    if (!key) return;
+    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)ansi.c_str(), (DWORD)ansi.size() + 1);
+    RegCloseKey(key);
+}
+
+// ---- TempDir ----
+
+TempDir::TempDir()
+{
+    path_ = TempRoot() + "\\" + UniqueName("t");
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::File(const std::string &name) const { return path_ + "\\" + name; }
+void TempDir::Write(const std::string &name, const std::string &bytes) const { WriteFileBytes(File(name), bytes); }
+
+std::string TempDir::Read(const std::string &name) const
+{
+    std::string bytes;
+    ReadFileBytes(File(name), &bytes);
+    return bytes;
+}
+
+// ---- LoadedPlugin ----
+
+LoadedPlugin::LoadedPlugin(const std::string &name) : module_(LoadLibraryA((BuildDir() + "\\" + name).c_str())) {}
+LoadedPlugin::~LoadedPlugin()
+{
+    if (module_) FreeLibrary(module_);
+}
+FARPROC LoadedPlugin::Proc(const char *name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
+
+// ---- hostsim.exe runs ----
+
+int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &args, int seconds,
+               const std::string &plugin)
+{
+    std::string script = TempRoot() + "\\" + UniqueName("script") + ".txt";
+    WriteFileBytes(script, scriptUtf8);
+    std::string build = BuildDir();
+    std::string line = Quote(build + "\\hostsim.exe") + " --plugin " + Quote(build + "\\" + plugin) +
+                       " --script " + Quote(script);
+    for (const std::string &a : args) line += " " + Quote(a);
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, build.c_str(), &si, &pi)) {
+        DeleteFileA(script.c_str());
+        return -2;
+    }
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, (DWORD)seconds * 1000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else {
+        TerminateProcess(pi.hProcess, (UINT)-1);
+        code = (DWORD)-1;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    DeleteFileA(script.c_str());
+    return (int)code;
+}
+
+std::string Dump::Get(const std::string &key) const
+{
+    for (const auto &kv : values)
+        if (kv.first == key) return kv.second;
+    return "";
+}
+
+std::vector<std::string> Dump::All(const std::string &key) const
+{
+    std::vector<std::string> all;
+    for (const auto &kv : values)
+        if (kv.first == key) all.push_back(kv.second);
+    return all;
+}
+
+Dump ReadDump(const std::string &dir)
+{
+    Dump dump;
+    ReadFileBytes(dir + "\\text", &dump.text);
+    std::string state;
+    ReadFileBytes(dir + "\\state.txt", &state);
+    size_t start = 0;
+    while (start < state.size()) {
+        size_t end = state.find('\n', start);
+        if (end == std::string::npos) end = state.size();
+        std::string line = state.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) dump.values.push_back({line.substr(0, eq), line.substr(eq + 1)});
+        start = end + 1;
+    }
+    return dump;
+}
+
+} // namespace harness

@@ -1,0 +1,680 @@
+// hostsim's editor windows: the host message interface answered over a Document, the events
+// reported to the plug-in, keys and commands the host itself received.
+#include "hostsim/host.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "host/host_numbers.h"
+
+namespace hostsim {
+
+namespace {
+
+const char EditorClass[] = "HostsimEditor";
+// Posted to the window itself so that the 0x40 report comes after the message that changed
+// the text has returned, as a real host's idle processing does.
+const UINT MsgReportChange = WM_APP + 0x40;
+
+bool EndsWithStk(const std::string &path)
+{
+    if (path.size() < 4) return false;
+    return lstrcmpiA(path.c_str() + path.size() - 4, ".stk") == 0;
+}
+
+// Copies an ANSI text into a caller's buffer of `size` bytes, never past it and never
+// leaving a lead byte without its trail byte. Returns the bytes written before the NUL.
+int CopyAnsiBounded(char *buffer, size_t size, const std::string &text)
+{
+    if (!buffer || size == 0) return 0;
+    size_t n = 0;
+    while (n < text.size()) {
+        size_t step = IsDBCSLeadByte((BYTE)text[n]) && n + 1 < text.size() ? 2 : 1;
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return (int)n;
+}
+
+int CopyWideBounded(wchar_t *buffer, size_t units, const std::wstring &text)
+{
+    if (!buffer || units == 0) return 0;
+    size_t n = 0;
+    while (n < text.size()) {
+        size_t step = (text[n] >= 0xD800 && text[n] < 0xDC00 && n + 1 < text.size()) ? 2 : 1;
+        if (n + step > units - 1) break;
+        n += step;
+    }
+    memcpy(buffer, text.data(), n * sizeof(wchar_t));
+    buffer[n] = 0;
+    return (int)n;
+}
+
+bool ReadWholeFile(const std::string &path, std::string *bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    bytes->clear();
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes->append(chunk, got);
+    CloseHandle(f);
+    return true;
+}
+
+bool WriteWholeFile(const std::string &path, const std::string &bytes)
+{
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    BOOL ok = bytes.empty() || WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(f);
+    return ok && put == bytes.size();
+}
+
+LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Editor *editor = Host::Instance().FromWindow(window);
+    if (editor) return editor->WindowProc(message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterEditorClass()
+{
+    static bool done = false;
+    if (done) return;
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = EditorWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = EditorClass;
+    RegisterClassA(&wc);
+    done = true;
+}
+
+struct KeyNameEntry {
+    WPARAM vk;
+    const char *name;
+};
+const KeyNameEntry KeyNames[] = {
+    {VK_UP, "Up"},         {VK_DOWN, "Down"},     {VK_LEFT, "Left"},    {VK_RIGHT, "Right"},
+    {VK_HOME, "Home"},     {VK_END, "End"},       {VK_PRIOR, "PageUp"}, {VK_NEXT, "PageDown"},
+    {VK_RETURN, "Enter"},  {VK_ESCAPE, "Esc"},    {VK_TAB, "Tab"},      {VK_BACK, "Backspace"},
+    {VK_DELETE, "Delete"}, {VK_INSERT, "Insert"}, {VK_SPACE, "Space"},
+};
+
+} // namespace
+
+std::wstring AnsiToWide(const std::string &ansi)
+{
+    if (ansi.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), (int)ansi.size(), nullptr, 0);
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), (int)ansi.size(), &wide[0], n);
+    return wide;
+}
+
+static std::string WideTo(UINT codePage, const std::wstring &wide)
+{
+    if (wide.empty()) return std::string();
+    int n = WideCharToMultiByte(codePage, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), (int)wide.size(), &out[0], n, nullptr, nullptr);
+    return out;
+}
+std::string WideToAnsi(const std::wstring &wide) { return WideTo(CP_ACP, wide); }
+std::string WideToUtf8(const std::wstring &wide) { return WideTo(CP_UTF8, wide); }
+
+std::string KeyName(WPARAM vk, bool ctrl, bool shift, bool alt)
+{
+    std::string name;
+    if (ctrl) name += "Ctrl+";
+    if (shift) name += "Shift+";
+    if (alt) name += "Alt+";
+    for (const KeyNameEntry &e : KeyNames)
+        if (e.vk == vk) return name + e.name;
+    char buf[16];
+    if (vk >= VK_F1 && vk <= VK_F24) snprintf(buf, sizeof buf, "F%d", (int)(vk - VK_F1 + 1));
+    else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) snprintf(buf, sizeof buf, "%c", (char)vk);
+    else snprintf(buf, sizeof buf, "0x%02X", (unsigned)vk);
+    return name + buf;
+}
+
+bool ParseKeyName(const std::string &text, WPARAM *vk, bool *ctrl, bool *shift, bool *alt)
+{
+    *ctrl = *shift = *alt = false;
+    std::string rest = text;
+    for (;;) {
+        size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus + 1 == rest.size()) break;
+        std::string mod = rest.substr(0, plus);
+        if (lstrcmpiA(mod.c_str(), "Ctrl") == 0) *ctrl = true;
+        else if (lstrcmpiA(mod.c_str(), "Shift") == 0) *shift = true;
+        else if (lstrcmpiA(mod.c_str(), "Alt") == 0) *alt = true;
+        else return false;
+        rest = rest.substr(plus + 1);
+    }
+    for (const KeyNameEntry &e : KeyNames)
+        if (lstrcmpiA(e.name, rest.c_str()) == 0) { *vk = e.vk; return true; }
+    if ((rest[0] == 'F' || rest[0] == 'f') && rest.size() > 1) {
+        int n = atoi(rest.c_str() + 1);
+        if (n >= 1 && n <= 24) { *vk = VK_F1 + n - 1; return true; }
+    }
+    if (rest.size() == 1) {
+        char c = rest[0];
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) { *vk = (WPARAM)c; return true; }
+    }
+    return false;
+}
+
+bool LoadPlugin(const std::wstring &dllPath, PluginApi *api)
+{
+    HMODULE m = LoadLibraryW(dllPath.c_str());
+    if (!m) return false;
+    PluginApi a;
+    a.module = m;
+    a.OnCommand = (BOOL(WINAPI *)(HWND))(void *)GetProcAddress(m, "OnCommand");
+    a.QueryStatus = (BOOL(WINAPI *)(HWND, LPBOOL))(void *)GetProcAddress(m, "QueryStatus");
+    a.OnEvents = (void(WINAPI *)(HWND, UINT, LPARAM))(void *)GetProcAddress(m, "OnEvents");
+    a.GetMenuTextID = (UINT(WINAPI *)())(void *)GetProcAddress(m, "GetMenuTextID");
+    a.GetStatusMessageID = (UINT(WINAPI *)())(void *)GetProcAddress(m, "GetStatusMessageID");
+    a.GetBitmapID = (UINT(WINAPI *)())(void *)GetProcAddress(m, "GetBitmapID");
+    a.PlugInProc = (LRESULT(WINAPI *)(HWND, UINT, WPARAM, LPARAM))(void *)GetProcAddress(m, "PlugInProc");
+    *api = a;
+    return true;
+}
+
+// ---- Host ----
+
+Host &Host::Instance()
+{
+    static Host host;
+    return host;
+}
+
+Editor *Host::FromWindow(HWND window) const
+{
+    for (Editor *e : editors_)
+        if (e->window_ == window) return e;
+    return nullptr;
+}
+
+int Host::IndexOf(const Editor *editor) const
+{
+    for (size_t i = 0; i < editors_.size(); ++i)
+        if (editors_[i] == editor) return (int)i + 1;
+    return 0;
+}
+
+Editor *Host::Create(const std::string &path, bool quiet, const EditorOptions &options)
+{
+    RegisterEditorClass();
+    Editor *e = new Editor;
+    e->quiet_ = quiet;
+    e->options_ = options;
+    e->path_ = path;
+    e->config_ = EndsWithStk(path) ? "STK" : "Text";
+    e->doc_.SetWrap(options.wrap);
+    editors_.push_back(e);
+    ++opened_;
+    std::string title = path.empty() ? std::string("(無題)") : path;
+    // The window exists (and FromWindow finds it) before its first message is answered.
+    e->window_ = CreateWindowExA(0, EditorClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (e->window_) {
+        e->statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                        e->window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return e;
+}
+
+Editor *Host::Open(const std::string &path, bool activate)
+{
+    Editor *e = Create(path, false, options_);
+    std::string bytes;
+    if (!path.empty() && ReadWholeFile(path, &bytes)) e->doc_.LoadBytes(bytes);
+    e->doc_.SetModified(false);
+    ShowWindow(e->window_, SW_SHOWNORMAL);
+    Report(e, EventCreated);
+    Report(e, EventOpenedNewFrame);
+    if (activate) Activate(e);
+    return e;
+}
+
+Editor *Host::OpenText(const std::wstring &text, bool activate)
+{
+    Editor *e = Create("", false, options_);
+    e->doc_.SetText(text);
+    e->doc_.SetModified(false);
+    ShowWindow(e->window_, SW_SHOWNORMAL);
+    Report(e, EventCreated);
+    Report(e, EventOpenedNewFrame);
+    if (activate) Activate(e);
+    return e;
+}
+
+Editor *Host::OpenQuiet(const std::string &ansiText, const EditorOptions &options,
+                        const std::string &config)
+{
+    Editor *e = Create("", true, options);
+    e->doc_.LoadBytes(ansiText);
+    e->doc_.SetModified(false);
+    e->config_ = config;
+    return e;
+}
+
+void Host::Activate(Editor *editor)
+{
+    if (!editor) return;
+    current_ = editor;
+    lastReported_ = editor;
+    otherAppWasActive_ = false;
+    // Taking the foreground sends WM_ACTIVATE, which finds this window already reported.
+    if (!editor->quiet_) SetForegroundWindow(editor->window_);
+    SetFocus(editor->window_);
+    Report(editor, EventActivated);
+}
+
+void Host::OnWindowActivated(Editor *editor)
+{
+    if (editor->quiet_) return;
+    if (editor != lastReported_ || otherAppWasActive_) Activate(editor);
+}
+
+void Host::OnAppActivated(bool active)
+{
+    if (!active) otherAppWasActive_ = true;
+}
+
+void Host::Close(Editor *editor)
+{
+    if (!editor || !IndexOf(editor)) return;
+    Report(editor, EventClosed);
+    HWND w = editor->window_;
+    Forget(editor);
+    if (w) DestroyWindow(w);
+    delete editor;
+    if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
+}
+
+void Host::Forget(Editor *editor)
+{
+    for (size_t i = 0; i < editors_.size(); ++i)
+        if (editors_[i] == editor) { editors_.erase(editors_.begin() + i); break; }
+    if (current_ == editor) current_ = editors_.empty() ? nullptr : editors_.back();
+    if (lastReported_ == editor) lastReported_ = nullptr;
+}
+
+void Host::Report(Editor *editor, UINT bits)
+{
+    if (!editor || editor->quiet_) return;
+    eventLog_.push_back({IndexOf(editor), bits});
+    if (plugin_.OnEvents) plugin_.OnEvents(editor->window_, bits, 0);
+}
+
+// ---- Editor ----
+
+void Editor::SetConfig(const std::string &name)
+{
+    config_ = name;
+    Host::Instance().Report(this, EventConfigChanged);
+}
+
+bool Editor::Save()
+{
+    if (path_.empty()) return false; // a never-saved document is left alone
+    if (!WriteWholeFile(path_, doc_.SaveBytes())) return false;
+    doc_.SetModified(false);
+    return true;
+}
+
+void Editor::Type(const std::wstring &text)
+{
+    bool changed = doc_.InsertAtCaret(text);
+    ScrollCaretIntoView();
+    if (changed) TextChanged();
+}
+
+void Editor::SetStatus(const std::wstring &text)
+{
+    status_ = text;
+    if (statusBar_) SendMessageW(statusBar_, SB_SETTEXTW, 0, (LPARAM)status_.c_str());
+}
+
+int Editor::MessageCount(UINT message) const
+{
+    auto it = messageCounts_.find(message);
+    return it == messageCounts_.end() ? 0 : it->second;
+}
+
+int Editor::CommandCount(int command) const
+{
+    auto it = commandCounts_.find(command);
+    return it == commandCounts_.end() ? 0 : it->second;
+}
+
+void Editor::ResetCounts()
+{
+    messageCounts_.clear();
+    commandCounts_.clear();
+}
+
+std::vector<std::string> Editor::KeyNames() const
+{
+    std::vector<std::string> names;
+    for (const KeyRecord &k : keys_)
+        if (k.message != WM_CHAR) names.push_back(KeyName(k.code, k.ctrl, k.shift, k.alt));
+    return names;
+}
+
+bool Editor::SawKey(const std::string &name) const
+{
+    for (const std::string &n : KeyNames())
+        if (n == name) return true;
+    return false;
+}
+
+bool Editor::SawCommand(int command) const
+{
+    for (int c : commands_)
+        if (c == command) return true;
+    return false;
+}
+
+void Editor::ScrollCaretIntoView()
+{
+    Pos view = doc_.LogicalToView(doc_.Caret());
+    int lines = options_.lines > 0 ? options_.lines : 1;
+    if (view.line < scroll_.y) scroll_.y = view.line;
+    else if (view.line >= scroll_.y + lines) scroll_.y = view.line - lines + 1;
+    int columns = options_.wrap > 0 ? options_.wrap + 1 : ViewColumns;
+    if (view.col < scroll_.x) scroll_.x = view.col;
+    else if (view.col >= scroll_.x + columns) scroll_.x = view.col - columns + 1;
+    UpdateSystemCaret();
+}
+
+void Editor::UpdateSystemCaret()
+{
+    if (!window_ || GetFocus() != window_) return;
+    Pos view = doc_.LogicalToView(doc_.Caret());
+    SetCaretPos((view.col - scroll_.x) * 8, (view.line - scroll_.y) * 16);
+}
+
+void Editor::TextChanged()
+{
+    if (changePosted_ || quiet_) return;
+    changePosted_ = true;
+    PostMessageA(window_, MsgReportChange, 0, 0);
+}
+
+Pos Editor::FromKind(int kind, POINT p) const
+{
+    Pos given;
+    given.line = p.y;
+    given.col = p.x;
+    if (kind == PosView) return doc_.ViewToLogical(given);
+    if (kind == PosSaved) return doc_.OffsetToLogical(given);
+    return doc_.Clamp(given);
+}
+
+POINT Editor::ToKind(int kind, Pos logical) const
+{
+    Pos p = logical;
+    if (kind == PosView) p = doc_.LogicalToView(logical);
+    else if (kind == PosSaved) p = doc_.LogicalToOffset(logical);
+    POINT out = {p.col, p.line};
+    return out;
+}
+
+LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bool *handled)
+{
+    *handled = true;
+    switch (message) {
+    case MsgGetSelectedText:
+    case MsgGetSelectedTextW:
+    case MsgGetLineCount:
+    case MsgGetCaret:
+    case MsgGetPageSize:
+    case MsgGetScroll:
+    case MsgLogicalToView:
+    case MsgSetCaret:
+    case MsgSetScroll:
+    case MsgExecCommand:
+    case MsgIsModified:
+    case MsgGetSelStart:
+    case MsgGetSelEnd:
+    case MsgGetConfigName:
+    case MsgInsertText:
+    case MsgSetSelection:
+    case MsgFind:
+    case MsgShowStatus:
+    case MsgSetRedraw:
+    case MsgGetSelectionType:
+    case MsgGetFilePath:
+        ++messageCounts_[message];
+        break;
+    default:
+        *handled = false;
+        return 0;
+    }
+
+    switch (message) {
+    case MsgGetSelectedText: {
+        if (!doc_.HasSelection()) {
+            if (wParam && lParam) ((char *)lParam)[0] = 0;
+            return 0;
+        }
+        std::string text = WideToAnsi(doc_.SelectedText());
+        if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
+        return CopyAnsiBounded((char *)lParam, wParam, text);
+    }
+    case MsgGetSelectedTextW: {
+        if (!doc_.HasSelection()) {
+            if (wParam && lParam) ((wchar_t *)lParam)[0] = 0;
+            return 0;
+        }
+        std::wstring text = doc_.SelectedText();
+        if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
+        return CopyWideBounded((wchar_t *)lParam, wParam, text);
+    }
+    case MsgGetLineCount:
+        return wParam == 1 ? doc_.LineCount() : doc_.ViewRowCount();
+    case MsgGetCaret:
+    case MsgGetSelStart:
+    case MsgGetSelEnd: {
+        if (!lParam) return 0;
+        Pos p = message == MsgGetCaret ? doc_.Caret() : message == MsgGetSelStart ? doc_.SelStart() : doc_.SelEnd();
+        *(POINT *)lParam = ToKind((int)wParam, p);
+        return 1;
+    }
+    case MsgGetPageSize:
+        if (lParam) {
+            POINT size = {0, options_.lines};
+            *(POINT *)lParam = size;
+        }
+        return 1;
+    case MsgGetScroll:
+        if (lParam) *(POINT *)lParam = scroll_;
+        return 1;
+    case MsgLogicalToView: {
+        if (!wParam || !lParam) return 0;
+        const POINT *in = (const POINT *)wParam;
+        Pos logical;
+        logical.line = in->y;
+        logical.col = in->x;
+        *(POINT *)lParam = ToKind(PosView, doc_.Clamp(logical));
+        return 1;
+    }
+    case MsgSetCaret:
+        if (!lParam) return 0;
+        doc_.SetCaret(FromKind((int)wParam, *(const POINT *)lParam));
+        ScrollCaretIntoView();
+        return 1;
+    case MsgSetScroll: {
+        if (!lParam) return 0;
+        POINT p = *(const POINT *)lParam;
+        // The host keeps the view inside the document; it does not second-guess the request.
+        if (p.x < 0) p.x = 0;
+        if (p.y < 0) p.y = 0;
+        int rows = doc_.ViewRowCount();
+        if (p.y > rows - 1) p.y = rows - 1;
+        scroll_ = p;
+        UpdateSystemCaret();
+        return 1;
+    }
+    case MsgExecCommand: {
+        int command = (int)wParam;
+        ++commandCounts_[command];
+        if (command == HostSave) return Save() ? 1 : 0;
+        bool changed = false;
+        bool known = doc_.Exec(command, &changed);
+        if (known && command != HostEndSearch) ScrollCaretIntoView();
+        if (changed) TextChanged();
+        return known ? 1 : 0;
+    }
+    case MsgIsModified:
+        return doc_.Modified() ? 1 : 0;
+    case MsgGetConfigName:
+        if (!lParam) return 0;
+        return CopyAnsiBounded((char *)lParam, HostPathBytes, config_);
+    case MsgInsertText: {
+        if (!lParam) return 0;
+        bool changed = doc_.InsertAtCaret(AnsiToWide((const char *)lParam));
+        ScrollCaretIntoView();
+        if (changed) TextChanged();
+        return 1;
+    }
+    case MsgSetSelection: {
+        if (!wParam || !lParam) return 0;
+        Pos start = FromKind(PosView, *(const POINT *)wParam);
+        Pos end = FromKind(PosView, *(const POINT *)lParam);
+        doc_.Select(start, end);
+        ScrollCaretIntoView();
+        return 1;
+    }
+    case MsgFind: {
+        if (!lParam) return 0;
+        bool found = doc_.Find((int)wParam, AnsiToWide((const char *)lParam));
+        if (found) ScrollCaretIntoView();
+        return found ? 1 : 0;
+    }
+    case MsgShowStatus:
+        SetStatus(lParam ? AnsiToWide((const char *)lParam) : std::wstring());
+        return 1;
+    case MsgSetRedraw:
+        redraw_ = wParam != 0;
+        return 1;
+    case MsgGetSelectionType:
+        return doc_.HasSelection() ? 1 : 0;
+    case MsgGetFilePath:
+        if (wParam != HostFilePathQuery || !lParam) return 0;
+        return CopyAnsiBounded((char *)lParam, HostPathBytes, path_);
+    }
+    return 0;
+}
+
+void Editor::HandleKey(WPARAM vk)
+{
+    bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    int command = 0;
+    switch (vk) {
+    case VK_LEFT: command = shift ? HostSelectCharLeft : HostCharLeft; break;
+    case VK_RIGHT: command = shift ? HostSelectCharRight : HostCharRight; break;
+    case VK_UP: command = HostRowUp; break;
+    case VK_DOWN: command = HostRowDown; break;
+    case VK_HOME: command = ctrl ? HostDocStart : HostLineStart; break;
+    case VK_END: command = ctrl ? HostDocEnd : (shift ? HostSelectToLineEnd : HostLineEnd); break;
+    case VK_DELETE: command = HostDelete; break;
+    default: return;
+    }
+    if (ctrl && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) return;
+    bool changed = false;
+    doc_.Exec(command, &changed);
+    ScrollCaretIntoView();
+    if (changed) TextChanged();
+}
+
+void Editor::HandleChar(WPARAM ch)
+{
+    if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) return; // control characters
+    bool changed = false;
+    if (ch == '\r') {
+        changed = doc_.InsertAtCaret(L"\r\n");
+    } else if (ch == '\b') {
+        if (doc_.HasSelection()) changed = doc_.DeleteSelection();
+        else if (doc_.Caret() != Pos()) {
+            doc_.Exec(HostCharLeft, &changed);
+            changed = doc_.DeleteForward();
+        }
+    } else if (ch >= 0x20 || ch == '\t') {
+        changed = doc_.InsertAtCaret(std::wstring(1, (wchar_t)ch));
+    } else {
+        return;
+    }
+    ScrollCaretIntoView();
+    if (changed) TextChanged();
+}
+
+LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool handled = false;
+    LRESULT result = HandleHostMessage(message, wParam, lParam, &handled);
+    if (handled) return result;
+    switch (message) {
+    case MsgReportChange:
+        changePosted_ = false;
+        Host::Instance().Report(this, EventTextChanged);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
+                         GetKeyState(VK_MENU) < 0});
+        if (message == WM_KEYDOWN) HandleKey(wParam);
+        break;
+    case WM_CHAR:
+        keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
+                         GetKeyState(VK_MENU) < 0});
+        HandleChar(wParam);
+        return 0;
+    case WM_COMMAND:
+        commands_.push_back(LOWORD(wParam));
+        return 0;
+    case WM_SIZE:
+        if (statusBar_) SendMessageA(statusBar_, WM_SIZE, 0, 0);
+        break;
+    case WM_SETFOCUS:
+        CreateCaret(window_, nullptr, 2, 16);
+        UpdateSystemCaret();
+        ShowCaret(window_);
+        return 0;
+    case WM_KILLFOCUS:
+        DestroyCaret();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) Host::Instance().OnWindowActivated(this);
+        break;
+    case WM_ACTIVATEAPP:
+        Host::Instance().OnAppActivated(wParam != 0);
+        break;
+    case WM_CLOSE:
+        Host::Instance().Close(this);
+        return 0;
+    case WM_NCDESTROY: {
+        HWND w = window_;
+        window_ = nullptr;
+        return DefWindowProcA(w, message, wParam, lParam);
+    }
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+} // namespace hostsim

@@ -1,0 +1,220 @@
+// hostsim.exe: options, the plug-in, the first window, an ordinary message loop, and the
+// bookkeeping that lets a host wait for the hosts started from it.
+#include "hostsim/program.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <tlhelp32.h>
+
+#include <set>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "hostsim/script.h"
+
+namespace hostsim {
+
+namespace {
+
+// Set by a started host once its child script has finished (at once when it has none).
+std::string DoneEventName(DWORD pid)
+{
+    char name[64];
+    snprintf(name, sizeof name, "Local\\hostsim-done-%lu", pid);
+    return name;
+}
+
+HANDLE doneEvent = nullptr;
+
+std::string ModuleDir()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char *slash = strrchr(path, '\\');
+    if (slash) *slash = 0;
+    return path;
+}
+
+std::string ModuleBaseName()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    const char *slash = strrchr(path, '\\');
+    return slash ? slash + 1 : path;
+}
+
+std::string FullPath(const std::string &path)
+{
+    char full[MAX_PATH] = "";
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full) : path;
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data) {
+        const wchar_t *p = (const wchar_t *)GlobalLock(data);
+        if (p) {
+            size_t units = GlobalSize(data) / sizeof(wchar_t);
+            size_t n = 0;
+            while (n < units && p[n]) ++n; // never past the block, NUL or not
+            text.assign(p, n);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The plug-in's string for a PlugInProc query, asked for its size first as a host does.
+std::string PluginString(const PluginApi &api, UINT query)
+{
+    if (!api.PlugInProc) return std::string();
+    LRESULT size = api.PlugInProc(nullptr, query, 0, 0);
+    if (size <= 0 || size > 65536) return std::string();
+    std::vector<char> buf((size_t)size + 1, 0);
+    api.PlugInProc(nullptr, query, (WPARAM)size, (LPARAM)buf.data());
+    return std::string(buf.data());
+}
+
+void PrintUtf8(const std::string &ansi)
+{
+    std::string utf8 = WideToUtf8(AnsiToWide(ansi));
+    fwrite(utf8.data(), 1, utf8.size(), stdout);
+    fflush(stdout);
+}
+
+} // namespace
+
+bool IsHostCommandLine(int argc, char **argv)
+{
+    return argc == 2 && argv[1] && strncmp(argv[1], "--", 2) != 0;
+}
+
+void MarkChildScriptDone()
+{
+    if (doneEvent) SetEvent(doneEvent);
+}
+
+int UnfinishedChildren()
+{
+    // Descendants seen so far stay known, so that a grandchild whose parent has already
+    // quit still counts.
+    static std::set<DWORD> known;
+    DWORD self = GetCurrentProcessId();
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return 0;
+    std::vector<PROCESSENTRY32> all;
+    PROCESSENTRY32 pe;
+    pe.dwSize = sizeof pe;
+    if (Process32First(snap, &pe)) {
+        do all.push_back(pe);
+        while (Process32Next(snap, &pe));
+    }
+    CloseHandle(snap);
+    std::string me = ModuleBaseName();
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const PROCESSENTRY32 &p : all) {
+            if (p.th32ProcessID == self || known.count(p.th32ProcessID)) continue;
+            if (p.th32ParentProcessID != self && !known.count(p.th32ParentProcessID)) continue;
+            if (lstrcmpiA(p.szExeFile, me.c_str()) != 0 && lstrcmpiA(p.szExeFile, "hostsim.exe") != 0) continue;
+            known.insert(p.th32ProcessID);
+            grew = true;
+        }
+    }
+    int unfinished = 0;
+    for (const PROCESSENTRY32 &p : all) {
+        if (!known.count(p.th32ProcessID)) continue;
+        HANDLE e = OpenEventA(SYNCHRONIZE, FALSE, DoneEventName(p.th32ProcessID).c_str());
+        if (!e) { ++unfinished; continue; } // not started far enough to say
+        if (WaitForSingleObject(e, 0) != WAIT_OBJECT_0) ++unfinished;
+        CloseHandle(e);
+    }
+    return unfinished;
+}
+
+int RunHostProgram(int argc, char **argv)
+{
+    doneEvent = CreateEventA(nullptr, TRUE, FALSE, DoneEventName(GetCurrentProcessId()).c_str());
+
+    std::string plugin = ModuleDir() + "\\QiroOrvel.dll";
+    std::string script, target;
+    bool about = false, clipboard = false;
+    EditorOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool more = i + 1 < argc;
+        if (a == "--plugin" && more) plugin = argv[++i];
+        else if (a == "--wrap" && more) options.wrap = atoi(argv[++i]);
+        else if (a == "--lines" && more) options.lines = atoi(argv[++i]);
+        else if (a == "--script" && more) script = argv[++i];
+        else if (a == "--about") about = true;
+        else if (a == "/i") clipboard = true;
+        else if (a.compare(0, 2, "--") == 0) {
+            fprintf(stderr, "hostsim: unknown option %s\n", a.c_str());
+            return 2;
+        } else target = a;
+    }
+
+    PluginApi api;
+    if (!LoadPlugin(AnsiToWide(plugin), &api)) {
+        fprintf(stderr, "hostsim: cannot load %s\n", plugin.c_str());
+        MarkChildScriptDone();
+        return 1;
+    }
+    if (about) {
+        PrintUtf8(PluginString(api, 2306) + " " + PluginString(api, 2308) + "\n");
+        MarkChildScriptDone();
+        return 0;
+    }
+
+    bool child = false;
+    if (script.empty()) {
+        char env[MAX_PATH] = "";
+        DWORD n = GetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", env, sizeof env);
+        if (n > 0 && n < sizeof env) {
+            script = env;
+            child = true;
+        }
+    }
+    if (!child) MarkChildScriptDone();
+
+    Host &host = Host::Instance();
+    host.SetPlugin(api);
+    host.SetOptions(options);
+    host.SetQuitWhenEmpty(true);
+    if (clipboard) host.OpenText(ClipboardText());
+    else if (!target.empty()) host.Open(FullPath(target));
+    else host.OpenText(L"");
+
+    Script runner;
+    if (!script.empty()) {
+        if (!runner.Load(script)) {
+            fprintf(stderr, "hostsim: cannot read script %s\n", script.c_str());
+            MarkChildScriptDone();
+        } else {
+            runner.Start(child);
+        }
+    }
+
+    MSG msg;
+    int code = 0;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0) { code = (int)msg.wParam; break; }
+        if (got == -1) { code = 1; break; }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    while (!host.Editors().empty()) host.Close(host.Editors().back());
+    MarkChildScriptDone();
+    return code;
+}
+
+} // namespace hostsim

@@ -1,0 +1,297 @@
+// The stand-in editor window as the plug-in sees it: host messages, bounded answers, events,
+// and the harness pieces (boxes, menus, keys) that every other test leans on.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "harness/harness.h"
+#include "host/host_numbers.h"
+#include "hostsim/host.h"
+#include "plugin/plugin_state.h"
+
+using harness::TestEditor;
+
+namespace {
+
+LRESULT Send(const TestEditor &ed, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    return SendMessageA(ed.Window(), message, wParam, lParam);
+}
+
+} // namespace
+
+TEST(HostWindow, TestEditorBecomesThePluginsEditorWindow)
+{
+    TestEditor ed("abc");
+    EXPECT_EQ(PluginState.EditorWindow, ed.Window());
+    EXPECT_EQ(ed.Text(), "abc");
+}
+
+// Asked for the size, the host counts the NUL; given a buffer it writes at most that many
+// bytes and never the lead byte of 表 (0x95 0x5C) without its trail byte.
+TEST(HostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
+{
+    const std::string text = "a表b"; // 61 95 5C 62
+    TestEditor ed(text);
+    ed.Select(0, 0, 0, 3);
+    EXPECT_EQ(Send(ed, MsgGetSelectedText, 0, 0), 5);
+    struct Case {
+        int size;
+        const char *expected;
+    } cases[] = {{1, ""}, {2, "a"}, {3, "a"}, {4, "a表"}, {5, "a表b"}, {9, "a表b"}};
+    for (const Case &c : cases) {
+        char buf[16];
+        memset(buf, 0x7F, sizeof buf);
+        Send(ed, MsgGetSelectedText, c.size, (LPARAM)buf);
+        EXPECT_STREQ(buf, c.expected) << "size " << c.size;
+        for (int i = c.size; i < (int)sizeof buf; ++i) ASSERT_EQ(buf[i], 0x7F) << "wrote past " << c.size;
+    }
+}
+
+TEST(HostWindow, GetSelectedTextWAsksInUnitsAndStaysInTheBuffer)
+{
+    TestEditor ed("表ソ能\r\nx");
+    ed.Select(0, 1, 1, 1);
+    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 0, 0), 6); // ソ能 CR LF x NUL
+    wchar_t buf[8];
+    for (wchar_t &w : buf) w = 0x7777;
+    Send(ed, MsgGetSelectedTextW, 3, (LPARAM)buf);
+    EXPECT_EQ(std::wstring(buf), L"ソ能");
+    EXPECT_EQ(buf[3], 0x7777);
+}
+
+TEST(HostWindow, NothingSelectedAnswersZeroForBothForms)
+{
+    TestEditor ed("abc");
+    ed.SetCaret(0, 1);
+    char buf[8] = "zz";
+    wchar_t wbuf[8] = L"zz";
+    EXPECT_EQ(Send(ed, MsgGetSelectedText, 0, 0), 0);
+    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 0, 0), 0);
+    EXPECT_EQ(Send(ed, MsgGetSelectedText, sizeof buf, (LPARAM)buf), 0);
+    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 8, (LPARAM)wbuf), 0);
+    EXPECT_EQ(Send(ed, MsgGetSelectionType), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(std::wstring(wbuf), L"");
+}
+
+TEST(HostWindow, InsertTextReplacesTheSelectionAndStoresBreaksAsCrLf)
+{
+    TestEditor ed("one\ntwo");
+    ed.Select(0, 1, 1, 1);
+    EXPECT_EQ(Send(ed, MsgGetSelectionType), 1);
+    Send(ed, MsgInsertText, 0, (LPARAM)"表\nソ");
+    EXPECT_EQ(ed.Text(), "o表\r\nソwo");
+    EXPECT_FALSE(ed.HasSelection());
+    POINT caret = ed.Caret();
+    EXPECT_EQ(caret.y, 1);
+    EXPECT_EQ(caret.x, 1);
+    EXPECT_NE(Send(ed, MsgIsModified), 0);
+}
+
+TEST(HostWindow, SetCaretAndSetSelectionReplaceAnySelection)
+{
+    TestEditor ed("abcdef\nghijkl");
+    ed.Select(0, 0, 0, 4);
+    POINT p = {2, 1};
+    Send(ed, MsgSetCaret, PosLogical, (LPARAM)&p);
+    EXPECT_FALSE(ed.HasSelection());
+    EXPECT_EQ(ed.Caret().x, 2);
+    POINT a = {1, 0}, b = {3, 1};
+    Send(ed, MsgSetSelection, (WPARAM)&a, (LPARAM)&b);
+    EXPECT_EQ(ed.SelectedText(), "bcdef\nghi");
+    POINT start, end;
+    Send(ed, MsgGetSelStart, PosLogical, (LPARAM)&start);
+    Send(ed, MsgGetSelEnd, PosLogical, (LPARAM)&end);
+    EXPECT_EQ(start.x, 1);
+    EXPECT_EQ(start.y, 0);
+    EXPECT_EQ(end.x, 3);
+    EXPECT_EQ(end.y, 1);
+}
+
+// With soft wrap the view kinds differ from logical ones; the host converts both ways.
+TEST(HostWindow, CaretKindsDifferUnderSoftWrap)
+{
+    TestEditor ed("0123456789abc\nxy", 5);
+    ed.SetCaret(0, 11);
+    POINT view, logical;
+    Send(ed, MsgGetCaret, PosView, (LPARAM)&view);
+    Send(ed, MsgGetCaret, PosLogical, (LPARAM)&logical);
+    EXPECT_EQ(view.y, 2);
+    EXPECT_EQ(view.x, 1);
+    EXPECT_EQ(logical.y, 0);
+    EXPECT_EQ(logical.x, 11);
+    POINT in = {1, 1}, out;
+    Send(ed, MsgLogicalToView, (WPARAM)&in, (LPARAM)&out);
+    EXPECT_EQ(out.y, 3);
+    EXPECT_EQ(out.x, 1);
+    EXPECT_EQ(Send(ed, MsgGetLineCount, 1), 2);
+    POINT saved;
+    Send(ed, MsgGetCaret, PosSaved, (LPARAM)&saved);
+    POINT back = saved;
+    ed.SetCaret(1, 0);
+    Send(ed, MsgSetCaret, PosSaved, (LPARAM)&back);
+    EXPECT_EQ(ed.Caret().x, 11);
+    EXPECT_EQ(ed.Caret().y, 0);
+}
+
+TEST(HostWindow, PageSizeScrollAndCaretIntoView)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "line\r\n";
+    TestEditor ed(text, 0, 10);
+    POINT page;
+    Send(ed, MsgGetPageSize, 0, (LPARAM)&page);
+    EXPECT_EQ(page.x, 0);
+    EXPECT_EQ(page.y, 10);
+    POINT set = {0, 40};
+    Send(ed, MsgSetScroll, 0, (LPARAM)&set);
+    POINT got;
+    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    EXPECT_EQ(got.y, 40); // as asked, even with the caret far above
+    POINT caret = {0, 80};
+    Send(ed, MsgSetCaret, PosLogical, (LPARAM)&caret);
+    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    EXPECT_EQ(got.y, 71); // the caret's row is the last one shown
+    EXPECT_EQ(Send(ed, MsgFind, FindBackward, (LPARAM)"line"), 1);
+    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    EXPECT_LE(got.y, 79);
+    EXPECT_GT(got.y + 10, 79);
+}
+
+TEST(HostWindow, ConfigNameFilePathAndRedrawAndStatus)
+{
+    TestEditor ed("x", 0, 30, "STK");
+    char buf[HostPathBytes];
+    memset(buf, 'q', sizeof buf);
+    Send(ed, MsgGetConfigName, 0, (LPARAM)buf);
+    EXPECT_STREQ(buf, "STK");
+    memset(buf, 'q', sizeof buf);
+    Send(ed, MsgGetFilePath, HostFilePathQuery, (LPARAM)buf);
+    EXPECT_STREQ(buf, ""); // never saved
+    Send(ed, MsgSetRedraw, 0);
+    EXPECT_FALSE(ed.Redraw());
+    Send(ed, MsgSetRedraw, 1);
+    EXPECT_TRUE(ed.Redraw());
+    Send(ed, MsgShowStatus, 0, (LPARAM)"【QiroOrvel】表示");
+    EXPECT_EQ(ed.Status(), "【QiroOrvel】表示");
+    Send(ed, MsgShowStatus, 0, (LPARAM)"");
+    EXPECT_EQ(ed.Status(), "");
+    EXPECT_EQ(ed.Editor().MessageCount(MsgShowStatus), 2);
+    EXPECT_EQ(ed.Editor().MessageCount(MsgSetRedraw), 2);
+}
+
+TEST(HostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
+{
+    TestEditor ed("x");
+    std::string path = "C:\\";
+    while (path.size() < 400) path += "表";
+    ed.Editor().SetPath(path);
+    char buf[HostPathBytes + 8];
+    memset(buf, 0x7F, sizeof buf);
+    Send(ed, MsgGetFilePath, HostFilePathQuery, (LPARAM)buf);
+    size_t n = strlen(buf);
+    EXPECT_LT(n, (size_t)HostPathBytes);
+    EXPECT_EQ((n - 3) % 2, 0u); // whole 表 pairs behind "C:\"
+    EXPECT_EQ(buf[HostPathBytes], 0x7F);
+}
+
+TEST(HostWindow, SaveWritesTheDocumentsPathAndLeavesANeverSavedOneAlone)
+{
+    harness::TempDir dir;
+    TestEditor ed("表\r\nソ\n能\r");
+    Send(ed, MsgInsertText, 0, (LPARAM)"x");
+    Send(ed, MsgExecCommand, HostSave);
+    EXPECT_NE(Send(ed, MsgIsModified), 0); // nowhere to save to
+    ed.Editor().SetPath(dir.File("a.stk"));
+    Send(ed, MsgExecCommand, HostSave);
+    EXPECT_EQ(Send(ed, MsgIsModified), 0);
+    EXPECT_EQ(dir.Read("a.stk"), "x表\r\nソ\n能\r");
+    EXPECT_EQ(ed.Editor().CommandCount(HostSave), 2);
+}
+
+TEST(HostWindow, RecordsKeysAndCommandsThatReachTheHost)
+{
+    TestEditor ed("abc");
+    ed.SetCaret(0, 3);
+    harness::PressKey(ed.Window(), "Ctrl+B");
+    harness::PressKey(ed.Window(), "Ctrl+Shift+Up");
+    harness::PressKey(ed.Window(), "X");
+    harness::PressKey(ed.Window(), "Left");
+    harness::PressKey(ed.Window(), "Shift+F9");
+    SendMessageA(ed.Window(), WM_COMMAND, 40020, 0);
+    EXPECT_TRUE(ed.Editor().SawKey("Ctrl+B"));
+    EXPECT_TRUE(ed.Editor().SawKey("Ctrl+Shift+Up"));
+    EXPECT_TRUE(ed.Editor().SawKey("Shift+F9"));
+    EXPECT_TRUE(ed.Editor().SawCommand(40020));
+    EXPECT_EQ(ed.Text(), "abcx"); // Ctrl+B typed nothing; x was typed
+    EXPECT_EQ(ed.Caret().x, 3);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0); // modifiers let go again
+}
+
+// The plug-in's shortcuts come from a WH_GETMESSAGE hook: pressed keys must pass the queue.
+static int hookedKeys = 0;
+static LRESULT CALLBACK CountKeys(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code >= 0 && ((MSG *)lParam)->message == WM_KEYDOWN) ++hookedKeys;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(Harness, PressKeyGoesThroughTheMessageQueue)
+{
+    TestEditor ed("abc");
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountKeys, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    hookedKeys = 0;
+    harness::PressKey(ed.Window(), "F12");
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(hookedKeys, 1);
+}
+
+TEST(Harness, BoxAnswererRecordsTheBoxAsShownAndPressesTheAnswer)
+{
+    TestEditor ed("x");
+    struct Case {
+        UINT style;
+        std::vector<int> answers;
+        int expected;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES}, IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}, IDNO},
+        {MB_OK | MB_ICONERROR, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_ICONWARNING, {}, IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        harness::BoxAnswerer boxes(c.answers);
+        int got = MessageBoxA(ed.Window(), "DLLを削除しますか?", "QiroOrvel", c.style);
+        EXPECT_EQ(got, c.expected) << std::hex << c.style;
+        std::vector<harness::ShownBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "QiroOrvel");
+        EXPECT_EQ(shown[0].text, "DLLを削除しますか?");
+        EXPECT_EQ(shown[0].style, c.style) << std::hex << c.style;
+    }
+}
+
+TEST(Harness, MenuDriverChoosesItemsByAccessKeysIncludingSubmenus)
+{
+    TestEditor ed("x");
+    HMENU popup = CreatePopupMenu(), sub = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 1, "一覧(&L)");
+    AppendMenuA(popup, MF_STRING, 2, "表示(&B)");
+    AppendMenuA(sub, MF_STRING, 3, "ソート(&G)");
+    AppendMenuA(popup, MF_POPUP, (UINT_PTR)sub, "その他(&O)");
+    struct Case {
+        const char *keys;
+        int expected;
+    } cases[] = {{"l", 1}, {"b", 2}, {"og", 3}};
+    for (const Case &c : cases) {
+        harness::MenuDriver driver(c.keys);
+        int got = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, 120, 80, 0, ed.Window(), nullptr);
+        EXPECT_EQ(got, c.expected) << c.keys;
+        POINT at = driver.ShownAt();
+        EXPECT_EQ(at.x, 120);
+        EXPECT_EQ(at.y, 80);
+    }
+    DestroyMenu(popup);
+}
