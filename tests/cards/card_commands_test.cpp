@@ -1,0 +1,420 @@
+// The card editing commands on the stand-in editor: the resulting text and caret line for
+// each command, templates from a temporary base folder, the clipboard left alone, redraw on
+// and the status bar untouched afterwards.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ctype.h>
+#include <string.h>
+#include <string>
+
+#include "cards/card_commands.h"
+#include "cards/card_locator.h"
+#include "harness/harness.h"
+#include "host/host_editor.h"
+#include "hostsim/host.h"
+#include "memo/settings_store.h"
+#include "plugin/plugin_state.h"
+
+using harness::TestEditor;
+
+namespace {
+
+// Every stamp of the form YYYY/MM/DD(HH:MM:SS) becomes "#", so texts with new stamps compare.
+std::string MaskStamps(const std::string &text)
+{
+    const char *shape = "dddd/dd/dd(dd:dd:dd)";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size();
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
+        if (stamp) {
+            out += '#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// Logical line `line` of an ANSI text, without its line break.
+std::string LineOf(const std::string &text, int line)
+{
+    size_t start = 0;
+    for (int i = 0; i < line && start != std::string::npos; ++i) {
+        start = text.find("\r\n", start);
+        if (start != std::string::npos)
+            start += 2;
+    }
+    if (start == std::string::npos)
+        return "";
+    size_t end = text.find("\r\n", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void PutClipboard(const std::string &text)
+{
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(NULL))
+        return "(clipboard not open)";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data) {
+        text = (const char *)GlobalLock(data);
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+const char *const Before = "前の表示ソ";
+
+// A base folder of its own, stored in the settings key; the snapshot flags off.
+class CardCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness::ResetSettings();
+        harness::SetSettingText(ValueBaseDir, base.Path());
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+    }
+    void TearDown() override
+    {
+        harness::ResetSettings();
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+    }
+
+    // Runs a command on an editor whose status bar holds a known text; afterwards redraw
+    // must be on and the status untouched.
+    template <typename Command> void Run(TestEditor &editor, Command command)
+    {
+        ShowStatus(Before);
+        command();
+        EXPECT_TRUE(editor.Redraw());
+        EXPECT_EQ(editor.Status(), Before);
+    }
+
+    harness::TempDir base;
+};
+
+struct EditCase {
+    const char *name;
+    const char *text;
+    int line, col, wrap;
+    const char *expected; // new stamps as "#"
+    int caretLine;
+};
+
+void ExpectEdit(const EditCase &c, TestEditor &editor)
+{
+    EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+    EXPECT_EQ(editor.Caret().y, c.caretLine);
+}
+
+const char *const Two = "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n";
+const char *const Three = "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n";
+
+TEST_F(CardCommands, InsertWithoutTemplates)
+{
+    struct Case {
+        int (*command)();
+        EditCase edit;
+    } const cases[] = {
+        {CmdInsertCardAtTop, {"top", Two, 4, 1, 0, "@\r\n#\r\n\r\n\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 2}},
+        {CmdInsertCardAbove, {"above the second", Two, 5, 1, 0, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n", 5}},
+        {CmdInsertCardBelow, {"below the first", Two, 1, 0, 0, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n", 5}},
+        {CmdInsertCardBelow, {"below the last", Two, 4, 0, 0, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n\r\n", 8}},
+        {CmdInsertCardAbove, {"above, text above the first card", "メモ表\r\n@\r\nSa\r\n", 0, 2, 0, "@\r\n#\r\n\r\n\r\nメモ表\r\n@\r\nSa\r\n", 2}},
+        {CmdInsertCardAbove, {"above, no card", "ソ能", 0, 1, 0, "@\r\n#\r\n\r\n\r\nソ能", 2}},
+        {CmdInsertCardBelow, {"below, no card, no final break", "ソ能", 0, 1, 0, "ソ能\r\n@\r\n#\r\n\r\n\r\n", 3}},
+        {CmdInsertCardBelow, {"below the last, no final break", "@\r\nSa\r\nTa 表", 0, 0, 0, "@\r\nSa\r\nTa 表\r\n@\r\n#\r\n\r\n\r\n", 5}},
+        {CmdInsertCardAbove, {"above with wrap", "@\r\nSa\r\nTa is a long title\r\n@\r\nSb\r\n", 4, 1, 4, "@\r\nSa\r\nTa is a long title\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\n", 5}},
+        {CmdInsertCardAtTop, {"top of an empty document", "", 0, 0, 0, "@\r\n#\r\n\r\n\r\n", 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit.name);
+        TestEditor editor(c.edit.text, c.edit.wrap);
+        editor.SetCaret(c.edit.line, c.edit.col);
+        int result = 0;
+        Run(editor, [&] { result = c.command(); });
+        EXPECT_EQ(result, 1);
+        ExpectEdit(c.edit, editor);
+        EXPECT_EQ(editor.Caret().x, 0);
+    }
+}
+
+TEST_F(CardCommands, InsertWithTemplates)
+{
+    // 350 double-byte characters: the first 511-byte piece ends on a lead byte.
+    std::string longTitle;
+    for (int i = 0; i < 350; ++i)
+        longTitle += (i % 3 == 0) ? "表" : (i % 3 == 1) ? "ソ" : "能";
+    const std::string longTitleFile = longTitle + "\r\n";
+    struct Case {
+        const char *name;
+        const char *title; // nullptr: no file
+        const char *body;
+        const char *text;
+        int line;
+        int (*command)();
+        std::string expected;
+        int caretLine;
+    } const cases[] = {
+        {"both present", "件名 表\r\n", "本文ソ\r\n二行目能\r\n", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n件名 表\r\n本文ソ\r\n二行目能\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"both empty", "", "", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"body only", nullptr, "本文\r\n", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n本文\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"title without a break runs into the body", "題:", "本文\r\n", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n題:本文\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"body without a break above a card", nullptr, "末尾ソ", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n末尾ソ\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"body without a break at the top", nullptr, "末尾ソ", Two, 4, CmdInsertCardAtTop,
+         "@\r\n#\r\n\r\n末尾ソ\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 2},
+        {"body without a break at the end", nullptr, "末尾ソ", Two, 4, CmdInsertCardBelow,
+         "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n末尾ソ", 8},
+        {"body without a break above text", nullptr, "末尾ソ", "前書き\r\n@\r\nSa\r\n", 0, CmdInsertCardAbove,
+         "@\r\n#\r\n\r\n末尾ソ前書き\r\n@\r\nSa\r\n", 2},
+        {"a title line longer than 511 bytes", longTitleFile.c_str(), nullptr, Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n" + longTitle + "\r\n\r\n@\r\nSb\r\nTb\r\n", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(base.File(TitleTemplateName).c_str());
+        DeleteFileA(base.File(BodyTemplateName).c_str());
+        if (c.title)
+            base.Write(TitleTemplateName, c.title);
+        if (c.body)
+            base.Write(BodyTemplateName, c.body);
+        TestEditor editor(c.text);
+        editor.SetCaret(c.line, 0);
+        Run(editor, c.command);
+        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+    }
+}
+
+TEST_F(CardCommands, InsertTemplateReportsTheFile)
+{
+    base.Write("present.template", "中身\r\n");
+    base.Write("empty.template", "");
+    TestEditor editor("");
+    EXPECT_EQ(InsertTemplate(editor.Window(), "missing.template"), 0);
+    EXPECT_EQ(InsertTemplate(editor.Window(), "empty.template"), 1);
+    EXPECT_EQ(editor.Text(), "");
+    EXPECT_EQ(InsertTemplate(editor.Window(), "present.template"), 1);
+    EXPECT_EQ(editor.Text(), "中身\r\n");
+}
+
+TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
+{
+    struct Case {
+        int (*command)();
+        EditCase edit;
+    } const cases[] = {
+        {CmdMoveCardUp, {"last of three up", Three, 8, 1, 0, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3}},
+        {CmdMoveCardUp, {"middle up", Three, 4, 0, 0, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 0}},
+        {CmdMoveCardUp, {"first up", Three, 2, 1, 0, Three, 0}},
+        {CmdMoveCardDown, {"last down", Three, 7, 0, 0, Three, 6}},
+        {CmdMoveCardDown, {"first down", Three, 0, 0, 0, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3}},
+        {CmdMoveCardDown, {"middle down to the end", Three, 5, 1, 0, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 6}},
+        {CmdMoveCardToTop, {"last to the top", Three, 9, 0, 0, "@\r\nSc\r\nTc\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 0}},
+        {CmdMoveCardUp, {"first up above text", "前書き表\r\n@\r\nSa\r\n@\r\nSb\r\n", 2, 0, 0, "@\r\nSa\r\n前書き表\r\n@\r\nSb\r\n", 0}},
+        {CmdMoveCardUp, {"last up, no final break", "@\r\nSa\r\n@\r\nSb 能", 3, 1, 0, "@\r\nSb 能\r\n@\r\nSa\r\n", 0}},
+        {CmdMoveCardDown, {"down onto a last line without break", "@\r\nSa\r\n@\r\nSb 能", 0, 0, 0, "@\r\nSb 能\r\n@\r\nSa\r\n", 2}},
+        {CmdMoveCardUp, {"last of three up with wrap", "@\r\nSa\r\nA long title\r\n@\r\nSb\r\nB long title\r\n@\r\nSc\r\nC long title\r\n", 8, 7, 4,
+                         "@\r\nSa\r\nA long title\r\n@\r\nSc\r\nC long title\r\n@\r\nSb\r\nB long title\r\n", 3}},
+        {CmdMoveCardToTop, {"empty document", "", 0, 0, 0, "", 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit.name);
+        PutClipboard("クリップ表");
+        TestEditor editor(c.edit.text, c.edit.wrap);
+        editor.SetCaret(c.edit.line, c.edit.col);
+        int result = 0;
+        Run(editor, [&] { result = c.command(); });
+        EXPECT_EQ(result, 1);
+        ExpectEdit(c.edit, editor);
+        EXPECT_EQ(ClipboardText(), "クリップ表");
+    }
+}
+
+TEST_F(CardCommands, DeleteAsksFirst)
+{
+    const char *card = "@\r\nSb\r\nTb\r\n";
+    struct Case {
+        const char *name;
+        int answer;
+        int result;
+        const char *text;
+    } const cases[] = {
+        {"No keeps the card selected", IDNO, 0, Three},
+        {"Yes removes exactly the card", IDYES, 1, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(Three);
+        editor.SetCaret(5, 1);
+        int result = -1;
+        std::vector<harness::ShownBox> shown;
+        {
+            harness::BoxAnswerer answerer({c.answer});
+            Run(editor, [&] { result = CmdDeleteCard(); });
+            shown = answerer.Shown();
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(editor.Text(), c.text);
+        if (c.answer == IDNO) {
+            EXPECT_EQ(editor.SelectedText(), card);
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "削除の確認");
+        EXPECT_EQ(shown[0].text, "選択されたカードを削除しますか?");
+        EXPECT_EQ(shown[0].style, (UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    }
+}
+
+TEST_F(CardCommands, PrevAndNext)
+{
+    struct Case {
+        const char *name;
+        int (*command)();
+        int selectsTitle;
+        int line, col;
+        int caretLine;
+        const char *selected;
+    } const cases[] = {
+        {"next from the first card", CmdNextCard, 0, 1, 1, 3, ""},
+        {"next selects the title", CmdNextCard, 1, 1, 1, 5, "Tb"},
+        {"next in the last card: the end", CmdNextCard, 1, 6, 0, 9, ""},
+        {"previous from the last card", CmdPrevCard, 0, 8, 0, 3, ""},
+        {"previous selects the title", CmdPrevCard, 1, 8, 0, 5, "Tb"},
+        {"previous in the first card: its own mark", CmdPrevCard, 0, 2, 1, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
+        TestEditor editor(Three);
+        editor.SetCaret(c.line, c.col);
+        int result = 0;
+        Run(editor, [&] { result = c.command(); });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(editor.Text(), Three);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+        EXPECT_EQ(editor.SelectedText(), c.selected);
+    }
+}
+
+TEST_F(CardCommands, RestampKeepsThePreviousStamp)
+{
+    std::string longTitle(300, 'x');
+    for (int i = 0; i < 110; ++i)
+        longTitle += "表ソ";
+    std::string withLongTitle = "@\r\nSa\r\n" + longTitle + "\r\nbody\r\n";
+    struct Case {
+        EditCase edit;
+        int result;
+    } const cases[] = {
+        {{"four lines: refused", "@\r\nSa\r\nTa\r\nbody", 2, 1, 0, "@\r\nSa\r\nTa\r\nbody", 2}, 0},
+        {{"five lines: renewed", "@\r\nSa\r\nTa\r\nbody\r\n", 2, 1, 0, "@\r\n#\r\nTa\r\nSa\r\nbody\r\n", 1}, 1},
+        {{"empty title keeps the body on its lines", "@\r\nSa\r\n\r\nB1\r\nB2\r\n", 3, 0, 0, "@\r\n#\r\n\r\nSa\r\nB1\r\nB2\r\n", 1}, 1},
+        {{"empty stamp line", "@\r\n\r\nTa\r\nB1\r\n", 3, 0, 0, "@\r\n#\r\nTa\r\n\r\nB1\r\n", 1}, 1},
+        {{"second card, wrapped title", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n表題ソ能 long\r\nB\r\n", 6, 0, 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n表題ソ能 long\r\nSb\r\nB\r\n", 4}, 1},
+        {{"a title of 740 bytes: refused", withLongTitle.c_str(), 3, 0, 0, withLongTitle.c_str(), 3}, 0},
+        {{"the next card's mark where the title belongs: refused", "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1, 0, 0, "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit.name);
+        TestEditor editor(c.edit.text, c.edit.wrap, 3);
+        editor.SetCaret(c.edit.line, c.edit.col);
+        editor.SetScroll(1);
+        int result = -1;
+        Run(editor, [&] { result = CmdRestamp(); });
+        EXPECT_EQ(result, c.result);
+        ExpectEdit(c.edit, editor);
+        if (!c.result) {
+            EXPECT_EQ(editor.Caret().x, c.edit.col);
+            EXPECT_EQ(editor.Scroll().y, 1);
+        }
+    }
+}
+
+TEST_F(CardCommands, RestampTwiceStacksNewestFirst)
+{
+    TestEditor editor("@\r\n2004/05/01(10:00:00)\r\n表題\r\n本文\r\n");
+    editor.SetCaret(3, 1);
+    ASSERT_EQ(CmdRestamp(), 1);
+    std::string first = LineOf(editor.Text(), 1);
+    editor.SetCaret(3, 0);
+    ASSERT_EQ(CmdRestamp(), 1);
+    std::string text = editor.Text();
+    EXPECT_NE(LineOf(text, 1), first);
+    EXPECT_EQ(MaskStamps(LineOf(text, 1)), "#");
+    EXPECT_EQ(LineOf(text, 2), "表題");
+    EXPECT_EQ(LineOf(text, 3), first);
+    EXPECT_EQ(LineOf(text, 4), "2004/05/01(10:00:00)");
+    EXPECT_EQ(LineOf(text, 5), "本文");
+}
+
+TEST_F(CardCommands, MoveToDoneLandsAtTheTopOfTheNextBody)
+{
+    const char *todo = "@\r\nS1\r\nToDo\r\nitem1 表\r\nitem2 ソ\r\n@\r\nS2\r\nDone\r\nold\r\n";
+    struct Case {
+        EditCase edit;
+        bool changes;
+    } const cases[] = {
+        {{"a body line", todo, 3, 2, 0, "@\r\nS1\r\nToDo\r\nitem2 ソ\r\n@\r\nS2\r\nDone\r\nitem1 表\r\nold\r\n", 7}, true},
+        {{"the last line above the next card", todo, 4, 0, 0, "@\r\nS1\r\nToDo\r\nitem1 表\r\n@\r\nS2\r\nDone\r\nitem2 ソ\r\nold\r\n", 7}, true},
+        {{"the title line", todo, 2, 4, 0, "@\r\nS1\r\nitem1 表\r\nitem2 ソ\r\n@\r\nS2\r\nDone\r\nToDo\r\nold\r\n", 7}, true},
+        {{"with wrap and a long title below", "@\r\nS1\r\nToDo\r\nitem1 is long\r\n@\r\nS2\r\nDone long title\r\nold\r\n", 3, 9, 4,
+          "@\r\nS1\r\nToDo\r\n@\r\nS2\r\nDone long title\r\nitem1 is long\r\nold\r\n", 6}, true},
+        {{"next card ends on its title without a break", "@\r\nS1\r\nToDo\r\nitem1\r\n@\r\nS2\r\nDone", 3, 0, 0,
+          "@\r\nS1\r\nToDo\r\n@\r\nS2\r\nDone\r\nitem1\r\n", 6}, true},
+        {{"on the mark line", todo, 0, 1, 0, todo, 0}, false},
+        {{"on the stamp line", todo, 1, 1, 0, todo, 1}, false},
+        {{"in the last card", todo, 8, 2, 0, todo, 8}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit.name);
+        TestEditor editor(c.edit.text, c.edit.wrap, 4);
+        editor.SetCaret(c.edit.line, c.edit.col);
+        editor.SetScroll(1);
+        Run(editor, [] { CmdMoveToDone(); });
+        ExpectEdit(c.edit, editor);
+        if (!c.changes) {
+            EXPECT_EQ(editor.Caret().x, c.edit.col);
+            EXPECT_EQ(editor.Scroll().y, 1);
+        }
+    }
+}
+
+TEST_F(CardCommands, MoveToDoneNeedsAValidBaseFolder)
+{
+    harness::SetSettingText(ValueBaseDir, base.Path() + "\\missing");
+    const char *todo = "@\r\nS1\r\nToDo\r\nitem1\r\n@\r\nS2\r\nDone\r\n";
+    TestEditor editor(todo);
+    editor.SetCaret(3, 1);
+    std::vector<harness::ShownBox> shown;
+    {
+        harness::BoxAnswerer answerer({IDOK});
+        Run(editor, [] { CmdMoveToDone(); });
+        shown = answerer.Shown();
+    }
+    EXPECT_EQ(editor.Text(), todo);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
+}
+
+} // namespace

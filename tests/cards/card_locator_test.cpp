@@ -1,0 +1,281 @@
+// The card locator on the stand-in editor: where the caret goes, what is selected, what is
+// read, the stamps issued and where the view lands, with and without soft wrap.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <string>
+
+#include "cards/card_locator.h"
+#include "harness/harness.h"
+#include "hostsim/host.h"
+#include "host/host_editor.h"
+#include "plugin/plugin_state.h"
+
+using harness::TestEditor;
+
+namespace {
+
+// Lines: 0 intro, 1 "@", 2 stamp, 3 long title, 4 "@ ", 5 "@@", 6 body, 7 "@", 8 stamp,
+// 9 title, 10 the empty last line. With wrap 6 the long lines take several view rows.
+const char *const Stack =
+    "intro 表ソ能 above every card\r\n"
+    "@\r\n"
+    "2004/05/01(10:00:00)\r\n"
+    "表題ソ能 a title long enough to wrap\r\n"
+    "@ \r\n"
+    "@@\r\n"
+    "body 表\r\n"
+    "@\r\n"
+    "2004/05/02(11:00:00)\r\n"
+    "二枚目\r\n";
+
+const char *const NoCards = "no card here 表\r\njust lines\r\n";
+
+struct LocateCase {
+    const char *name;
+    const char *text;
+    int line, col;     // caret before (logical)
+    int result;
+    int toLine, toCol; // caret afterwards (logical)
+};
+
+class Locator : public ::testing::TestWithParam<int> {}; // the wrap width
+
+void ExpectRedrawUntouched(TestEditor &editor)
+{
+    EXPECT_EQ(editor.Editor().MessageCount(MsgSetRedraw), 0);
+    EXPECT_TRUE(editor.Redraw());
+}
+
+TEST_P(Locator, FindCardStart)
+{
+    const LocateCase cases[] = {
+        {"column 0 of a mark line", Stack, 1, 0, 1, 1, 0},
+        {"column 1 of a mark line", Stack, 1, 1, 1, 1, 0},
+        {"on the stamp line", Stack, 2, 5, 1, 1, 0},
+        {"on a line \"@ \"", Stack, 4, 2, 1, 1, 0},
+        {"on a line \"@@\"", Stack, 5, 1, 1, 1, 0},
+        {"deep in a wrapped title", Stack, 3, 20, 1, 1, 0},
+        {"in the last card", Stack, 9, 2, 1, 7, 0},
+        {"at the document end", Stack, 10, 0, 1, 7, 0},
+        {"above the first card", Stack, 0, 8, 0, 0, 0},
+        {"no card at all", NoCards, 1, 4, 0, 0, 0},
+    };
+    for (const LocateCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam());
+        editor.SetCaret(c.line, c.col);
+        editor.Editor().ResetCounts();
+        EXPECT_EQ(FindCardStart(0), c.result);
+        EXPECT_EQ(editor.Caret().y, c.toLine);
+        EXPECT_EQ(editor.Caret().x, c.toCol);
+        ExpectRedrawUntouched(editor);
+    }
+}
+
+TEST_P(Locator, FindNextCardStart)
+{
+    const LocateCase cases[] = {
+        {"column 0 of a mark line", Stack, 1, 0, 1, 7, 0},
+        {"column 1 of a mark line", Stack, 1, 1, 1, 7, 0},
+        {"past \"@ \" and \"@@\"", Stack, 3, 4, 1, 7, 0},
+        {"above the first card", Stack, 0, 0, 1, 1, 0},
+        {"start of the last card", Stack, 7, 0, 1, 10, 0},
+        {"below the last mark", Stack, 8, 3, 0, 10, 0},
+        {"no card at all", NoCards, 0, 2, 0, 2, 0},
+    };
+    for (const LocateCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam());
+        editor.SetCaret(c.line, c.col);
+        editor.Editor().ResetCounts();
+        EXPECT_EQ(FindNextCardStart(0), c.result);
+        EXPECT_EQ(editor.Caret().y, c.toLine);
+        EXPECT_EQ(editor.Caret().x, c.toCol);
+        EXPECT_FALSE(editor.HasSelection());
+        ExpectRedrawUntouched(editor);
+    }
+}
+
+TEST_P(Locator, FindPrevCardStart)
+{
+    const char *firstOnTop = "@\r\nA\r\n@\r\nB\r\n";
+    const LocateCase cases[] = {
+        {"in the second card", Stack, 8, 1, 1, 1, 0},
+        {"on the second card's mark", Stack, 7, 0, 1, 1, 0},
+        {"first card under text", Stack, 3, 2, 1, 0, 0},
+        {"first card on the first line", firstOnTop, 1, 1, 1, 0, 0},
+        {"second card", firstOnTop, 3, 0, 1, 0, 0},
+    };
+    for (const LocateCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam());
+        editor.SetCaret(c.line, c.col);
+        editor.Editor().ResetCounts();
+        EXPECT_EQ(FindPrevCardStart(0), c.result);
+        EXPECT_EQ(editor.Caret().y, c.toLine);
+        EXPECT_EQ(editor.Caret().x, c.toCol);
+        ExpectRedrawUntouched(editor);
+    }
+}
+
+TEST_P(Locator, ManagedRedrawEndsOn)
+{
+    int (*const moves[])(int) = {FindCardStart, FindNextCardStart, FindPrevCardStart, SelectCard};
+    for (auto move : moves) {
+        TestEditor editor(Stack, GetParam());
+        editor.SetCaret(8, 2);
+        editor.Editor().ResetCounts();
+        move(1);
+        EXPECT_EQ(editor.Editor().MessageCount(MsgSetRedraw), 2);
+        EXPECT_TRUE(editor.Redraw());
+    }
+}
+
+TEST_P(Locator, SelectCardKeepsTheView)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        int line, col;
+        const char *selected;
+    } const cases[] = {
+        {"first card", Stack, 4, 1,
+         "@\r\n2004/05/01(10:00:00)\r\n表題ソ能 a title long enough to wrap\r\n@ \r\n@@\r\nbody 表\r\n"},
+        {"last card runs to the end", Stack, 7, 0, "@\r\n2004/05/02(11:00:00)\r\n二枚目\r\n"},
+        {"text above the first card", Stack, 0, 3, "intro 表ソ能 above every card\r\n"},
+        {"no card at all", NoCards, 1, 2, NoCards},
+        {"last card without a final break", "@\r\nA\r\n@\r\nB 表", 3, 1, "@\r\nB 表"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam(), 3);
+        editor.SetCaret(c.line, c.col);
+        editor.SetScroll(1);
+        EXPECT_EQ(CmdSelectCard(), 1);
+        EXPECT_EQ(editor.SelectedText(), c.selected);
+        EXPECT_EQ(editor.Scroll().y, 1);
+        EXPECT_TRUE(editor.Redraw());
+        EXPECT_EQ(editor.Text(), c.text);
+    }
+}
+
+TEST_P(Locator, ReadStampLineLeavesCaretAndView)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        int line, col;
+        int result;
+        const char *stamp;
+    } const cases[] = {
+        {"last card", Stack, 9, 2, 1, "2004/05/02(11:00:00)"},
+        {"on the mark line", Stack, 1, 1, 1, "2004/05/01(10:00:00)"},
+        {"above every card: the second line", Stack, 0, 4, 1, "@"},
+        {"empty stamp line", "@\r\n\r\ntitle\r\n", 2, 3, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam(), 3);
+        editor.SetCaret(c.line, c.col);
+        editor.SetScroll(2);
+        POINT caret = editor.Caret();
+        char buffer[512];
+        memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(ReadStampLine(buffer), c.result);
+        EXPECT_STREQ(buffer, c.stamp);
+        EXPECT_EQ(editor.Caret().y, caret.y);
+        EXPECT_EQ(editor.Caret().x, caret.x);
+        EXPECT_EQ(editor.Scroll().y, 2);
+        EXPECT_TRUE(editor.Redraw());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, Locator, ::testing::Values(0, 6));
+
+// A stamp read back into seconds with the calendar, independently of how it was made.
+long long StampSeconds(const char *stamp)
+{
+    struct tm parts = {};
+    char close = 0;
+    if (sscanf(stamp, "%4d/%2d/%2d(%2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+               &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &close) != 7 || close != ')')
+        return -1;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    parts.tm_isdst = -1;
+    return (long long)_mktime64(&parts);
+}
+
+TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
+{
+    // 2040-06-01 12:00:00 UTC: beyond the reach of a 32-bit clock.
+    const long long later = 2222164800LL;
+    PluginState.LastStampTime = later;
+    char stamps[3][512];
+    for (auto &stamp : stamps)
+        EXPECT_EQ(MakeTimestamp(stamp), 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(stamps[i]);
+        EXPECT_EQ(strlen(stamps[i]), 20u);
+        EXPECT_EQ(strncmp(stamps[i], "2040/", 5), 0);
+        EXPECT_EQ(StampSeconds(stamps[i]), later + 1 + i);
+    }
+    EXPECT_EQ(PluginState.LastStampTime, later + 3);
+    PluginState.LastStampTime = 0;
+}
+
+TEST(Stamp, FollowsTheClockWhenAhead)
+{
+    PluginState.LastStampTime = 0;
+    char stamp[512];
+    long long before = (long long)_time64(NULL);
+    MakeTimestamp(stamp);
+    long long after = (long long)_time64(NULL);
+    long long seconds = StampSeconds(stamp);
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
+    EXPECT_EQ(PluginState.LastStampTime, seconds);
+    PluginState.LastStampTime = 0;
+}
+
+TEST(ViewAfterJump, TopLineFollowsTheFlags)
+{
+    // 60 lines; with wrap 10, line 0 takes 3 rows, so view rows run 2 ahead of lines.
+    std::string text = "0123456789012345678901234\r\n";
+    for (int i = 1; i < 60; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char *name;
+        int toTop, selectsTitle, wrap, pageLines, caretLine, topRow;
+    } const cases[] = {
+        {"middle: row 40 in 30 lines", 0, 0, 0, 30, 40, 25},
+        {"middle: row 10 goes to the top", 0, 0, 0, 30, 10, 0},
+        {"middle: odd page drops the half", 0, 0, 0, 25, 40, 28},
+        {"middle: title flag alone changes nothing", 0, 1, 0, 30, 40, 25},
+        {"middle with wrap", 0, 0, 10, 30, 38, 25},
+        {"top: own line", 1, 0, 0, 30, 40, 40},
+        {"top with title: the mark line", 1, 1, 0, 30, 40, 38},
+        {"top with title on line 1: own line", 1, 1, 0, 30, 1, 1},
+        {"top with title and wrap", 1, 1, 10, 30, 3, 3},
+        {"top with title and wrap, mark on the wrapped line", 1, 1, 10, 30, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(text, c.wrap, c.pageLines);
+        PluginState.SettingsSnapshot.JumpScrollsToTop = c.toTop;
+        PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
+        editor.SetCaret(c.caretLine, 2);
+        EXPECT_EQ(PositionViewAfterJump(), 1);
+        EXPECT_EQ(editor.Scroll().y, c.topRow);
+        EXPECT_EQ(editor.Scroll().x, 0);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+        EXPECT_TRUE(editor.Redraw());
+    }
+    PluginState.SettingsSnapshot.JumpScrollsToTop = 0;
+    PluginState.SettingsSnapshot.JumpSelectsTitle = 0;
+}
+
+} // namespace
