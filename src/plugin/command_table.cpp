@@ -1,4 +1,70 @@
-// Placeholder bodies until this room's operations land; the owner replaces the whole file.
+// The one command table: every command number of the menu and the shortcuts with its handler.
+// Rows of commands whose rooms have not landed yet have no handler and do nothing.
 #include "plugin/command_table.h"
 
-int DispatchCommand(HWND, int) { return 1; }
+#include <stddef.h>
+
+#include "cards/card_commands.h"
+#include "cards/card_locator.h"
+#include "resources/resource.h"
+
+namespace {
+
+// `window` only owns the dialogs a handler opens; the handlers act on EditorWindow.
+typedef void (*CommandHandler)(HWND window);
+
+struct CommandRow {
+    int id;
+    CommandHandler run; // NULL: nothing to run yet
+};
+
+const CommandRow Commands[] = {
+    {IDM_SHOW_LIST, NULL},
+    {IDM_INSERT_CARD_ABOVE, [](HWND) { CmdInsertCardAbove(); }},
+    {IDM_INSERT_CARD_AT_TOP, [](HWND) { CmdInsertCardAtTop(); }},
+    {IDM_MOVE_CARD_TO_TOP, [](HWND) { CmdMoveCardToTop(); }},
+    {IDM_MOVE_CARD_UP, [](HWND) { CmdMoveCardUp(); }},
+    {IDM_MOVE_CARD_DOWN, [](HWND) { CmdMoveCardDown(); }},
+    {IDM_PREV_CARD, [](HWND) { CmdPrevCard(); }},
+    {IDM_NEXT_CARD, [](HWND) { CmdNextCard(); }},
+    {IDM_INSERT_CARD_BELOW, [](HWND) { CmdInsertCardBelow(); }},
+    {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }},
+    {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }},
+    {IDM_OPEN_MEMO, NULL},
+    {IDM_STK_LIST_JUMP, NULL},
+    {IDM_PASS_CARD, NULL},
+    {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
+    {IDM_SETTINGS, NULL},
+    {IDM_MEMO_FROM_SELECTION, NULL},
+    {IDM_MEMO_FROM_CLIPBOARD, NULL},
+    {IDM_OPEN_STK, NULL},
+    {IDM_FAVORITES, NULL},
+    {IDM_TODAY_SCHEDULE, NULL},
+    {IDM_TODO_LIST, NULL},
+    {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }},
+    {IDM_HELP, NULL},
+    {IDM_CLIPBOARD_CARD, NULL},
+    {IDM_REGISTER_INDEX, NULL},
+    {IDM_INDEX_JUMP, NULL},
+    {IDM_ANCHOR_CARD, NULL},
+    {IDM_SET_ANCHOR, NULL},
+    {IDM_CYCLE_PINS, NULL},
+    {IDM_SET_PIN, NULL},
+};
+
+static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,
+              "one row per command number");
+
+} // namespace
+
+int DispatchCommand(HWND window, int commandId)
+{
+    for (const CommandRow &row : Commands) {
+        if (row.id == commandId) {
+            if (row.run)
+                row.run(window);
+            break;
+        }
+    }
+    return 1;
+}

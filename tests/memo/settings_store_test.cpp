@@ -220,8 +220,9 @@ TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
             EXPECT_EQ(GetValidBaseDir(buffer), c.expected) << c.label;
             EXPECT_EQ(BoxCounter::count, c.boxes) << c.label;
             EXPECT_EQ(std::string(buffer), c.base) << c.label;
-            if (c.boxes)
+            if (c.boxes) {
                 EXPECT_EQ(BoxCounter::lastText, "ベースフォルダの指定に誤りがあります。") << c.label;
+            }
         }
 
         char path[PathBytes] = "C:\\a.stk";
@@ -317,8 +318,9 @@ TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
         int result = c.expand ? ExpandPathVariable(path) : ContractPathVariable(path);
         EXPECT_EQ(result, c.expected) << c.path.size();
         EXPECT_EQ(strlen(path), c.expected ? limit : c.path.size());
-        if (!c.expected)
+        if (!c.expected) {
             EXPECT_EQ(std::string(path), c.path);
+        }
     }
 }
 
