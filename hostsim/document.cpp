@@ -1,4 +1,413 @@
 #include "hostsim/document.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "hostsim/find_pattern.h"
+#include "src/host/host_numbers.h"
+
 namespace hostsim {
+
+namespace {
+
+// Splits at CR LF, CR and LF; each line keeps the end it had (the last line none).
+std::vector<Line> SplitKeepingEnds(const std::wstring &text) {
+    std::vector<Line> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c == L'\r' || c == L'\n') {
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+                lines.back().end = L"\r\n";
+                ++i;
+            } else {
+                lines.back().end = std::wstring(1, c);
+            }
+            lines.emplace_back();
+        } else {
+            lines.back().text += c;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 Document::Document() : lines_(1) {}
+
+void Document::SetText(const std::wstring &text) {
+    lines_ = SplitKeepingEnds(text);
+    caret_ = anchor_ = Pos{};
+    goalCol_ = -1;
+    modified_ = false;
+}
+
+std::wstring Document::Text() const {
+    std::wstring out;
+    for (const Line &l : lines_) {
+        out += l.text;
+        out += l.end;
+    }
+    return out;
+}
+
+void Document::LoadBytes(const std::string &bytes, unsigned codePage) {
+    UINT cp = codePage ? codePage : CP_ACP;
+    std::wstring wide;
+    if (!bytes.empty()) {
+        int n = MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
+        wide.resize(n > 0 ? n : 0);
+        if (n > 0) MultiByteToWideChar(cp, 0, bytes.data(), (int)bytes.size(), &wide[0], n);
+    }
+    SetText(wide);
+}
+
+std::string Document::SaveBytes(unsigned codePage) const {
+    UINT cp = codePage ? codePage : CP_ACP;
+    std::wstring wide = Text();
+    std::string out;
+    if (!wide.empty()) {
+        int n = WideCharToMultiByte(cp, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+        out.resize(n > 0 ? n : 0);
+        if (n > 0) WideCharToMultiByte(cp, 0, wide.data(), (int)wide.size(), &out[0], n, nullptr, nullptr);
+    }
+    return out;
+}
+
+// ---- positions ----
+
+Pos Document::Clamp(Pos p) const {
+    if (p.line < 0) return Pos{0, 0};
+    if (p.line >= LineCount()) return DocEnd();
+    p.col = std::max(0, std::min(p.col, LineLength(p.line)));
+    return p;
+}
+
+int Document::RowsOf(int line) const {
+    int len = LineLength(line);
+    if (wrap_ <= 0 || len == 0) return 1;
+    return (len + wrap_ - 1) / wrap_;
+}
+
+int Document::ViewRowCount() const {
+    if (wrap_ <= 0) return LineCount();
+    int rows = 0;
+    for (int i = 0; i < LineCount(); ++i) rows += RowsOf(i);
+    return rows;
+}
+
+Pos Document::LogicalToView(Pos logical) const {
+    Pos p = Clamp(logical);
+    if (wrap_ <= 0) return p;
+    int row = 0;
+    for (int i = 0; i < p.line; ++i) row += RowsOf(i);
+    int r = std::min(p.col / wrap_, RowsOf(p.line) - 1); // the line end stays on the last row
+    return Pos{row + r, p.col - r * wrap_};
+}
+
+Pos Document::ViewToLogical(Pos view) const {
+    if (wrap_ <= 0) return Clamp(view);
+    if (view.line < 0) return Pos{0, 0};
+    int row = 0;
+    for (int i = 0; i < LineCount(); ++i) {
+        int rows = RowsOf(i);
+        if (view.line < row + rows) {
+            int r = view.line - row;
+            int rowLen = std::min(wrap_, LineLength(i) - r * wrap_);
+            return Pos{i, r * wrap_ + std::max(0, std::min(view.col, rowLen))};
+        }
+        row += rows;
+    }
+    return DocEnd();
+}
+
+Pos Document::LogicalToOffset(Pos logical) const {
+    Pos p = Clamp(logical);
+    int offset = 0;
+    for (int i = 0; i < p.line; ++i) offset += LineLength(i) + (int)lines_[i].end.size();
+    return Pos{0, offset + p.col};
+}
+
+Pos Document::OffsetToLogical(Pos offset) const {
+    int left = std::max(0, offset.col);
+    for (int i = 0; i < LineCount(); ++i) {
+        int len = LineLength(i);
+        if (left <= len) return Pos{i, left};
+        int full = len + (int)lines_[i].end.size();
+        if (left < full) return Pos{i, len}; // inside a CR LF: the line end
+        left -= full;
+    }
+    return DocEnd();
+}
+
+Pos Document::ToLogical(int kind, Pos p) const {
+    if (kind == PosView) return ViewToLogical(p);
+    if (kind == PosSaved) return OffsetToLogical(p);
+    return Clamp(p);
+}
+
+Pos Document::FromLogical(int kind, Pos logical) const {
+    if (kind == PosView) return LogicalToView(logical);
+    if (kind == PosSaved) return LogicalToOffset(logical);
+    return Clamp(logical);
+}
+
+// ---- caret and selection ----
+
+void Document::SetCaret(Pos logical) {
+    caret_ = anchor_ = Clamp(logical);
+    goalCol_ = -1;
+}
+
+void Document::Select(Pos anchor, Pos caret) {
+    anchor_ = Clamp(anchor);
+    caret_ = Clamp(caret);
+    goalCol_ = -1;
+}
+
+std::wstring Document::SelectedText() const {
+    Pos a = SelStart(), b = SelEnd();
+    if (a.line == b.line) return lines_[a.line].text.substr(a.col, b.col - a.col);
+    std::wstring out = lines_[a.line].text.substr(a.col) + lines_[a.line].end;
+    for (int i = a.line + 1; i < b.line; ++i) out += lines_[i].text + lines_[i].end;
+    out += lines_[b.line].text.substr(0, b.col);
+    return out;
+}
+
+// ---- edits ----
+
+void Document::DeleteRange(Pos from, Pos to) {
+    Line &first = lines_[from.line];
+    std::wstring tail = lines_[to.line].text.substr(to.col);
+    std::wstring end = lines_[to.line].end;
+    first.text.resize(from.col);
+    first.text += tail;
+    first.end = end;
+    lines_.erase(lines_.begin() + from.line + 1, lines_.begin() + to.line + 1);
+}
+
+Pos Document::InsertAt(Pos at, const std::wstring &text) {
+    std::vector<Line> pieces = SplitKeepingEnds(text);
+    Line &here = lines_[at.line];
+    std::wstring tail = here.text.substr(at.col);
+    std::wstring tailEnd = here.end;
+    here.text.resize(at.col);
+    here.text += pieces[0].text;
+    if (pieces.size() == 1) {
+        here.text += tail;
+        return Pos{at.line, at.col + (int)pieces[0].text.size()};
+    }
+    // Every break typed or inserted is stored as CR LF, whatever the inserted text used.
+    here.end = L"\r\n";
+    std::vector<Line> added(pieces.begin() + 1, pieces.end());
+    for (size_t i = 0; i + 1 < added.size(); ++i) added[i].end = L"\r\n";
+    Pos end{at.line + (int)added.size(), (int)added.back().text.size()};
+    added.back().text += tail;
+    added.back().end = tailEnd;
+    lines_.insert(lines_.begin() + at.line + 1, added.begin(), added.end());
+    return end;
+}
+
+bool Document::DeleteSelection() {
+    if (!HasSelection()) return false;
+    Pos a = SelStart(), b = SelEnd();
+    DeleteRange(a, b);
+    caret_ = anchor_ = a;
+    goalCol_ = -1;
+    modified_ = true;
+    return true;
+}
+
+bool Document::InsertAtCaret(const std::wstring &text) {
+    bool changed = DeleteSelection();
+    if (!text.empty()) {
+        caret_ = anchor_ = InsertAt(caret_, text);
+        modified_ = true;
+        changed = true;
+    }
+    goalCol_ = -1;
+    return changed;
+}
+
+bool Document::DeleteForward() {
+    if (HasSelection()) return DeleteSelection();
+    Pos next = StepRight(caret_);
+    if (next == caret_) return false; // at the document end
+    DeleteRange(caret_, next);
+    anchor_ = caret_;
+    goalCol_ = -1;
+    modified_ = true;
+    return true;
+}
+
+// ---- caret commands ----
+
+Pos Document::StepRight(Pos p) const {
+    if (p.col < LineLength(p.line)) return Pos{p.line, p.col + 1};
+    if (p.line + 1 < LineCount()) return Pos{p.line + 1, 0};
+    return p;
+}
+
+Pos Document::StepLeft(Pos p) const {
+    if (p.col > 0) return Pos{p.line, p.col - 1};
+    if (p.line > 0) return Pos{p.line - 1, LineLength(p.line - 1)};
+    return p;
+}
+
+// One view row, keeping the view column of the first move of a series.
+void Document::MoveRow(int delta) {
+    Pos v = LogicalToView(caret_);
+    if (goalCol_ < 0 || !goalIsView_) {
+        goalCol_ = v.col;
+        goalIsView_ = true;
+    }
+    int goal = goalCol_;
+    int target = v.line + delta;
+    if (target >= 0 && target < ViewRowCount()) {
+        Pos start = ViewToLogical(Pos{target, 0});
+        // On a row that continues on the next one, the row's end is the next row's start.
+        bool continues = wrap_ > 0 && LogicalToView(start).line == target &&
+                         (start.col / wrap_) + 1 < RowsOf(start.line);
+        int col = goal;
+        if (continues) col = std::min(col, wrap_ - 1);
+        caret_ = ViewToLogical(Pos{target, col});
+    }
+    anchor_ = caret_;
+}
+
+// One logical line, keeping the column of the first move of a series; stays on the first/last line.
+void Document::MoveLine(int delta) {
+    if (goalCol_ < 0 || goalIsView_) {
+        goalCol_ = caret_.col;
+        goalIsView_ = false;
+    }
+    int target = caret_.line + delta;
+    if (target >= 0 && target < LineCount()) caret_ = Pos{target, std::min(goalCol_, LineLength(target))};
+    anchor_ = caret_;
+}
+
+bool Document::Exec(int command, bool *changed) {
+    bool didChange = false;
+    bool vertical = false;
+    switch (command) {
+    case HostCharLeft:
+        caret_ = HasSelection() ? SelStart() : StepLeft(caret_);
+        anchor_ = caret_;
+        break;
+    case HostCharRight:
+        caret_ = HasSelection() ? SelEnd() : StepRight(caret_);
+        anchor_ = caret_;
+        break;
+    case HostLineStart:
+        caret_ = anchor_ = Pos{caret_.line, 0};
+        break;
+    case HostLineEnd:
+        caret_ = anchor_ = Pos{caret_.line, LineLength(caret_.line)};
+        break;
+    case HostDocStart:
+        caret_ = anchor_ = Pos{0, 0};
+        break;
+    case HostDocEnd:
+        caret_ = anchor_ = DocEnd();
+        break;
+    case HostSelectCharLeft:
+        caret_ = StepLeft(caret_);
+        break;
+    case HostSelectCharRight:
+        caret_ = StepRight(caret_);
+        break;
+    case HostSelectToLineEnd:
+        caret_ = Pos{caret_.line, LineLength(caret_.line)};
+        break;
+    case HostSelectAll:
+        anchor_ = Pos{0, 0};
+        caret_ = DocEnd();
+        break;
+    case HostDelete:
+        didChange = DeleteForward();
+        break;
+    case HostRemoveSelection:
+        didChange = DeleteSelection();
+        break;
+    case HostRowUp:
+        MoveRow(-1);
+        vertical = true;
+        break;
+    case HostRowDown:
+        MoveRow(1);
+        vertical = true;
+        break;
+    case HostLineUp:
+        MoveLine(-1);
+        vertical = true;
+        break;
+    case HostLineDown:
+        MoveLine(1);
+        vertical = true;
+        break;
+    case HostEndSearch: // only the highlighting ends; caret and selection stay
+        vertical = goalCol_ >= 0;
+        break;
+    default:
+        if (changed) *changed = false;
+        return false;
+    }
+    if (!vertical) goalCol_ = -1;
+    if (changed) *changed = didChange;
+    return true;
+}
+
+// ---- search ----
+
+bool Document::Find(int flags, const std::wstring &pattern) {
+    FindPattern fp;
+    if (!fp.Compile(pattern, (flags & FindFlagRegex) != 0)) return false;
+    bool forward = (flags & FindFlagForward) != 0;
+    bool wrap = (flags & FindFlagWrap) != 0;
+    int foundLine = -1, foundCol = 0, foundLen = 0;
+
+    // The first match in `line` starting at or after `from` (an empty match at `skipEmptyAt`
+    // passed over).
+    auto firstFrom = [&](int line, int from, int skipEmptyAt) {
+        const std::wstring &text = lines_[line].text;
+        int s, n;
+        while (from <= (int)text.size() && fp.SearchFrom(text, from, &s, &n)) {
+            if (!(n == 0 && s == skipEmptyAt)) {
+                foundLine = line, foundCol = s, foundLen = n;
+                return true;
+            }
+            from = s + 1;
+        }
+        return false;
+    };
+    // The match in `line` with the latest start before `limit`.
+    auto lastBefore = [&](int line, int limit) {
+        const std::wstring &text = lines_[line].text;
+        int from = 0, s, n;
+        bool any = false;
+        while (from < limit && from <= (int)text.size() && fp.SearchFrom(text, from, &s, &n) && s < limit) {
+            foundLine = line, foundCol = s, foundLen = n;
+            any = true;
+            from = s + 1;
+        }
+        return any;
+    };
+
+    bool found = false;
+    if (forward) {
+        for (int i = caret_.line; i < LineCount() && !found; ++i)
+            found = i == caret_.line ? firstFrom(i, caret_.col, caret_.col) : firstFrom(i, 0, -1);
+        for (int i = 0; wrap && i <= caret_.line && !found; ++i) found = firstFrom(i, 0, i == caret_.line ? caret_.col : -1);
+    } else {
+        for (int i = caret_.line; i >= 0 && !found; --i)
+            found = lastBefore(i, i == caret_.line ? caret_.col : LineLength(i) + 1);
+        for (int i = LineCount() - 1; wrap && i >= caret_.line && !found; --i) found = lastBefore(i, LineLength(i) + 1);
+    }
+    if (!found) return false;
+    anchor_ = Pos{foundLine, foundCol};
+    caret_ = Pos{foundLine, foundCol + foundLen};
+    goalCol_ = -1;
+    return true;
+}
+
 } // namespace hostsim

@@ -1,5 +1,18 @@
 // hostsim's document model: UTF-16 lines, each with its own line end, a caret, a selection,
 // soft-wrapped view rows and the host's regular-expression search. No windows here.
+//
+// Positions (Pos{line, col}, col in UTF-16 units):
+// - logical (kind 1): line counted by line breaks, col within that line.
+// - view (kind 0): with wrap N > 0 a logical line of length L takes max(1, ceil(L / N)) rows;
+//   Pos{line = view row, col = column within the row}. A caret exactly at a wrap boundary
+//   (col a multiple of N, 0 < col < L) belongs to the START of the following row (x = 0), as
+//   the caret is drawn in front of the character there. Only at the line end (col == L, L a
+//   multiple of N) does it stay at the end of the last row (x = N). A view position past its
+//   row's end is clamped to that end; x = N on a row that is not the line's last names the
+//   same place as x = 0 on the next row.
+// - saved (kind 2): Pos{line = 0, col = offset}, the offset in UTF-16 units from the document
+//   start, each line end counted with its stored length (CR LF = 2).
+// Every conversion clamps into the document.
 #pragma once
 #include <string>
 #include <vector>
@@ -24,6 +37,7 @@ public:
     Document(); // one empty line
 
     // Loading and saving, byte for byte in the given code page (CP_ACP by default).
+    // Loading resets the caret, the selection and the modified flag.
     void LoadBytes(const std::string &bytes, unsigned codePage = 0);
     std::string SaveBytes(unsigned codePage = 0) const;
     void SetText(const std::wstring &text); // splits at CR LF, CR and LF, keeping each end
@@ -31,9 +45,11 @@ public:
 
     int LineCount() const { return (int)lines_.size(); }
     const Line &LineAt(int line) const { return lines_[line]; }
+    int LineLength(int line) const { return (int)lines_[line].text.size(); }
+    Pos DocEnd() const { return Pos{LineCount() - 1, LineLength(LineCount() - 1)}; }
 
     // Soft wrap: rows of at most `wrap` units per logical line (0 = no wrap).
-    void SetWrap(int wrap) { wrap_ = wrap; }
+    void SetWrap(int wrap) { wrap_ = wrap < 0 ? 0 : wrap; }
     int Wrap() const { return wrap_; }
     int ViewRowCount() const;
     Pos LogicalToView(Pos logical) const; // {view row, column within the row} as line/col
@@ -42,6 +58,9 @@ public:
     Pos LogicalToOffset(Pos logical) const;
     Pos OffsetToLogical(Pos offset) const;
     Pos Clamp(Pos logical) const;
+    // Any kind (0 view, 1 logical, 2 saved) to and from logical.
+    Pos ToLogical(int kind, Pos p) const;
+    Pos FromLogical(int kind, Pos logical) const;
 
     // Caret and selection (logical). An empty selection is anchor == caret.
     Pos Caret() const { return caret_; }
@@ -58,22 +77,34 @@ public:
     bool DeleteSelection();
     bool DeleteForward(); // the Del key: selection, else the character or line end right of the caret
 
-    // Host commands that move the caret (see host_numbers.h); return false for unknown ones.
-    // Editing commands (delete, remove selection) report a change through `changed`.
+    // Host commands that move the caret (see host_numbers.h); return false for unknown ones
+    // (HostSave among them: saving is the window's job). Editing commands (delete, remove
+    // selection) report a change through `changed`, which may be null.
     bool Exec(int command, bool *changed);
 
     // The host's search. flags: 0x1 forward (else backward), 0x80 wrap, 0x100 regex.
     // On a match: the match is selected with the caret at its end; returns true.
+    // An empty match at the caret itself is passed over by a forward search, so that repeated
+    // searches always advance.
     bool Find(int flags, const std::wstring &pattern);
 
     bool Modified() const { return modified_; }
     void SetModified(bool m) { modified_ = m; }
 
 private:
+    int RowsOf(int line) const;
+    Pos StepRight(Pos p) const; // one unit, a line end counting as one step
+    Pos StepLeft(Pos p) const;
+    void DeleteRange(Pos from, Pos to);
+    Pos InsertAt(Pos at, const std::wstring &text); // returns the end of the inserted text
+    void MoveRow(int delta);
+    void MoveLine(int delta);
+
     std::vector<Line> lines_;
     Pos caret_, anchor_;
     int wrap_ = 0;
-    int goalCol_ = -1; // column kept over vertical moves
+    int goalCol_ = -1; // column kept over vertical moves (view x for row moves, logical col for line moves)
+    bool goalIsView_ = false;
     bool modified_ = false;
 };
 

@@ -1,0 +1,273 @@
+// hostsim's document model: line ends kept byte for byte, edits, soft-wrap coordinates and the
+// caret commands a user knows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "hostsim/document.h"
+#include "src/host/host_numbers.h"
+
+using hostsim::Document;
+using hostsim::Pos;
+
+namespace {
+
+Document DocOf(const std::wstring &text, int wrap = 0) {
+    Document d;
+    d.SetText(text);
+    d.SetWrap(wrap);
+    return d;
+}
+
+std::string Ends(const Document &d) { // "n" CR LF, "r" CR, "l" LF, "." none, one per line
+    std::string out;
+    for (int i = 0; i < d.LineCount(); ++i) {
+        const std::wstring &e = d.LineAt(i).end;
+        out += e == L"\r\n" ? 'n' : e == L"\r" ? 'r' : e == L"\n" ? 'l' : '.';
+    }
+    return out;
+}
+
+} // namespace
+
+// Narrow literals are Shift-JIS here: 表 and ソ end in 0x5C, the byte of a backslash.
+TEST(DocumentText, LoadAndSaveKeepBytesAndLineEnds) {
+    struct Case {
+        const char *bytes;
+        int lines;
+        const char *ends;
+    } cases[] = {
+        {"", 1, "."},
+        {"a", 1, "."},
+        {"a\r\n", 2, "n."},
+        {"\n\n", 3, "ll."},
+        {"表\r\nソ\n能\rx", 4, "nlr."},
+        {"表ソ\r\r\n\n\r", 5, "rnlr."},
+        {"\\表\\ソ\\", 1, "."},
+    };
+    for (const Case &c : cases) {
+        Document d;
+        d.LoadBytes(c.bytes);
+        EXPECT_EQ(d.LineCount(), c.lines) << c.bytes;
+        EXPECT_EQ(Ends(d), c.ends) << c.bytes;
+        EXPECT_EQ(d.SaveBytes(), std::string(c.bytes));
+        EXPECT_FALSE(d.Modified());
+    }
+    Document d;
+    d.LoadBytes("表ソ\r\n");
+    EXPECT_EQ(d.LineAt(0).text, L"表ソ"); // two characters, not four bytes
+}
+
+TEST(DocumentText, InsertStoresEachBreakAsCrLfAndKeepsOtherEnds) {
+    Document d;
+    d.LoadBytes("表\nソ\rx\r\n能");
+    d.SetCaret(Pos{1, 1}); // after ソ, before its CR
+    EXPECT_TRUE(d.InsertAtCaret(L"A\nB\rC\r\nD"));
+    EXPECT_EQ(d.SaveBytes(), std::string("表\nソA\r\nB\r\nC\r\nD\rx\r\n能"));
+    EXPECT_EQ(d.Caret(), (Pos{4, 1}));
+    EXPECT_TRUE(d.Modified());
+
+    // Replacing a selection that spans lines; the end of its last line stays.
+    d.Select(Pos{0, 1}, Pos{4, 1});
+    EXPECT_TRUE(d.InsertAtCaret(L"表"));
+    EXPECT_EQ(d.SaveBytes(), std::string("表表\rx\r\n能"));
+    EXPECT_EQ(d.Caret(), (Pos{0, 2}));
+    EXPECT_FALSE(d.HasSelection());
+    EXPECT_FALSE(d.InsertAtCaret(L""));
+}
+
+TEST(DocumentText, SelectedTextKeepsStoredEnds) {
+    Document d = DocOf(L"ab\r\ncd\nef\rgh");
+    d.Select(Pos{3, 1}, Pos{0, 1}); // caret before the anchor
+    EXPECT_EQ(d.SelectedText(), L"b\r\ncd\nef\rg");
+    EXPECT_EQ(d.SelStart(), (Pos{0, 1}));
+    EXPECT_EQ(d.SelEnd(), (Pos{3, 1}));
+    d.SetCaret(Pos{1, 1});
+    EXPECT_FALSE(d.HasSelection());
+    EXPECT_EQ(d.SelectedText(), L"");
+}
+
+TEST(DocumentText, LargeSelectionIsCopiedAndDeleted) {
+    std::wstring text;
+    for (int i = 0; i < 5000; ++i) text += L"表ソ能 line " + std::to_wstring(i) + L"\r\n";
+    Document d = DocOf(text);
+    ASSERT_EQ(d.LineCount(), 5001);
+    d.Exec(HostSelectAll, nullptr);
+    EXPECT_EQ(d.SelectedText(), text);
+    d.Select(Pos{10, 0}, Pos{4990, 0});
+    bool changed = false;
+    EXPECT_TRUE(d.Exec(HostRemoveSelection, &changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(d.LineCount(), 21);
+    EXPECT_EQ(d.LineAt(10).text, L"表ソ能 line 4990");
+}
+
+// Wrap 4: "abcdefgh" takes rows 0-1, "" row 2, "abcdefghij" rows 3-5, "xy" row 6.
+TEST(DocumentPositions, WrapMapsLogicalToViewRows) {
+    Document d = DocOf(L"abcdefgh\r\n\nabcdefghij\rxy", 4);
+    EXPECT_EQ(d.ViewRowCount(), 7);
+    struct Case {
+        Pos logical, view;
+    } cases[] = {
+        {{0, 0}, {0, 0}}, {{0, 3}, {0, 3}},
+        {{0, 4}, {1, 0}},  // a wrap boundary belongs to the next row's start
+        {{0, 8}, {1, 4}},  // the line end stays on the line's last row
+        {{1, 0}, {2, 0}}, {{2, 9}, {5, 1}}, {{2, 10}, {5, 2}}, {{3, 2}, {6, 2}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(d.LogicalToView(c.logical), c.view) << c.logical.line << "," << c.logical.col;
+        EXPECT_EQ(d.ViewToLogical(c.view), c.logical) << c.view.line << "," << c.view.col;
+    }
+    // Positions outside the document or past a row's end are clamped.
+    struct Clamp {
+        Pos view, logical;
+    } clamps[] = {
+        {{-1, 3}, {0, 0}}, {{0, 9}, {0, 4}}, {{2, 5}, {1, 0}}, {{5, 7}, {2, 10}},
+        {{7, 0}, {3, 2}},  {{99, 1}, {3, 2}}, {{3, -2}, {2, 0}},
+    };
+    for (const Clamp &c : clamps) EXPECT_EQ(d.ViewToLogical(c.view), c.logical) << c.view.line << "," << c.view.col;
+    EXPECT_EQ(d.LogicalToView(Pos{9, 9}), (Pos{6, 2}));
+    d.SetWrap(0);
+    EXPECT_EQ(d.ViewRowCount(), 4);
+    EXPECT_EQ(d.LogicalToView(Pos{2, 9}), (Pos{2, 9}));
+}
+
+TEST(DocumentPositions, EveryPositionRoundTripsThroughAllKinds) {
+    Document d = DocOf(L"abcdefgh\r\n\nabcdefghij\r表ソ\r\n", 4);
+    int offset = 0;
+    for (int line = 0; line < d.LineCount(); ++line) {
+        for (int col = 0; col <= d.LineLength(line); ++col) {
+            Pos p{line, col};
+            EXPECT_EQ(d.ViewToLogical(d.LogicalToView(p)), p);
+            EXPECT_EQ(d.LogicalToOffset(p), (Pos{0, offset + col}));
+            for (int kind : {PosView, PosLogical, PosSaved}) EXPECT_EQ(d.ToLogical(kind, d.FromLogical(kind, p)), p);
+        }
+        offset += d.LineLength(line) + (int)d.LineAt(line).end.size();
+    }
+    // The saved kind differs from the others beyond the first line, so a mix-up shows.
+    EXPECT_NE(d.FromLogical(PosSaved, Pos{2, 1}), d.FromLogical(PosLogical, Pos{2, 1}));
+    EXPECT_NE(d.FromLogical(PosView, Pos{2, 1}), d.FromLogical(PosLogical, Pos{2, 1}));
+    EXPECT_EQ(d.OffsetToLogical(Pos{0, 9}), (Pos{0, 8})); // between CR and LF: the line end
+    EXPECT_EQ(d.OffsetToLogical(Pos{0, 9999}), d.DocEnd());
+    EXPECT_EQ(d.OffsetToLogical(Pos{0, -5}), (Pos{0, 0}));
+}
+
+// Caret commands from a start (with an optional selection anchor) to an expected caret.
+// Text: "abcdefghij" (wrap 4: rows 0-2), "xy", "", "klmnopq" (rows 5-6).
+TEST(DocumentCommands, CaretCommands) {
+    const Pos none{-1, -1};
+    struct Case {
+        int command;
+        Pos anchor, caret;       // anchor none = no selection
+        Pos wantAnchor, wantCaret;
+    } cases[] = {
+        {HostCharLeft, {0, 2}, {1, 1}, {0, 2}, {0, 2}},   // selection collapses to its start
+        {HostCharRight, {1, 1}, {0, 2}, {1, 1}, {1, 1}},  // ... or its end
+        {HostCharLeft, none, {1, 0}, {0, 10}, {0, 10}},   // across the line end
+        {HostCharRight, none, {0, 10}, {1, 0}, {1, 0}},
+        {HostCharLeft, none, {0, 0}, {0, 0}, {0, 0}},
+        {HostCharRight, none, {3, 7}, {3, 7}, {3, 7}},
+        {HostLineStart, none, {0, 9}, {0, 0}, {0, 0}},    // the logical line, though wrapped
+        {HostLineEnd, none, {0, 1}, {0, 10}, {0, 10}},
+        {HostDocStart, {1, 1}, {2, 0}, {0, 0}, {0, 0}},
+        {HostDocEnd, none, {0, 1}, {3, 7}, {3, 7}},
+        {HostSelectCharLeft, none, {1, 0}, {1, 0}, {0, 10}},
+        {HostSelectCharRight, {0, 8}, {0, 10}, {0, 8}, {1, 0}},
+        {HostSelectToLineEnd, none, {0, 3}, {0, 3}, {0, 10}},
+        {HostSelectToLineEnd, {0, 1}, {1, 0}, {0, 1}, {1, 2}},
+        {HostSelectAll, none, {1, 1}, {0, 0}, {3, 7}},
+        {HostEndSearch, {0, 1}, {0, 4}, {0, 1}, {0, 4}},
+        {HostRowDown, none, {0, 1}, {0, 5}, {0, 5}},      // one view row: still line 0
+        {HostLineDown, none, {0, 1}, {1, 1}, {1, 1}},     // one logical line
+        {HostRowDown, none, {0, 9}, {1, 1}, {1, 1}},
+        {HostRowDown, none, {0, 7}, {0, 10}, {0, 10}},    // the last row is shorter
+        {HostRowUp, none, {1, 1}, {0, 9}, {0, 9}},
+        {HostRowUp, none, {3, 6}, {3, 2}, {3, 2}},
+        {HostRowDown, none, {0, 3}, {0, 7}, {0, 7}},
+        {HostRowUp, none, {3, 10}, {3, 3}, {3, 3}},       // kept column clamped to the row
+        {HostLineDown, none, {0, 9}, {1, 2}, {1, 2}},     // column clamped to the line
+        {HostLineUp, none, {3, 5}, {2, 0}, {2, 0}},
+        {HostLineUp, none, {0, 6}, {0, 6}, {0, 6}},       // first line: stays
+        {HostLineDown, none, {3, 4}, {3, 4}, {3, 4}},     // last line: stays
+        {HostRowDown, none, {3, 6}, {3, 6}, {3, 6}},      // last row: stays
+    };
+    for (const Case &c : cases) {
+        Document d = DocOf(L"abcdefghij\r\nxy\n\rklmnopq", 4);
+        if (c.anchor == none)
+            d.SetCaret(c.caret);
+        else
+            d.Select(c.anchor, c.caret);
+        bool changed = true;
+        EXPECT_TRUE(d.Exec(c.command, &changed)) << c.command;
+        EXPECT_FALSE(changed) << c.command;
+        EXPECT_EQ(d.Anchor(), c.wantAnchor) << c.command << " from " << c.caret.line << "," << c.caret.col;
+        EXPECT_EQ(d.Caret(), c.wantCaret) << c.command << " from " << c.caret.line << "," << c.caret.col;
+        EXPECT_FALSE(d.Modified());
+    }
+}
+
+TEST(DocumentCommands, VerticalMovesKeepTheFirstColumn) {
+    Document d = DocOf(L"abcdefgh\r\nx\r\n\r\nabcdefgh");
+    d.SetCaret(Pos{0, 6});
+    const Pos want[] = {{1, 1}, {2, 0}, {3, 6}};
+    for (const Pos &w : want) {
+        d.Exec(HostLineDown, nullptr);
+        EXPECT_EQ(d.Caret(), w);
+    }
+    d.SetWrap(3); // row moves keep the view column: "abc|def|gh", "x", "", "abc|def|gh"
+    d.SetCaret(Pos{0, 2});
+    const Pos rows[] = {{0, 5}, {0, 8}, {1, 1}, {2, 0}, {3, 2}};
+    for (const Pos &w : rows) {
+        d.Exec(HostRowDown, nullptr);
+        EXPECT_EQ(d.Caret(), w);
+    }
+    d.Exec(HostCharLeft, nullptr); // any other move forgets the column
+    d.Exec(HostRowUp, nullptr);
+    EXPECT_EQ(d.Caret(), (Pos{2, 0}));
+    d.Exec(HostRowUp, nullptr);
+    EXPECT_EQ(d.Caret(), (Pos{1, 1}));
+    d.Exec(HostRowUp, nullptr); // the column taken after the left move, 1, not the earlier 2
+    EXPECT_EQ(d.Caret(), (Pos{0, 7}));
+}
+
+TEST(DocumentCommands, DeleteAndRemoveSelection) {
+    struct Case {
+        int command;
+        Pos anchor, caret;
+        bool changed;
+        const wchar_t *text;
+        Pos wantCaret;
+    } cases[] = {
+        {HostDelete, {0, 1}, {0, 1}, true, L"表\r\n\r\nソ\n能", {0, 1}},
+        {HostDelete, {0, 2}, {0, 2}, true, L"表ソ\r\nソ\n能", {0, 2}},   // the CR LF, as one
+        {HostDelete, {1, 0}, {1, 0}, true, L"表ソ\r\nソ\n能", {1, 0}},
+        {HostDelete, {2, 1}, {2, 1}, true, L"表ソ\r\n\r\nソ能", {2, 1}}, // an LF end
+        {HostDelete, {3, 1}, {3, 1}, false, L"表ソ\r\n\r\nソ\n能", {3, 1}}, // document end
+        {HostDelete, {0, 1}, {2, 1}, true, L"表\n能", {0, 1}},
+        {HostRemoveSelection, {2, 0}, {0, 2}, true, L"表ソソ\n能", {0, 2}},
+        {HostRemoveSelection, {2, 1}, {2, 1}, false, L"表ソ\r\n\r\nソ\n能", {2, 1}},
+    };
+    for (const Case &c : cases) {
+        Document d = DocOf(L"表ソ\r\n\r\nソ\n能");
+        d.Select(c.anchor, c.caret);
+        bool changed = !c.changed;
+        EXPECT_TRUE(d.Exec(c.command, &changed));
+        EXPECT_EQ(changed, c.changed) << c.command << " at " << c.caret.line << "," << c.caret.col;
+        EXPECT_EQ(d.Modified(), c.changed);
+        EXPECT_EQ(d.Text(), c.text) << c.command << " at " << c.caret.line << "," << c.caret.col;
+        EXPECT_EQ(d.Caret(), c.wantCaret);
+        EXPECT_FALSE(d.HasSelection());
+    }
+}
+
+TEST(DocumentCommands, UnknownCommandsAndSaveAreLeftToTheWindow) {
+    Document d = DocOf(L"ab\r\ncd");
+    d.SetCaret(Pos{1, 1});
+    bool changed = true;
+    for (int command : {0, (int)HostSave, 4100, 99999}) {
+        EXPECT_FALSE(d.Exec(command, &changed)) << command;
+        EXPECT_FALSE(changed);
+    }
+    EXPECT_EQ(d.Caret(), (Pos{1, 1}));
+}
