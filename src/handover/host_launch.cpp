@@ -1,4 +1,39 @@
-// Placeholder bodies until this room's operations land; the owner replaces the whole file.
 #include "handover/host_launch.h"
 
-void LaunchHostOn(const char *) {}
+#include <windows.h>
+
+#include "base/text.h"
+#include "plugin/plugin_state.h"
+
+enum { CommandLineBytes = 780, InputIdleWaitMs = 10000 };
+
+void LaunchHostOn(const char *argument)
+{
+    char *exe = PluginState.PathBuffer;
+    DWORD length = GetModuleFileNameA(NULL, exe, PathBytes);
+    if (length == 0 || length >= PathBytes)
+        return; // no name, or a cut one that would start another program
+
+    // Both parts quoted, so that blanks in the host's folder or in the path can neither make
+    // Windows try a shorter program name nor split the path into several arguments. A switch
+    // such as "/i" stays bare.
+    char line[CommandLineBytes] = "";
+    bool quoteArgument = argument[0] != '/';
+    int whole = TextCopy(line, "\"") && TextAppend(line, exe) && TextAppend(line, "\" ") &&
+                TextAppend(line, quoteArgument ? "\"" : "") && TextAppend(line, argument) &&
+                TextAppend(line, quoteArgument ? "\"" : "");
+    if (!whole)
+        return; // a cut path would open another file
+
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(exe, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+        return; // not reported: a pending code waits for the next window that becomes active
+    WaitForInputIdle(process.hProcess, InputIdleWaitMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}

@@ -1,0 +1,43 @@
+// The arrival handlers of the hand-over codes: one row per code. The rooms that send a code
+// add the row of its handler here when it lands.
+#include "plugin/window_events.h"
+
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+
+namespace {
+
+typedef int (*ArrivalHandler)(HWND window, int action);
+
+#ifdef QIRO_TEST_ARRIVAL
+// Test build only: the hand-over's text is inserted at the caret of the arriving window.
+int InsertHandedText(HWND, int)
+{
+    return InsertTransfer(SharedHandover.TransferSize);
+}
+#endif
+
+struct ArrivalRow {
+    int action;
+    ArrivalHandler handler;
+};
+
+const ArrivalRow ArrivalRows[] = {
+#ifdef QIRO_TEST_ARRIVAL
+    {ActionTestInsert, InsertHandedText},
+#endif
+    {ActionNone, NULL}, // end of the table
+};
+
+} // namespace
+
+int RunPendingAction(HWND window, int action)
+{
+    for (const ArrivalRow *row = ArrivalRows; row->handler; ++row) {
+        if (row->action == action) {
+            row->handler(window, action);
+            break;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,264 @@
+// Window events against the editor window, the settings snapshot and where the shortcuts
+// are installed, with several stand-in editor windows of this process; keys and commands
+// through the real message queue.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "handover/shared_handover.h"
+#include "harness/harness.h"
+#include "hostsim/host.h"
+#include "host/host_numbers.h"
+#include "plugin/exports.h"
+#include "plugin/plugin_state.h"
+#include "plugin/window_events.h"
+#include "resources/resource.h"
+
+using namespace harness;
+
+namespace {
+
+const char CardText[] =
+    "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n"
+    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n"
+    "@\r\n2024/01/03(00:00:00)\r\n三枚目\r\n";
+const char SecondCard[] = "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n";
+
+class WindowEvents : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        PluginState.ModuleHandle = GetModuleHandleA(NULL);
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+        SharedHandover.PendingAction = 0;
+    }
+    void TearDown() override
+    {
+        RemoveShortcuts(NULL);
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+        ResetSettings();
+    }
+};
+
+LONG_PTR Procedure(HWND window)
+{
+    return GetWindowLongPtrA(window, GWLP_WNDPROC);
+}
+
+bool HostSawKey(const TestEditor &editor, WPARAM key)
+{
+    for (const auto &k : editor.Editor().Keys())
+        if (k.message == WM_KEYDOWN && k.code == key)
+            return true;
+    return false;
+}
+
+bool HostSawCommand(const TestEditor &editor, int command)
+{
+    for (int c : editor.Editor().Commands())
+        if (c == command)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
+{
+    enum { Stk = 0, StkLower = 1, Text = 2, None = -1 };
+    struct Step {
+        int window;
+        UINT bits;
+        const char *config = nullptr; // set before the event when not null
+    };
+    struct Case {
+        const char *name;
+        int ownShortcuts;
+        std::vector<Step> steps;
+        int editor, isStk, installedOn;
+    } cases[] = {
+        {"0x400 alone records but does not install", 1, {{Stk, 0x400}}, Stk, 1, None},
+        {"0x8000 installs on an STK document", 1, {{Stk, 0x8000}}, Stk, 1, Stk},
+        {"\"stk\" in another case is STK", 1, {{StkLower, 0x8000}}, StkLower, 1, StkLower},
+        {"setting off installs nothing", 0, {{Stk, 0x8000}}, Stk, 1, None},
+        {"another configuration installs nothing", 1, {{Text, 0x8000}}, Text, 0, None},
+        {"0x8000|0x2000 in one call", 1, {{Stk, 0x8000 | 0x2000}}, Stk, 1, Stk},
+        {"0x2000 moves them to a non-STK window", 1, {{Stk, 0x8000}, {Text, 0x2000}}, Text, 1, Text},
+        {"0x2000 back moves them again", 1, {{Stk, 0x8000}, {Text, 0x2000}, {Stk, 0x2000}}, Stk, 1, Stk},
+        {"0x2000 without shortcuts installs none", 1, {{Text, 0x8000}, {Stk, 0x2000}}, Stk, 0, None},
+        {"a new STK frame takes them over", 1, {{Stk, 0x8000}, {StkLower, 0x400}, {StkLower, 0x8000}}, StkLower, 1, StkLower},
+        {"0x100 away from STK removes", 1, {{Stk, 0x8000}, {Stk, 0x100, "Text"}}, Stk, 0, None},
+        {"0x100 back to sTk installs", 1, {{Stk, 0x8000}, {Stk, 0x100, "Text"}, {Stk, 0x100, "sTk"}}, Stk, 1, Stk},
+        {"0x800 removes", 1, {{Stk, 0x8000}, {Stk, 0x800}}, Stk, 1, None},
+        {"0x800 naming another window removes from the holder", 1, {{Stk, 0x8000}, {Text, 0x800}}, Stk, 1, None},
+        {"other bits are ignored", 1, {{Stk, 0x8000}, {Text, 0x1 | 0x2 | 0x10 | 0x200 | 0x1000 | 0x4000}}, Stk, 1, Stk},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSettingDword("IsDefaultOn", (DWORD)c.ownShortcuts);
+        SetSettingDword("IsJumpTop", 1);
+        TestEditor stk(CardText), lower(CardText, 0, 30, "stk"), text("plain", 0, 30, "Text");
+        const TestEditor *windows[] = {&stk, &lower, &text};
+        LONG_PTR original[3];
+        for (int i = 0; i < 3; ++i)
+            original[i] = Procedure(windows[i]->Window());
+        PluginState.EditorWindow = NULL;
+
+        for (const Step &s : c.steps) {
+            if (s.config)
+                windows[s.window]->Editor().SetConfig(s.config);
+            OnEvents(windows[s.window]->Window(), s.bits, 0);
+        }
+
+        EXPECT_EQ(PluginState.EditorWindow, windows[c.editor]->Window());
+        EXPECT_EQ(PluginState.SettingsSnapshot.IsStkDocument, c.isStk);
+        EXPECT_EQ(PluginState.SettingsSnapshot.OwnShortcuts, c.ownShortcuts);
+        EXPECT_EQ(PluginState.SettingsSnapshot.JumpScrollsToTop, 1);
+        EXPECT_EQ(PluginState.HookHandle != NULL, c.installedOn != None);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            if (i == c.installedOn)
+                EXPECT_EQ(Procedure(windows[i]->Window()), (LONG_PTR)ShortcutWindowProc);
+            else
+                EXPECT_EQ(Procedure(windows[i]->Window()), original[i]);
+        }
+        RemoveShortcuts(NULL);
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+    }
+}
+
+TEST_F(WindowEvents, ActivationTakesThePendingCodeOnce)
+{
+    TestEditor stk(CardText);
+    // A code no row answers: taken, nothing run, the document untouched.
+    for (LONG code : {42L, 7L, -1L}) {
+        SharedHandover.PendingAction = code;
+        OnEvents(stk.Window(), 0x8000 | 0x2000, 0);
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+        EXPECT_EQ(TakePendingAction(), 0);
+        EXPECT_EQ(stk.Text(), CardText);
+    }
+}
+
+TEST_F(WindowEvents, TextChangeSavesOnlyModifiedStkDocumentsWithAutoSave)
+{
+    struct Case {
+        int autoSave;
+        const char *config;
+        bool modified;
+        int saves;
+    } cases[] = {
+        {1, "STK", true, 1},
+        {1, "STK", false, 0},
+        {0, "STK", true, 0},
+        {1, "Text", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.autoSave << c.config << c.modified);
+        SetSettingDword("IsAutoSave", (DWORD)c.autoSave);
+        TestEditor editor(CardText, 0, 30, c.config);
+        OnEvents(editor.Window(), 0x400, 0);
+        editor.Editor().Doc().SetModified(c.modified);
+        editor.Editor().ResetCounts();
+        OnEvents(editor.Window(), 0x40, 0);
+        EXPECT_EQ(editor.Editor().CommandCount(HostSave), c.saves);
+    }
+}
+
+TEST_F(WindowEvents, CtrlBSelectsTheCardWithShortcutsAndReachesTheHostWithout)
+{
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        SetSettingDword("IsDefaultOn", (DWORD)on);
+        TestEditor editor(CardText);
+        OnEvents(editor.Window(), 0x8000 | 0x2000, 0);
+        editor.SetCaret(6, 1);
+        PressKey(editor.Window(), "Ctrl+B");
+        if (on) {
+            EXPECT_EQ(editor.SelectedText(), SecondCard);
+            EXPECT_FALSE(HostSawKey(editor, 'B'));
+        } else {
+            EXPECT_FALSE(editor.HasSelection());
+            EXPECT_TRUE(HostSawKey(editor, 'B'));
+        }
+        EXPECT_EQ(editor.Text(), CardText);
+        RemoveShortcuts(NULL);
+    }
+}
+
+TEST_F(WindowEvents, KeysForAChildWindowAreNotTranslated)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    TestEditor editor(CardText);
+    OnEvents(editor.Window(), 0x8000, 0);
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, editor.Window(), NULL,
+                                NULL, NULL);
+    ASSERT_TRUE(edit);
+    editor.SetCaret(6, 1);
+    PressKey(edit, "Ctrl+B");
+    EXPECT_FALSE(editor.HasSelection());
+    DestroyWindow(edit);
+}
+
+TEST_F(WindowEvents, SubclassRunsOwnCommandsAndPassesTheHostsOn)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    TestEditor editor(CardText);
+    OnEvents(editor.Window(), 0x8000, 0);
+    editor.SetCaret(6, 1);
+    SendMessageA(editor.Window(), WM_COMMAND, IDM_SELECT_CARD, 0);
+    EXPECT_EQ(editor.SelectedText(), SecondCard);
+    EXPECT_FALSE(HostSawCommand(editor, IDM_SELECT_CARD));
+    for (int passed : {40020, 40052, 4099}) {
+        SendMessageA(editor.Window(), WM_COMMAND, (WPARAM)passed, 0);
+        EXPECT_TRUE(HostSawCommand(editor, passed)) << passed;
+    }
+}
+
+TEST_F(WindowEvents, HookFailureShowsTheBoxAndUndoesTheSubclass)
+{
+    HWND gone = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    DestroyWindow(gone);
+    BoxAnswerer boxes({IDOK});
+    EXPECT_EQ(InstallShortcuts(gone), 0);
+    EXPECT_EQ(PluginState.HookHandle, (HHOOK)NULL);
+    EXPECT_EQ(PluginState.PrevWindowProc, (WNDPROC)NULL);
+    std::vector<ShownBox> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "QiroOrvel");
+    EXPECT_EQ(shown[0].text, "メッセージのフッキングに失敗しました。");
+    EXPECT_TRUE(shown[0].style & MB_ICONERROR);
+}
+
+TEST(Shortcuts, TableHoldsTheTwentyEightKeysInOrder)
+{
+    struct Key {
+        WORD key;
+        BYTE mods;
+        WORD command;
+    };
+    const BYTE C = FCONTROL, S = FSHIFT, CS = FCONTROL | FSHIFT;
+    const Key expected[] = {
+        {'B', C, 40030}, {'I', C, 40039}, {'I', CS, 40040}, {'L', C, 40021},
+        {'P', CS, 40034}, {'T', CS, 40035}, {'V', CS, 40038}, {VK_DOWN, C, 40028},
+        {VK_DOWN, CS, 40026}, {VK_F10, 0, 40050}, {VK_F10, C, 40051}, {VK_F12, 0, 40045},
+        {VK_F5, 0, 40041}, {VK_F5, C, 40043}, {VK_F5, S, 40042}, {VK_F6, 0, 40022},
+        {VK_F6, S, 40029}, {VK_F6, CS, 40023}, {VK_F7, 0, 40031}, {VK_F7, S, 40024},
+        {VK_F8, 0, 40032}, {VK_F9, 0, 40047}, {VK_F9, C, 40046}, {VK_F9, S, 40048},
+        {VK_F9, CS, 40049}, {VK_RETURN, C, 40033}, {VK_UP, C, 40027}, {VK_UP, CS, 40025},
+    };
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_SHORTCUTS));
+    ASSERT_TRUE(table);
+    ACCEL entries[40];
+    int count = CopyAcceleratorTableA(table, entries, 40);
+    ASSERT_EQ(count, 28);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].key, expected[i].key);
+        EXPECT_EQ(entries[i].cmd, expected[i].command);
+        EXPECT_EQ(entries[i].fVirt & ~FNOINVERT, FVIRTKEY | expected[i].mods);
+        EXPECT_TRUE(entries[i].fVirt & FNOINVERT);
+    }
+}
