@@ -243,7 +243,9 @@ Editor *Host::Open(const std::string &path, bool activate)
     std::string bytes;
     if (!path.empty() && ReadWholeFile(path, &bytes)) e->doc_.LoadBytes(bytes);
     e->doc_.SetModified(false);
-    ShowWindow(e->window_, SW_SHOWNORMAL);
+    opening_ = true; // showing the window must not report it current before it is open
+    ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
+    opening_ = false;
     Report(e, EventCreated);
     Report(e, EventOpenedNewFrame);
     if (activate) Activate(e);
@@ -255,7 +257,9 @@ Editor *Host::OpenText(const std::wstring &text, bool activate)
     Editor *e = Create("", false, options_);
     e->doc_.SetText(text);
     e->doc_.SetModified(false);
-    ShowWindow(e->window_, SW_SHOWNORMAL);
+    opening_ = true; // showing the window must not report it current before it is open
+    ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
+    opening_ = false;
     Report(e, EventCreated);
     Report(e, EventOpenedNewFrame);
     if (activate) Activate(e);
@@ -286,7 +290,7 @@ void Host::Activate(Editor *editor)
 
 void Host::OnWindowActivated(Editor *editor)
 {
-    if (editor->quiet_) return;
+    if (editor->quiet_ || opening_) return;
     if (editor != lastReported_ || otherAppWasActive_) Activate(editor);
 }
 

@@ -90,6 +90,7 @@ private:
     Editor *lastReported_ = nullptr;
     bool otherAppWasActive_ = false;
     bool quitWhenEmpty_ = false;
+    bool opening_ = false;
     int opened_ = 0;
     std::vector<EventRecord> eventLog_;
 };

@@ -295,3 +295,107 @@ TEST(Harness, MenuDriverChoosesItemsByAccessKeysIncludingSubmenus)
     }
     DestroyMenu(popup);
 }
+
+// ---- events reported to the plug-in ----
+
+namespace {
+
+struct Reported {
+    HWND window;
+    UINT bits;
+    int lines; // the document's line count when the event came
+};
+std::vector<Reported> reported;
+
+void WINAPI RecordEvents(HWND window, UINT bits, LPARAM)
+{
+    reported.push_back({window, bits, (int)SendMessageA(window, MsgGetLineCount, 1, 0)});
+}
+
+// Reports go to RecordEvents for the life of the guard.
+struct RecordingPlugin {
+    RecordingPlugin()
+    {
+        reported.clear();
+        hostsim::PluginApi api;
+        api.OnEvents = RecordEvents;
+        hostsim::Host::Instance().SetPlugin(api);
+    }
+    ~RecordingPlugin() { hostsim::Host::Instance().SetPlugin(hostsim::PluginApi()); }
+};
+
+std::vector<UINT> BitsFor(HWND window)
+{
+    std::vector<UINT> bits;
+    for (const Reported &r : reported)
+        if (r.window == window) bits.push_back(r.bits);
+    return bits;
+}
+
+} // namespace
+
+TEST(HostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoaded)
+{
+    harness::TempDir dir;
+    dir.Write("a.stk", "一\r\n二\r\n三");
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    hostsim::Editor *a = host.Open(dir.File("a.stk"));
+    EXPECT_EQ(BitsFor(a->Window()), (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated}));
+    for (const Reported &r : reported) EXPECT_EQ(r.lines, 3);
+    EXPECT_EQ(a->Config(), "STK");
+
+    hostsim::Editor *b = host.Open(dir.File("b.TXT"), false); // missing: empty, not current
+    EXPECT_EQ(BitsFor(b->Window()), (std::vector<UINT>{EventCreated, EventOpenedNewFrame}));
+    EXPECT_EQ(b->Config(), "Text");
+    EXPECT_EQ(host.Current(), a);
+    host.Activate(b);
+    host.Activate(a);
+    EXPECT_EQ(BitsFor(a->Window()).back(), (UINT)EventActivated);
+    EXPECT_EQ(BitsFor(b->Window()).back(), (UINT)EventActivated);
+
+    reported.clear();
+    b->SetConfig("STK");
+    HWND bWindow = b->Window();
+    host.Close(b);
+    EXPECT_FALSE(IsWindow(bWindow));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].bits, (UINT)EventConfigChanged);
+    EXPECT_EQ(reported[1].bits, (UINT)EventClosed);
+    host.Close(a);
+    harness::PumpMessages();
+}
+
+// A save on 0x40 must never land inside the host's own edit: the report comes after the
+// message that changed the text has returned, once per change, and not for mere moves.
+TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
+{
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    hostsim::Editor *e = host.OpenText(L"abc\r\ndef");
+    harness::PumpMessages();
+    reported.clear();
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        const char *text;
+        bool changes;
+    } cases[] = {
+        {MsgInsertText, 0, "表", true},
+        {MsgExecCommand, HostCharRight, nullptr, false},
+        {MsgExecCommand, HostDelete, nullptr, true},
+        {MsgFind, FindForwardWrap, "d", false},
+        {MsgExecCommand, HostRemoveSelection, nullptr, true},
+        {MsgExecCommand, HostLineDown, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SendMessageA(e->Window(), c.message, c.wParam, (LPARAM)c.text);
+        EXPECT_TRUE(reported.empty()) << c.message << " " << c.wParam;
+        harness::PumpMessages();
+        EXPECT_EQ(reported.size(), c.changes ? 1u : 0u) << c.message << " " << c.wParam;
+        if (!reported.empty()) EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+        reported.clear();
+    }
+    host.Close(e);
+    harness::PumpMessages();
+}

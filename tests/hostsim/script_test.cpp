@@ -1,0 +1,104 @@
+// hostsim.exe driven by scripts: the command line, script parsing, the dump, and hosts
+// started from a host running their child scripts.
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "hostsim/script.h"
+
+TEST(HostsimScript, LinesSplitAtBlanksWithQuotedEscapes)
+{
+    struct Case {
+        const char *line;
+        std::vector<std::wstring> args;
+    } cases[] = {
+        {"caret 3 4", {L"caret", L"3", L"4"}},
+        {"  # a comment", {}},
+        {"", {}},
+        {"type \"a b\\r\\n\\t\\\\\\\"\"", {L"type", L"a b\r\n\t\\\""}},
+        {"type \"\\x41\\xE8\\xA1\\xA8\"", {L"type", L"A表"}}, // UTF-8 bytes of 表
+        {u8"open \"C:\\\\表 ソ\\\\能.stk\"", {L"open", L"C:\\表 ソ\\能.stk"}},
+        {"reg set IsJumpTop dword 1\r", {L"reg", L"set", L"IsJumpTop", L"dword", L"1"}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(hostsim::SplitScriptLine(c.line), c.args) << c.line;
+}
+
+namespace {
+
+std::string Utf8Of(const std::string &ansi) { return harness::Utf8(harness::Wide(ansi)); }
+
+// A script line argument holding an ANSI path, quoted for the script (UTF-8).
+std::string Arg(const std::string &ansi)
+{
+    std::string out = "\"";
+    for (char c : Utf8Of(ansi)) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out + "\"";
+}
+
+struct ChildScript {
+    explicit ChildScript(const std::string &path) { SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", path.c_str()); }
+    ~ChildScript() { SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", nullptr); }
+};
+
+} // namespace
+
+// The whole road: a host opens a CP932 file, edits and saves it, starts a second host on it
+// the way the plug-in does, waits for that host's child script, and both dumps tell.
+TEST(HostsimScript, EditSaveLaunchAndWaitForTheChild)
+{
+    harness::TempDir dir;
+    const std::string file = dir.File("表ソ 能.stk");
+    dir.Write("表ソ 能.stk", "表\r\nソ\n能");
+    dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\nquit\n");
+    ChildScript child(dir.File("child.txt"));
+    std::string script = "caret 1 1\n"
+                         "type \"x\\ny\"\n"
+                         "save\n"
+                         "launch " + Arg(file) + "\n"
+                         "wait-children 30\n"
+                         "dump " + Arg(dir.File("parent")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {file}, 60), 0);
+
+    const std::string saved = "表\r\nソx\r\ny\n能";
+    EXPECT_EQ(dir.Read("表ソ 能.stk"), saved);
+    harness::Dump parent = harness::ReadDump(dir.File("parent"));
+    EXPECT_EQ(parent.text, saved);
+    EXPECT_EQ(parent.Get("path"), Utf8Of(file));
+    EXPECT_EQ(parent.Get("config"), "STK");
+    EXPECT_EQ(parent.Get("modified"), "0");
+    EXPECT_EQ(parent.Get("caret.logical"), "2,1");
+    EXPECT_EQ(parent.Get("selection"), "none");
+    EXPECT_EQ(parent.Get("wait-children"), "done");
+    EXPECT_EQ(parent.Get("events").substr(0, 20), "0x400,0x8000,0x2000,");
+    EXPECT_EQ(parent.All("error").size(), 0u);
+
+    harness::Dump second = harness::ReadDump(dir.File("child"));
+    EXPECT_EQ(second.text, saved);
+    EXPECT_EQ(second.Get("path"), Utf8Of(file));
+    EXPECT_EQ(second.Get("events"), "0x400,0x8000,0x2000");
+    EXPECT_NE(second.Get("cmdline").find("\"" + Utf8Of(file) + "\""), std::string::npos) << second.Get("cmdline");
+}
+
+TEST(HostsimScript, DumpRecordsKeysBoxesSelectionAndAMissingFile)
+{
+    harness::TempDir dir;
+    const std::string file = dir.File("new.txt");
+    std::string script = "type \"abc\"\n"
+                         "select 0 1 0 3\n"
+                         "key Ctrl+Shift+Up\n"
+                         "key F12\n"
+                         "config STK\n"
+                         "dump " + Arg(dir.File("d")) + "\n"
+                         "quit 3\n";
+    ASSERT_EQ(harness::RunHostsim(script, {"--wrap", "2", file}, 60), 3);
+    harness::Dump d = harness::ReadDump(dir.File("d"));
+    EXPECT_EQ(d.text, "abc");
+    EXPECT_EQ(d.Get("path"), Utf8Of(file));
+    EXPECT_EQ(d.Get("modified"), "1");
+    EXPECT_EQ(d.Get("selection"), "0,1-0,3");
+    EXPECT_EQ(d.Get("caret.view"), "1,1");
+    EXPECT_EQ(d.Get("redraw"), "on");
+    EXPECT_EQ(d.Get("config"), "STK");
+    EXPECT_EQ(d.Get("keys"), "Ctrl+Shift+Up,F12");
+    EXPECT_EQ(d.Get("events"), "0x400,0x8000,0x2000,0x40,0x100");
+}
