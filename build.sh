@@ -12,6 +12,8 @@ command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-i6
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
+# The ja_JP.UTF-8 locale lets Wine make Japanese file names (see cmake/wine-prefix.sh).
+[ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
   echo "build.sh: installing ${need[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
