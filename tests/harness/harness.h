@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace hostsim { class Editor; }
+#include "hostsim/host.h" // TestEditor::Editor() gives the whole stand-in window
 
 namespace harness {
 

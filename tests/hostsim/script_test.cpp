@@ -48,7 +48,8 @@ TEST(HostsimScript, EditSaveLaunchAndWaitForTheChild)
     harness::TempDir dir;
     const std::string file = dir.File("表ソ 能.stk");
     dir.Write("表ソ 能.stk", "表\r\nソ\n能");
-    dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\nquit\n");
+    // The child takes its time, so a parent that did not wait would find no child dump.
+    dir.Write("child.txt", "sleep 1500\ndump " + Arg(dir.File("child")) + "\nquit\n");
     ChildScript child(dir.File("child.txt"));
     std::string script = "caret 1 1\n"
                          "type \"x\\ny\"\n"
@@ -101,4 +102,80 @@ TEST(HostsimScript, DumpRecordsKeysBoxesSelectionAndAMissingFile)
     EXPECT_EQ(d.Get("config"), "STK");
     EXPECT_EQ(d.Get("keys"), "Ctrl+Shift+Up,F12");
     EXPECT_EQ(d.Get("events"), "0x400,0x8000,0x2000,0x40,0x100");
+}
+
+TEST(HostsimScript, LaunchWithTheClipboardSwitchOpensANeverSavedDocument)
+{
+    harness::TempDir dir;
+    dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\nquit\n");
+    ChildScript child(dir.File("child.txt"));
+    std::string script = u8"clipboard \"表ソ\\r\\n能\"\n"
+                         "launch /i\n"
+                         "wait-children 30\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    harness::Dump d = harness::ReadDump(dir.File("child"));
+    EXPECT_EQ(d.text, "表ソ\r\n能");
+    EXPECT_EQ(d.Get("path"), "");
+    EXPECT_EQ(d.Get("config"), "Text");
+    EXPECT_EQ(d.Get("modified"), "0");
+    EXPECT_NE(d.Get("cmdline").find(" /i"), std::string::npos) << d.Get("cmdline");
+}
+
+// The plug-in starts "the running host's executable"; when that is this test program it
+// must play the host, not run the suite again.
+TEST(HostsimScript, TestProgramStartedWithAHostCommandLineActsAsTheHost)
+{
+    harness::TempDir dir;
+    dir.Write("a.txt", "表\r\n");
+    dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\nquit 7\n");
+    ChildScript child(dir.File("child.txt"));
+    char exe[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string line = std::string("\"") + exe + "\" \"" + dir.File("a.txt") + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(exe, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 7u);
+    harness::Dump d = harness::ReadDump(dir.File("child"));
+    EXPECT_EQ(d.text, "表\r\n");
+    EXPECT_EQ(d.Get("events"), "0x400,0x8000,0x2000");
+}
+
+// The plug-in's menu chosen by access keys and its shortcut seen through the host's own loop.
+TEST(HostsimScript, MenuAndShortcutReachThePlugin)
+{
+    const std::string cards = "@\r\n2026/01/01(00:00:00)\r\nT1\r\nbody\r\n@\r\n2026/01/02(00:00:00)\r\nT2\r\n";
+    struct Case {
+        const char *name;
+        DWORD ownShortcuts; // read by the plug-in when the window opens
+        const char *steps;
+        const char *selection;
+        const char *keys;
+    } cases[] = {
+        {"menu", 0, "menu 40030\n", "0,0-4,0", ""},
+        {"shortcut on", 1, "key Ctrl+B\n", "0,0-4,0", ""},
+        {"shortcut off", 0, "key Ctrl+B\n", "none", "Ctrl+B"},
+    };
+    for (const Case &c : cases) {
+        harness::TempDir dir;
+        dir.Write("a.stk", cards);
+        harness::ResetSettings();
+        harness::SetSettingDword("IsDefaultOn", c.ownShortcuts);
+        std::string script = std::string("caret 2 1\n") + c.steps + "dump " + Arg(dir.File("d")) + "\nquit\n";
+        int code = harness::RunHostsim(script, {dir.File("a.stk")}, 60);
+        harness::ResetSettings();
+        ASSERT_EQ(code, 0) << c.name;
+        harness::Dump d = harness::ReadDump(dir.File("d"));
+        EXPECT_EQ(d.Get("selection"), c.selection) << c.name;
+        EXPECT_EQ(d.Get("keys"), c.keys) << c.name;
+        EXPECT_EQ(d.Get("redraw"), "on") << c.name;
+        EXPECT_EQ(d.text, cards) << c.name;
+    }
 }
