@@ -274,9 +274,10 @@ int CmdRestamp()
     int lineCount = GetLineCount();
     RedrawOff redraw;
 
-    FindCardStart(0);
+    // Text above the first card has no stamp to renew.
+    int inCard = FindCardStart(0);
     long mark = GetCaret(PosLogical).y;
-    if (lineCount - mark <= 4) {
+    if (!inCard || lineCount - mark <= 4) {
         RestorePlace(place);
         return 0;
     }
@@ -343,14 +344,20 @@ void CmdMoveToDone()
     // The cut took the whole line, so no trace is left and the next card's mark line, one
     // line up now, stays a line of its own. Go there directly: from column 0 of that mark
     // (the moved line stood just above it) a search for the next card would skip it.
-    SetCaret(PosLogical, LineStart(nextMark - 1));
-    // Past the mark, stamp and title lines by logical lines: soft wrap can split a title.
-    for (int i = 0; i < 3; ++i)
-        ExecCommand(HostLineDown);
-    if (GetCaret(PosLogical).y != nextMark + 2) {
-        // The card ends on its title line without a line break: the line goes below it.
-        ExecCommand(HostDocEnd);
-        InsertText("\r\n");
+    long target = nextMark - 1;
+    SetCaret(PosLogical, LineStart(target));
+    FindNextCardStart(0);
+    POINT limit = GetCaret(PosLogical); // the card after it, or the document end
+    if (limit.y < target + 3) {
+        // A card too short for a body: the line ends it, never entering the card after it
+        // nor joining a last line that has no line break.
+        SetCaret(PosLogical, limit);
+        BreakLineIfInside();
+    } else {
+        // Past the mark, stamp and title lines by logical lines: soft wrap can split a title.
+        SetCaret(PosLogical, LineStart(target));
+        for (int i = 0; i < 3; ++i)
+            ExecCommand(HostLineDown);
     }
     InsertTransfer(size);
     ExecCommand(HostLineUp); // onto the inserted line

@@ -333,6 +333,8 @@ TEST_F(CardCommands, RestampKeepsThePreviousStamp)
         {{"empty stamp line", "@\r\n\r\nTa\r\nB1\r\n", 3, 0, 0, "@\r\n#\r\nTa\r\n\r\nB1\r\n", 1}, 1},
         {{"second card, wrapped title", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n表題ソ能 long\r\nB\r\n", 6, 0, 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n表題ソ能 long\r\nSb\r\nB\r\n", 4}, 1},
         {{"a title of 740 bytes: refused", withLongTitle.c_str(), 3, 0, 0, withLongTitle.c_str(), 3}, 0},
+        {{"text above the first card: refused", "memo\r\nline1\r\nline2\r\nline3\r\nline4\r\n@\r\nSa\r\n", 2, 1, 0,
+          "memo\r\nline1\r\nline2\r\nline3\r\nline4\r\n@\r\nSa\r\n", 2}, 0},
         {{"the next card's mark where the title belongs: refused", "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1, 0, 0, "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1}, 0},
     };
     for (const Case &c : cases) {
@@ -382,6 +384,10 @@ TEST_F(CardCommands, MoveToDoneLandsAtTheTopOfTheNextBody)
           "@\r\nS1\r\nToDo\r\n@\r\nS2\r\nDone long title\r\nitem1 is long\r\nold\r\n", 6}, true},
         {{"next card ends on its title without a break", "@\r\nS1\r\nToDo\r\nitem1\r\n@\r\nS2\r\nDone", 3, 0, 0,
           "@\r\nS1\r\nToDo\r\n@\r\nS2\r\nDone\r\nitem1\r\n", 6}, true},
+        {{"next card without a title line", "@\r\nS1\r\nT\r\nitem1\r\n@\r\nS2\r\n@\r\nS3\r\nT3\r\n", 3, 0, 0,
+          "@\r\nS1\r\nT\r\n@\r\nS2\r\nitem1\r\n@\r\nS3\r\nT3\r\n", 5}, true},
+        {{"next card of two lines at the end without a break", "@\r\nS1\r\nT\r\nitem1\r\n@\r\nS2", 3, 0, 0,
+          "@\r\nS1\r\nT\r\n@\r\nS2\r\nitem1\r\n", 5}, true},
         {{"on the mark line", todo, 0, 1, 0, todo, 0}, false},
         {{"on the stamp line", todo, 1, 1, 0, todo, 1}, false},
         {{"in the last card", todo, 8, 2, 0, todo, 8}, false},
