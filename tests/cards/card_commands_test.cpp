@@ -13,7 +13,9 @@
 #include "host/host_editor.h"
 #include "hostsim/host.h"
 #include "memo/settings_store.h"
+#include "plugin/command_table.h"
 #include "plugin/plugin_state.h"
+#include "resources/resource.h"
 
 using harness::TestEditor;
 
@@ -421,6 +423,40 @@ TEST_F(CardCommands, MoveToDoneNeedsAValidBaseFolder)
     EXPECT_EQ(editor.Text(), todo);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
+}
+
+TEST_F(CardCommands, EveryCommandRunsFromItsNumber)
+{
+    struct Case {
+        int id;
+        int line;
+        const char *expected;
+        int caretLine;
+        const char *selected;
+    } const cases[] = {
+        {IDM_INSERT_CARD_ABOVE, 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5, ""},
+        {IDM_INSERT_CARD_AT_TOP, 4, "@\r\n#\r\n\r\n\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 2, ""},
+        {IDM_INSERT_CARD_BELOW, 4, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n\r\n@\r\nSc\r\nTc\r\n", 8, ""},
+        {IDM_MOVE_CARD_TO_TOP, 7, "@\r\nSc\r\nTc\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 0, ""},
+        {IDM_MOVE_CARD_UP, 7, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3, ""},
+        {IDM_MOVE_CARD_DOWN, 1, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
+        {IDM_PREV_CARD, 4, Three, 0, ""},
+        {IDM_NEXT_CARD, 4, Three, 6, ""},
+        {IDM_SELECT_CARD, 4, Three, 6, "@\r\nSb\r\nTb\r\n"},
+        {IDM_DELETE_CARD, 4, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
+        {IDM_RESTAMP, 5, "@\r\nSa\r\nTa\r\n@\r\n#\r\nTb\r\nSb\r\n@\r\nSc\r\nTc\r\n", 4, ""},
+        {IDM_MOVE_TO_DONE, 5, "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\nTb\r\n", 8, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TestEditor editor(Three);
+        editor.SetCaret(c.line, 0);
+        harness::BoxAnswerer answerer({IDYES});
+        Run(editor, [&] { DispatchCommand(editor.Window(), c.id); });
+        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+        EXPECT_EQ(editor.SelectedText(), c.selected);
+    }
 }
 
 } // namespace
