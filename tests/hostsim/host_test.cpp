@@ -399,3 +399,37 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
     host.Close(e);
     harness::PumpMessages();
 }
+
+TEST(HostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
+{
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    hostsim::Editor *a = host.OpenText(L"a");
+    hostsim::Editor *b = host.OpenText(L"b", false);
+    harness::PumpMessages();
+    struct Case {
+        hostsim::Editor *window;
+        bool otherProcessBefore; // another process's window was active in between
+        bool reported;
+    } cases[] = {
+        {a, false, false}, // already current
+        {b, false, true},
+        {b, false, false},
+        {b, true, true},   // back from another process
+        {a, false, true},
+    };
+    for (const Case &c : cases) {
+        reported.clear();
+        if (c.otherProcessBefore) SendMessageA(c.window->Window(), WM_ACTIVATEAPP, FALSE, 0);
+        SendMessageA(c.window->Window(), WM_ACTIVATE, WA_ACTIVE, 0);
+        EXPECT_EQ(reported.size(), c.reported ? 1u : 0u) << (c.window == a ? "a" : "b");
+        if (!reported.empty()) {
+            EXPECT_EQ(reported[0].bits, (UINT)EventActivated);
+            EXPECT_EQ(reported[0].window, c.window->Window());
+        }
+        EXPECT_EQ(host.Current(), c.window);
+    }
+    host.Close(b);
+    host.Close(a);
+    harness::PumpMessages();
+}
