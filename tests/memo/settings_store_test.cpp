@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 
+#include "harness/harness.h"
 #include "memo/settings_store.h"
 #include "plugin/plugin_state.h"
 
 namespace {
-
-void DeleteSettingsKey() { RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath); }
 
 void StoreRaw(const char *name, DWORD type, const void *data, DWORD size)
 {
@@ -35,7 +35,7 @@ bool LoadRaw(const char *name, DWORD *type, std::string *data)
     return true;
 }
 
-// A folder of its own under the temp folder (ANSI name), removed with what it holds.
+// A folder made for one test (ANSI name), removed at the end; it must be empty by then.
 class Folder {
 public:
     explicit Folder(const std::string &path) : path_(path) { CreateDirectoryA(path_.c_str(), NULL); }
@@ -45,47 +45,14 @@ private:
     std::string path_;
 };
 
-std::string TempRoot()
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string root = temp;
-    if (!root.empty() && root.back() == '\\')
-        root.pop_back();
-    return root;
-}
-
-// Counts the message boxes of this thread and closes each one as it opens.
-struct BoxCounter {
-    static int count;
-    static std::string lastText;
-    HHOOK hook;
-    BoxCounter() : hook(SetWindowsHookExA(WH_CBT, Proc, NULL, GetCurrentThreadId())) { count = 0; lastText.clear(); }
-    ~BoxCounter() { UnhookWindowsHookEx(hook); }
-    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
-    {
-        if (code == HCBT_ACTIVATE) {
-            HWND window = (HWND)wParam;
-            char cls[32] = "";
-            GetClassNameA(window, cls, sizeof cls);
-            if (lstrcmpA(cls, "#32770") == 0) {
-                ++count;
-                char text[512] = "";
-                GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-                lastText = text;
-                PostMessageA(window, WM_COMMAND, IDOK, 0);
-            }
-        }
-        return CallNextHookEx(NULL, code, wParam, lParam);
-    }
-};
-int BoxCounter::count = 0;
-std::string BoxCounter::lastText;
-
 class SettingsStore : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteSettingsKey(); }
-    void TearDown() override { DeleteSettingsKey(); }
+    void SetUp() override
+    {
+        harness::ResetSettings();
+        PluginState.EditorWindow = NULL;
+    }
+    void TearDown() override { harness::ResetSettings(); }
 };
 
 TEST_F(SettingsStore, FreshKeyIsCreatedAndReadsDefaults)
@@ -199,45 +166,53 @@ TEST_F(SettingsStore, NoKeyLeavesBufferAndDropsWrites)
 
 TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
 {
-    std::string root = TempRoot();
-    Folder valid(root + "\\qiro_base_ok");
-    std::string file = root + "\\qiro_base_file.txt";
-    HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    CloseHandle(handle);
+    harness::TempDir temp;
+    Folder valid(temp.File("base"));
+    temp.Write("file.txt", "x");
+    const std::string tooLong = temp.Path() + "\\" + std::string(300, 'a');
 
-    struct Case { const char *label; std::string base; int expected; int boxes; } cases[] = {
-        {"empty", "", 0, 1},
-        {"a file", file, 0, 1},
-        {"missing", root + "\\qiro_no_such_folder", 0, 1},
-        {"a folder", valid.Path(), 1, 0},
+    struct Case { const char *label; std::string base; int expected; int boxes; std::string read; } cases[] = {
+        {"empty", "", 0, 1, ""},
+        {"a file", temp.File("file.txt"), 0, 1, temp.File("file.txt")},
+        {"missing", temp.File("no such folder"), 0, 1, temp.File("no such folder")},
+        {"longer than a path", tooLong, 0, 1, ""},
+        {"a folder", valid.Path(), 1, 0, valid.Path()},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
         WriteBaseDir(c.base.c_str());
+        std::vector<harness::ShownBox> shown;
         {
             char buffer[PathBytes] = "";
-            BoxCounter boxes;
-            EXPECT_EQ(GetValidBaseDir(buffer), c.expected) << c.label;
-            EXPECT_EQ(BoxCounter::count, c.boxes) << c.label;
-            EXPECT_EQ(std::string(buffer), c.base) << c.label;
-            if (c.boxes) {
-                EXPECT_EQ(BoxCounter::lastText, "ベースフォルダの指定に誤りがあります。") << c.label;
-            }
+            harness::BoxAnswerer answerer({IDOK, IDOK, IDOK, IDOK});
+            EXPECT_EQ(GetValidBaseDir(buffer), c.expected);
+            EXPECT_EQ(std::string(buffer), c.read);
+            shown = answerer.Shown();
+        }
+        ASSERT_EQ(shown.size(), (size_t)c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
+            EXPECT_EQ(shown[0].caption, "QiroOrvel");
+            EXPECT_EQ(shown[0].style, (UINT)MB_ICONERROR);
         }
 
+        // The path operations check the folder first, whatever the path.
         char path[PathBytes] = "C:\\a.stk";
-        BoxCounter moreBoxes;
-        EXPECT_EQ(ExpandPathVariable(path), 0) << c.label;
-        EXPECT_EQ(ContractPathVariable(path), 0) << c.label;
-        EXPECT_STREQ(path, "C:\\a.stk") << c.label;
-        EXPECT_EQ(BoxCounter::count, 2 * c.boxes) << c.label;
+        {
+            harness::BoxAnswerer answerer({IDOK, IDOK, IDOK, IDOK});
+            EXPECT_EQ(ExpandPathVariable(path), 0);
+            EXPECT_EQ(ContractPathVariable(path), 0);
+            shown = answerer.Shown();
+        }
+        EXPECT_STREQ(path, "C:\\a.stk");
+        EXPECT_EQ(shown.size(), (size_t)(2 * c.boxes));
     }
-    DeleteFileA(file.c_str());
 }
 
 TEST_F(SettingsStore, PathVariableSwapsBytePrefixes)
 {
-    std::string root = TempRoot();
+    harness::TempDir temp;
+    const std::string root = temp.Path();
     Folder notes(root + "\\notes");
     Folder japanese(root + "\\表ソ能");
     Folder katakanaA(root + "\\ア"); // 0x83 0x41: its trail byte is the letter A
@@ -260,7 +235,7 @@ TEST_F(SettingsStore, PathVariableSwapsBytePrefixes)
         WriteBaseDir(c.base.c_str());
         char path[PathBytes];
         lstrcpynA(path, c.path.c_str(), sizeof path);
-        BoxCounter boxes;
+        harness::BoxAnswerer answerer({IDOK});
         EXPECT_EQ(ContractPathVariable(path), c.contracted) << c.path;
         if (!c.contracted) {
             EXPECT_EQ(std::string(path), c.path);
@@ -269,13 +244,14 @@ TEST_F(SettingsStore, PathVariableSwapsBytePrefixes)
         EXPECT_EQ(std::string(path), c.contractedPath);
         EXPECT_EQ(ExpandPathVariable(path), 1) << c.path;
         EXPECT_EQ(std::string(path), c.base + c.contractedPath.substr(11)) << c.path;
-        EXPECT_EQ(BoxCounter::count, 0);
+        EXPECT_TRUE(answerer.Shown().empty());
     }
 }
 
 TEST_F(SettingsStore, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
 {
-    std::string root = TempRoot();
+    harness::TempDir temp;
+    const std::string root = temp.Path();
     Folder notes(root + "\\notes");
     WriteBaseDir(notes.Path().c_str());
     struct Case { const char *path; int expanded; std::string result; } cases[] = {
@@ -296,7 +272,8 @@ TEST_F(SettingsStore, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
 
 TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
 {
-    std::string root = TempRoot();
+    harness::TempDir temp;
+    const std::string root = temp.Path();
     Folder notes(root + "\\notes");
     Folder shortBase("C:\\qz"); // shorter than the variable: contracting grows the path
     const size_t limit = PathBytes - 1;
