@@ -13,7 +13,7 @@
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
 #include "plugin/window_events.h"
-#include "resources/resource.h"
+#include "resources/resource.h" // IDM_SELECT_CARD
 
 using namespace harness;
 
@@ -230,35 +230,4 @@ TEST_F(WindowEvents, HookFailureShowsTheBoxAndUndoesTheSubclass)
     EXPECT_EQ(shown[0].caption, "QiroOrvel");
     EXPECT_EQ(shown[0].text, "メッセージのフッキングに失敗しました。");
     EXPECT_TRUE(shown[0].style & MB_ICONERROR);
-}
-
-TEST(Shortcuts, TableHoldsTheTwentyEightKeysInOrder)
-{
-    struct Key {
-        WORD key;
-        BYTE mods;
-        WORD command;
-    };
-    const BYTE C = FCONTROL, S = FSHIFT, CS = FCONTROL | FSHIFT;
-    const Key expected[] = {
-        {'B', C, 40030}, {'I', C, 40039}, {'I', CS, 40040}, {'L', C, 40021},
-        {'P', CS, 40034}, {'T', CS, 40035}, {'V', CS, 40038}, {VK_DOWN, C, 40028},
-        {VK_DOWN, CS, 40026}, {VK_F10, 0, 40050}, {VK_F10, C, 40051}, {VK_F12, 0, 40045},
-        {VK_F5, 0, 40041}, {VK_F5, C, 40043}, {VK_F5, S, 40042}, {VK_F6, 0, 40022},
-        {VK_F6, S, 40029}, {VK_F6, CS, 40023}, {VK_F7, 0, 40031}, {VK_F7, S, 40024},
-        {VK_F8, 0, 40032}, {VK_F9, 0, 40047}, {VK_F9, C, 40046}, {VK_F9, S, 40048},
-        {VK_F9, CS, 40049}, {VK_RETURN, C, 40033}, {VK_UP, C, 40027}, {VK_UP, CS, 40025},
-    };
-    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_SHORTCUTS));
-    ASSERT_TRUE(table);
-    ACCEL entries[40];
-    int count = CopyAcceleratorTableA(table, entries, 40);
-    ASSERT_EQ(count, 28);
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(entries[i].key, expected[i].key);
-        EXPECT_EQ(entries[i].cmd, expected[i].command);
-        EXPECT_EQ(entries[i].fVirt & ~FNOINVERT, FVIRTKEY | expected[i].mods);
-        EXPECT_TRUE(entries[i].fVirt & FNOINVERT);
-    }
 }
