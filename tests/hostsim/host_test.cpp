@@ -393,7 +393,9 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
         EXPECT_TRUE(reported.empty()) << c.message << " " << c.wParam;
         harness::PumpMessages();
         EXPECT_EQ(reported.size(), c.changes ? 1u : 0u) << c.message << " " << c.wParam;
-        if (!reported.empty()) EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+        if (!reported.empty()) {
+            EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+        }
         reported.clear();
     }
     host.Close(e);
