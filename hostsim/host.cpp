@@ -273,6 +273,9 @@ Editor *Host::OpenQuiet(const std::string &ansiText, const EditorOptions &option
     e->doc_.LoadBytes(ansiText);
     e->doc_.SetModified(false);
     e->config_ = config;
+    // Shown and focused like the window a user types in, so that it owns the system caret.
+    ShowWindow(e->window_, SW_SHOWNORMAL);
+    SetFocus(e->window_);
     return e;
 }
 

@@ -435,3 +435,21 @@ TEST(HostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
     host.Close(a);
     harness::PumpMessages();
 }
+
+// The plug-in can place its menu at the system caret (GetCaretPos): the window owns one that
+// follows the caret's view position within the visible rows.
+TEST(HostWindow, SystemCaretFollowsTheCaretInTheView)
+{
+    TestEditor ed("0123456789\r\nab", 4, 30);
+    struct Case {
+        int line, col;
+        POINT pixels;
+    } cases[] = {{0, 0, {0, 0}}, {0, 6, {16, 16}}, {1, 2, {16, 48}}};
+    for (const Case &c : cases) {
+        ed.SetCaret(c.line, c.col);
+        POINT at = {-1, -1};
+        ASSERT_TRUE(GetCaretPos(&at));
+        EXPECT_EQ(at.x, c.pixels.x) << c.line << "," << c.col;
+        EXPECT_EQ(at.y, c.pixels.y) << c.line << "," << c.col;
+    }
+}
