@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "hostsim/find_pattern.h"
 #include "src/host/host_numbers.h"
@@ -29,6 +30,27 @@ std::vector<Line> SplitKeepingEnds(const std::wstring &text) {
         }
     }
     return lines;
+}
+
+// std::regex backtracks by recursion, about one call per character a repetition consumes: a
+// long line would overflow an ordinary thread's stack, so such searches run on a thread with
+// room for lines far longer than any card.
+const int kShortLine = 2000;
+const SIZE_T kSearchStack = 256u << 20;
+
+DWORD WINAPI RunSearch(LPVOID work) {
+    (*static_cast<std::function<void()> *>(work))();
+    return 0;
+}
+
+void RunOnLargeStack(std::function<void()> &work) {
+    HANDLE thread = CreateThread(nullptr, kSearchStack, RunSearch, &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) { // no room for the stack: search here, as before
+        work();
+        return;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }
 
 } // namespace
@@ -394,15 +416,25 @@ bool Document::Find(int flags, const std::wstring &pattern) {
     };
 
     bool found = false;
-    if (forward) {
-        for (int i = caret_.line; i < LineCount() && !found; ++i)
-            found = i == caret_.line ? firstFrom(i, caret_.col, caret_.col) : firstFrom(i, 0, -1);
-        for (int i = 0; wrap && i <= caret_.line && !found; ++i) found = firstFrom(i, 0, i == caret_.line ? caret_.col : -1);
-    } else {
-        for (int i = caret_.line; i >= 0 && !found; --i)
-            found = lastBefore(i, i == caret_.line ? caret_.col : LineLength(i) + 1);
-        for (int i = LineCount() - 1; wrap && i >= caret_.line && !found; --i) found = lastBefore(i, LineLength(i) + 1);
-    }
+    std::function<void()> search = [&] {
+        if (forward) {
+            for (int i = caret_.line; i < LineCount() && !found; ++i)
+                found = i == caret_.line ? firstFrom(i, caret_.col, caret_.col) : firstFrom(i, 0, -1);
+            for (int i = 0; wrap && i <= caret_.line && !found; ++i)
+                found = firstFrom(i, 0, i == caret_.line ? caret_.col : -1);
+        } else {
+            for (int i = caret_.line; i >= 0 && !found; --i)
+                found = lastBefore(i, i == caret_.line ? caret_.col : LineLength(i) + 1);
+            for (int i = LineCount() - 1; wrap && i >= caret_.line && !found; --i)
+                found = lastBefore(i, LineLength(i) + 1);
+        }
+    };
+    int longest = 0;
+    for (const Line &l : lines_) longest = std::max(longest, (int)l.text.size());
+    if (longest > kShortLine)
+        RunOnLargeStack(search);
+    else
+        search();
     if (!found) return false;
     anchor_ = Pos{foundLine, foundCol};
     caret_ = Pos{foundLine, foundCol + foundLen};

@@ -195,3 +195,18 @@ TEST(Find, ThousandsOfLines) {
     EXPECT_FALSE(d.Find(FindForwardWrap, L"^\\Qnone\\E$"));
     EXPECT_FALSE(d.Find(kBackwardWrap, L"^\\Qnone\\E$"));
 }
+
+// A pasted text may be one very long line; the matcher's backtracking must not overflow.
+TEST(Find, VeryLongLine) {
+    std::wstring longLine = std::wstring(70000, L'表') + L"\tp\"x\"";
+    Document d;
+    d.SetText(L"@\r\n" + longLine + L"\r\n@");
+    d.SetCaret(Pos{0, 1});
+    EXPECT_TRUE(d.Find(FindForward, L"^.+?\\t.+?\".+?\""));
+    EXPECT_EQ(d.Anchor(), (Pos{1, 0}));
+    EXPECT_EQ(d.Caret(), (Pos{1, (int)longLine.size()}));
+    EXPECT_TRUE(d.Find(FindForward, L"^@$"));
+    EXPECT_EQ(d.Anchor(), (Pos{2, 0}));
+    EXPECT_TRUE(d.Find(FindBackward, L"^.*表\\t"));
+    EXPECT_EQ(d.Caret(), (Pos{1, 70001}));
+}
