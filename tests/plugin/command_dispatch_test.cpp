@@ -6,11 +6,13 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
 #include "harness/harness.h"
+#include "hostsim/box_watch.h"
 #include "hostsim/host.h"
 #include "host/host_editor.h"
 #include "plugin/command_table.h"
@@ -131,6 +133,33 @@ TEST_F(CommandDispatch, SelectCardChosenFromTheMenuByItsAccessKey)
     EXPECT_EQ(editor.SelectedText(), "@\r\n2004/05/02(11:00:00)\r\nTb ソ\r\n");
     EXPECT_EQ(editor.Text(), Three);
     EXPECT_EQ(editor.Scroll().y, 1);
+}
+
+TEST_F(CommandDispatch, DismissedMenuRunsNothing)
+{
+    TestEditor editor(Three);
+    editor.SetCaret(4, 1);
+    editor.Editor().ResetCounts();
+    DWORD thread = GetCurrentThreadId();
+    bool dismissed = false;
+    std::thread closer([thread, &dismissed] {
+        for (int waited = 0; waited < 5000 && !dismissed; waited += 10) {
+            std::vector<HWND> menus = hostsim::ThreadWindows(thread, "#32768");
+            if (menus.empty()) {
+                Sleep(10);
+                continue;
+            }
+            Sleep(30);
+            PostMessageA(menus.back(), WM_KEYDOWN, VK_ESCAPE, 1);
+            dismissed = true;
+        }
+    });
+    EXPECT_EQ(OnCommand(editor.Window()), TRUE);
+    closer.join();
+    ASSERT_TRUE(dismissed);
+    EXPECT_EQ(HostMessageTotal(editor), 0);
+    EXPECT_EQ(editor.Text(), Three);
+    EXPECT_FALSE(editor.HasSelection());
 }
 
 TEST_F(CommandDispatch, MenuOpensAtTheMouseOrAtTheCaret)
