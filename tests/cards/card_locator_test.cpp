@@ -227,17 +227,20 @@ TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
     PluginState.LastStampTime = 0;
 }
 
-TEST(Stamp, FollowsTheClockWhenAhead)
+TEST(Stamp, StartsAtTheClockThenRunsAhead)
 {
     PluginState.LastStampTime = 0;
-    char stamp[512];
+    char stamps[3][512];
     long long before = (long long)_time64(NULL);
-    MakeTimestamp(stamp);
+    for (auto &stamp : stamps)
+        MakeTimestamp(stamp);
     long long after = (long long)_time64(NULL);
-    long long seconds = StampSeconds(stamp);
-    EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
-    EXPECT_EQ(PluginState.LastStampTime, seconds);
+    long long first = StampSeconds(stamps[0]);
+    EXPECT_GE(first, before);
+    EXPECT_LE(first, after);
+    EXPECT_EQ(StampSeconds(stamps[1]), first + 1);
+    EXPECT_EQ(StampSeconds(stamps[2]), first + 2);
+    EXPECT_EQ(PluginState.LastStampTime, first + 2);
     PluginState.LastStampTime = 0;
 }
 
