@@ -7,13 +7,8 @@
 
 enum { CommandLineBytes = 780, InputIdleWaitMs = 10000 };
 
-void LaunchHostOn(const char *argument)
+int LaunchHostExecutable(const char *exe, const char *argument)
 {
-    char *exe = PluginState.PathBuffer;
-    DWORD length = GetModuleFileNameA(NULL, exe, PathBytes);
-    if (length == 0 || length >= PathBytes)
-        return; // no name, or a cut one that would start another program
-
     // Both parts quoted, so that blanks in the host's folder or in the path can neither make
     // Windows try a shorter program name nor split the path into several arguments. A switch
     // such as "/i" stays bare.
@@ -23,7 +18,7 @@ void LaunchHostOn(const char *argument)
                 TextAppend(line, quoteArgument ? "\"" : "") && TextAppend(line, argument) &&
                 TextAppend(line, quoteArgument ? "\"" : "");
     if (!whole)
-        return; // a cut path would open another file
+        return 0; // a cut path would open another file
 
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
@@ -32,8 +27,19 @@ void LaunchHostOn(const char *argument)
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process;
     if (!CreateProcessA(exe, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-        return; // not reported: a pending code waits for the next window that becomes active
+        return 0;
     WaitForInputIdle(process.hProcess, InputIdleWaitMs);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return 1;
+}
+
+void LaunchHostOn(const char *argument)
+{
+    char *exe = PluginState.PathBuffer;
+    DWORD length = GetModuleFileNameA(NULL, exe, PathBytes);
+    if (length == 0 || length >= PathBytes)
+        return; // no name, or a cut one that would start another program
+    // Not reported: a pending code waits for the next editor window that becomes active.
+    LaunchHostExecutable(exe, argument);
 }

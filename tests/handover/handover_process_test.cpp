@@ -1,0 +1,140 @@
+// Hand-over across real hostsim.exe processes with the test build of the plug-in, whose one
+// extra arrival code inserts the block's text. This process plays the sender: it writes the
+// block and the shared record of the DLL that the started hosts load, and starts them the way
+// the plug-in does.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+
+#include "handover/host_launch.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+#include "harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+// ActionTestInsert of the test build (this test program links the shipped code).
+const LONG TestInsertCode = 99;
+
+// A host installed under a folder with blanks and Japanese characters (表 and ソ end in 0x5C):
+// hostsim.exe beside the test build of the plug-in under the name a started host loads.
+class HandOverProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        hostDir_ = temp_.File("host 表ソ");
+        ASSERT_TRUE(CreateDirectoryA(hostDir_.c_str(), NULL));
+        exe_ = hostDir_ + "\\hostsim.exe";
+        ASSERT_TRUE(CopyFileA((BuildDir() + "\\hostsim.exe").c_str(), exe_.c_str(), FALSE));
+        std::string dll = hostDir_ + "\\QiroOrvel.dll";
+        ASSERT_TRUE(CopyFileA((BuildDir() + "\\QiroOrvelTest.dll").c_str(), dll.c_str(), FALSE));
+        module_ = LoadLibraryA(dll.c_str());
+        ASSERT_TRUE(module_);
+        shared_ = SharedRecordOf(module_);
+        ASSERT_TRUE(shared_);
+        shared_->PendingAction = 0;
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        if (module_)
+            FreeLibrary(module_);
+        ResetSettings();
+    }
+
+    // The plug-in's shared record as every process that loads this DLL file sees it.
+    static SharedHandoverRecord *SharedRecordOf(HMODULE module)
+    {
+        BYTE *base = (BYTE *)module;
+        IMAGE_NT_HEADERS *nt = (IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
+        IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+        for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
+            if (memcmp(section->Name, ".shared", 8) == 0)
+                return (SharedHandoverRecord *)(base + section->VirtualAddress);
+        return NULL;
+    }
+
+    // Starts a host on `path` as the plug-in would; the host dumps its state and quits.
+    Dump LaunchAndDump(const std::string &path, const std::string &name)
+    {
+        std::string dir = temp_.File(name);
+        temp_.Write(name + ".script", "dump " + dir + "\nquit\n");
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File(name + ".script").c_str());
+        EXPECT_EQ(LaunchHostExecutable(exe_.c_str(), path.c_str()), 1);
+        for (int waited = 0; waited < 60000; waited += 100) {
+            Dump dump = ReadDump(dir);
+            if (!dump.Get("windows").empty())
+                return dump;
+            Sleep(100);
+        }
+        ADD_FAILURE() << "no dump from the host started on " << path;
+        return Dump();
+    }
+
+    TempDir temp_;
+    std::string hostDir_, exe_;
+    HMODULE module_ = NULL;
+    SharedHandoverRecord *shared_ = NULL;
+};
+
+} // namespace
+
+TEST_F(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
+{
+    std::string target = temp_.File("note 能 表ソ.stk");
+    temp_.Write("note 能 表ソ.stk", "");
+
+    int first = PutTextToTransfer("古い札");
+    ASSERT_GT(first, 0);
+    shared_->TransferSize = first;
+    shared_->PendingAction = TestInsertCode;
+    std::string text;
+    while (text.size() < 70000)
+        text += "表ソ能の札\r\nabcdefghijklmnopqrstuvwxyz\r\n";
+    int second = PutTextToTransfer(text.c_str());
+    ASSERT_EQ(second, (int)text.size() + 1);
+    shared_->TransferSize = second;
+    shared_->PendingAction = TestInsertCode;
+
+    Dump arrived = LaunchAndDump(target, "first");
+    EXPECT_EQ(arrived.Get("path"), Utf8(Wide(target)));
+    EXPECT_EQ(arrived.Get("windows"), "1");
+    EXPECT_EQ(arrived.text.size(), text.size());
+    EXPECT_TRUE(arrived.text == text);
+    EXPECT_EQ(shared_->PendingAction, 0);
+
+    Dump later = LaunchAndDump(target, "third");
+    EXPECT_EQ(later.Get("path"), Utf8(Wide(target)));
+    EXPECT_EQ(later.text, "");
+    EXPECT_EQ(shared_->PendingAction, 0);
+}
+
+TEST(HandOverWriterEnded, ReaderGetsAnEmptyText)
+{
+    // Only meaningful when no process (this one included) still holds the block.
+    HANDLE held = OpenFileMappingA(FILE_MAP_READ, FALSE, TransferBlockName);
+    if (held) {
+        CloseHandle(held);
+        GTEST_SKIP() << "the block is still held by a process";
+    }
+    ResetSettings();
+    SetSettingDword("IsDefaultOn", 1);
+    TempDir temp;
+    const std::string cards = "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n"
+                              "@\r\n2024/01/02(00:00:00)\r\nソの札\r\n";
+    temp.Write("cards.stk", cards);
+    // The writer: a host that moves a card down through the block, then ends.
+    std::string dump = temp.File("writer");
+    EXPECT_EQ(RunHostsim("caret 0 0\nkey Ctrl+Shift+Down\ndump " + dump + "\nquit\n",
+                         {temp.File("cards.stk")}),
+              0);
+    EXPECT_EQ(ReadDump(dump).text, "@\r\n2024/01/02(00:00:00)\r\nソの札\r\n"
+                                   "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n");
+    char buffer[512] = "x";
+    EXPECT_EQ(ReadTransfer(100, buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "");
+    ResetSettings();
+}
