@@ -118,11 +118,13 @@ LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message)
 
 LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Taken before the command runs: a command may move or remove the shortcuts, and the
+    // message still belongs to this window's own procedure.
+    WNDPROC previous = PluginState.PrevWindowProc;
     if (message == WM_COMMAND && LOWORD(wParam) >= CmdFirst && LOWORD(wParam) <= CmdLast) {
         DispatchCommand(window, LOWORD(wParam));
         message = WM_NULL;
     }
-    WNDPROC previous = PluginState.PrevWindowProc;
     if (!previous)
         return DefWindowProcA(window, message, wParam, lParam);
     return CallWindowProcA(previous, window, message, wParam, lParam);

@@ -138,3 +138,21 @@ TEST(HandOverWriterEnded, ReaderGetsAnEmptyText)
     EXPECT_STREQ(buffer, "");
     ResetSettings();
 }
+
+TEST_F(HandOverProcesses, SwitchStaysBare)
+{
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    const char text[] = "表ソ能の札";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    memcpy(GlobalLock(block), text, sizeof text);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+
+    Dump started = LaunchAndDump("/i", "switch");
+    std::string line = started.Get("cmdline");
+    ASSERT_GE(line.size(), 4u);
+    EXPECT_EQ(line.substr(line.size() - 4), "\" /i") << line;
+    EXPECT_EQ(started.text, text); // the host took the switch, not a file named "/i"
+}
