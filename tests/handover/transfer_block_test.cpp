@@ -127,3 +127,27 @@ TEST(TransferBlock, NoClipboardTextStoresNothing)
     CloseClipboard();
     EXPECT_EQ(PutClipboardToTransfer(), 0);
 }
+
+// Handles open on the block in all processes, as the system counts them for the object.
+ULONG BlockHandleCount()
+{
+    struct BasicInformation {
+        ULONG Attributes, GrantedAccess, HandleCount, PointerCount, Reserved[10];
+    } info = {};
+    typedef LONG(WINAPI * QueryObject)(HANDLE, int, void *, ULONG, ULONG *);
+    QueryObject query = (QueryObject)(void *)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject");
+    HandleGuard probe(OpenFileMappingA(FILE_MAP_READ, FALSE, TransferBlockName));
+    if (!query || !probe || query(probe, 0, &info, sizeof info, NULL) != 0)
+        return 0;
+    return info.HandleCount - 1; // without the probe itself
+}
+
+TEST(TransferBlock, RepeatedWritesKeepOneHandle)
+{
+    ASSERT_GT(PutTextToTransfer("一"), 0);
+    ULONG before = BlockHandleCount();
+    ASSERT_GE(before, 1u);
+    for (const char *text : {"二", "三表", "四ソ", "五能"})
+        ASSERT_GT(PutTextToTransfer(text), 0);
+    EXPECT_EQ(BlockHandleCount(), before);
+}

@@ -69,3 +69,19 @@ TEST(TransferDocument, BlockWithoutNulNeverReachesTheHost)
     EXPECT_EQ(InsertTransfer(10), 0);
     EXPECT_EQ(editor.Text(), "表の札\r\n");
 }
+
+TEST(TransferDocument, SelectionTooLargeForAnotherHoldersBlockIsNeitherStoredNorCut)
+{
+    HandleGuard mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
+                                           TransferBlockName));
+    MappedView view;
+    ASSERT_TRUE(view.Map(mapping));
+    std::string line = "表ソ能の行\r\n";
+    std::string text;
+    while (text.size() <= view.Size())
+        text += line;
+    TestEditor editor(text + "end");
+    editor.Select(0, 0, (int)(text.size() / line.size()), 0);
+    EXPECT_EQ(PutSelectionToTransfer(1), 0);
+    EXPECT_EQ(editor.Text(), text + "end"); // a cut here would lose the card
+}
