@@ -10,13 +10,11 @@
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "harness/harness.h"
+#include "handover/shared_record.h"
 
 using namespace harness;
 
 namespace {
-
-// ActionTestInsert of the test build (this test program links the shipped code).
-const LONG TestInsertCode = 99;
 
 // A host installed under a folder with blanks and Japanese characters (表 and ソ end in 0x5C):
 // hostsim.exe beside the test build of the plug-in under the name a started host loads.
@@ -43,18 +41,6 @@ protected:
         if (module_)
             FreeLibrary(module_);
         ResetSettings();
-    }
-
-    // The plug-in's shared record as every process that loads this DLL file sees it.
-    static SharedHandoverRecord *SharedRecordOf(HMODULE module)
-    {
-        BYTE *base = (BYTE *)module;
-        IMAGE_NT_HEADERS *nt = (IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
-        IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
-        for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
-            if (memcmp(section->Name, ".shared", 8) == 0)
-                return (SharedHandoverRecord *)(base + section->VirtualAddress);
-        return NULL;
     }
 
     // Starts a host on `path` as the plug-in would; the host dumps its state and quits.

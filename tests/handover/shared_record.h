@@ -1,0 +1,21 @@
+// The shared record of a loaded plug-in DLL, found through its section table: every process
+// that loads the same DLL file sees this one copy.
+#pragma once
+#include <windows.h>
+#include <string.h>
+
+#include "handover/shared_handover.h"
+
+inline SharedHandoverRecord *SharedRecordOf(HMODULE module)
+{
+    BYTE *base = (BYTE *)module;
+    IMAGE_NT_HEADERS *nt = (IMAGE_NT_HEADERS *)(base + ((IMAGE_DOS_HEADER *)base)->e_lfanew);
+    IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
+        if (memcmp(section->Name, ".shared", 8) == 0)
+            return (SharedHandoverRecord *)(base + section->VirtualAddress);
+    return NULL;
+}
+
+// ActionTestInsert of the test build (the test program links the shipped code).
+const LONG TestInsertCode = 99;
