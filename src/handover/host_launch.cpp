@@ -36,8 +36,10 @@ int LaunchHostExecutable(const char *exe, const char *argument)
 
 void LaunchHostOn(const char *argument)
 {
-    char *exe = PluginState.PathBuffer;
-    DWORD length = GetModuleFileNameA(NULL, exe, PathBytes);
+    // A buffer of its own: callers build the file's path in the state's path buffer and hand
+    // that very buffer over, so the executable's name must not overwrite it.
+    char exe[PathBytes] = "";
+    DWORD length = GetModuleFileNameA(NULL, exe, sizeof exe);
     if (length == 0 || length >= PathBytes)
         return; // no name, or a cut one that would start another program
     // Not reported: a pending code waits for the next editor window that becomes active.
