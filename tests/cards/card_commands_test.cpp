@@ -14,7 +14,9 @@
 #include "hostsim/host.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
+#include "plugin/exports.h"
 #include "plugin/plugin_state.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 using harness::TestEditor;
@@ -93,10 +95,12 @@ protected:
     }
     void TearDown() override
     {
+        RemoveShortcuts(NULL);
         harness::ResetSettings();
         PluginState.SettingsSnapshot = SettingsSnapshotFlags();
     }
 
+public:
     // Runs a command on an editor whose status bar holds a known text; afterwards redraw
     // must be on and the status untouched.
     template <typename Command> void Run(TestEditor &editor, Command command)
@@ -425,38 +429,72 @@ TEST_F(CardCommands, MoveToDoneNeedsAValidBaseFolder)
     EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
 }
 
-TEST_F(CardCommands, EveryCommandRunsFromItsNumber)
+// Each card command on the three-card document, with the shortcut and the menu access keys
+// that reach it; the document and caret afterwards are the same on every road.
+struct CommandRow {
+    int id;
+    const char *keys;       // the private shortcut
+    const char *accessKeys; // through the command menu
+    int line;
+    const char *expected;
+    int caretLine;
+    const char *selected;
+};
+
+const CommandRow CommandRows[] = {
+    {IDM_INSERT_CARD_ABOVE, "F6", "i", 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5, ""},
+    {IDM_INSERT_CARD_AT_TOP, "Ctrl+Shift+F6", "k", 4, "@\r\n#\r\n\r\n\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 2, ""},
+    {IDM_INSERT_CARD_BELOW, "Shift+F6", "j", 4, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n\r\n@\r\nSc\r\nTc\r\n", 8, ""},
+    {IDM_MOVE_CARD_TO_TOP, "Shift+F7", "y", 7, "@\r\nSc\r\nTc\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 0, ""},
+    {IDM_MOVE_CARD_UP, "Ctrl+Shift+Up", "u", 7, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3, ""},
+    {IDM_MOVE_CARD_DOWN, "Ctrl+Shift+Down", "d", 1, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
+    {IDM_PREV_CARD, "Ctrl+Up", "p", 4, Three, 0, ""},
+    {IDM_NEXT_CARD, "Ctrl+Down", "n", 4, Three, 6, ""},
+    {IDM_SELECT_CARD, "Ctrl+B", "s", 4, Three, 6, "@\r\nSb\r\nTb\r\n"},
+    {IDM_DELETE_CARD, "F7", "x", 4, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
+    {IDM_RESTAMP, "Ctrl+Shift+T", "t", 5, "@\r\nSa\r\nTa\r\n@\r\n#\r\nTb\r\nSb\r\n@\r\nSc\r\nTc\r\n", 4, ""},
+    {IDM_MOVE_TO_DONE, "Ctrl+F5", "wd", 5, "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\nTb\r\n", 8, ""},
+};
+
+// Runs `road` on each row in a fresh editor (deletion confirmed) and checks the outcome.
+template <typename Road> void ExpectEveryRow(CardCommands &fixture, Road road)
 {
-    struct Case {
-        int id;
-        int line;
-        const char *expected;
-        int caretLine;
-        const char *selected;
-    } const cases[] = {
-        {IDM_INSERT_CARD_ABOVE, 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5, ""},
-        {IDM_INSERT_CARD_AT_TOP, 4, "@\r\n#\r\n\r\n\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 2, ""},
-        {IDM_INSERT_CARD_BELOW, 4, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n\r\n@\r\nSc\r\nTc\r\n", 8, ""},
-        {IDM_MOVE_CARD_TO_TOP, 7, "@\r\nSc\r\nTc\r\n@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 0, ""},
-        {IDM_MOVE_CARD_UP, 7, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3, ""},
-        {IDM_MOVE_CARD_DOWN, 1, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
-        {IDM_PREV_CARD, 4, Three, 0, ""},
-        {IDM_NEXT_CARD, 4, Three, 6, ""},
-        {IDM_SELECT_CARD, 4, Three, 6, "@\r\nSb\r\nTb\r\n"},
-        {IDM_DELETE_CARD, 4, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3, ""},
-        {IDM_RESTAMP, 5, "@\r\nSa\r\nTa\r\n@\r\n#\r\nTb\r\nSb\r\n@\r\nSc\r\nTc\r\n", 4, ""},
-        {IDM_MOVE_TO_DONE, 5, "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\nTb\r\n", 8, ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.id);
+    for (const CommandRow &c : CommandRows) {
+        SCOPED_TRACE(c.keys);
         TestEditor editor(Three);
         editor.SetCaret(c.line, 0);
         harness::BoxAnswerer answerer({IDYES});
-        Run(editor, [&] { DispatchCommand(editor.Window(), c.id); });
+        fixture.Run(editor, [&] { road(editor, c); });
         EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
         EXPECT_EQ(editor.SelectedText(), c.selected);
     }
+}
+
+TEST_F(CardCommands, EveryCommandRunsFromItsNumber)
+{
+    ExpectEveryRow(*this, [](TestEditor &editor, const CommandRow &c) { DispatchCommand(editor.Window(), c.id); });
+}
+
+TEST_F(CardCommands, EveryCommandRunsFromItsShortcut)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    PluginState.ModuleHandle = GetModuleHandleA(NULL);
+    ExpectEveryRow(*this, [](TestEditor &editor, const CommandRow &c) {
+        OnEvents(editor.Window(), 0x8000, 0);
+        ASSERT_TRUE(PluginState.HookHandle != NULL);
+        harness::PressKey(editor.Window(), c.keys);
+        RemoveShortcuts(NULL);
+    });
+}
+
+TEST_F(CardCommands, EveryCommandRunsFromTheMenu)
+{
+    PluginState.ModuleHandle = GetModuleHandleA(NULL);
+    ExpectEveryRow(*this, [](TestEditor &editor, const CommandRow &c) {
+        harness::MenuDriver driver(c.accessKeys);
+        EXPECT_EQ(OnCommand(editor.Window()), TRUE);
+    });
 }
 
 } // namespace
