@@ -252,7 +252,7 @@ int CmdInsertCardBelow()
 
 int CmdDeleteCard()
 {
-    SelectCard(1);
+    SelectCard(0); // the view keeps its place while the box asks
     int answer = MessageBoxA(PluginState.EditorWindow, "選択されたカードを削除しますか?", "削除の確認",
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES)

@@ -216,12 +216,15 @@ TEST_F(CardCommands, InsertTemplateReportsTheFile)
 {
     base.Write("present.template", "中身\r\n");
     base.Write("empty.template", "");
+    base.Write("cut.template", "末尾\x95"); // a lead byte with no partner at the end
     TestEditor editor("");
     EXPECT_EQ(InsertTemplate(editor.Window(), "missing.template"), 0);
     EXPECT_EQ(InsertTemplate(editor.Window(), "empty.template"), 1);
     EXPECT_EQ(editor.Text(), "");
     EXPECT_EQ(InsertTemplate(editor.Window(), "present.template"), 1);
     EXPECT_EQ(editor.Text(), "中身\r\n");
+    EXPECT_EQ(InsertTemplate(editor.Window(), "cut.template"), 1);
+    EXPECT_EQ(editor.Text(), "中身\r\n末尾");
 }
 
 TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
@@ -329,6 +332,13 @@ TEST_F(CardCommands, RestampKeepsThePreviousStamp)
     for (int i = 0; i < 110; ++i)
         longTitle += "表ソ";
     std::string withLongTitle = "@\r\nSa\r\n" + longTitle + "\r\nbody\r\n";
+    // Stamp lines at the edge of the 512-byte buffer: 511 bytes fit with the NUL, 512 do not.
+    std::string line511 = "x";
+    for (int i = 0; i < 255; ++i)
+        line511 += "表";
+    const std::string stamp511 = "@\r\n" + line511 + "\r\nTa\r\nbody\r\n";
+    const std::string renewed511 = "@\r\n#\r\nTa\r\n" + line511 + "\r\nbody\r\n";
+    const std::string stamp512 = "@\r\nx" + line511 + "\r\nTa\r\nbody\r\n";
     struct Case {
         EditCase edit;
         int result;
@@ -339,6 +349,8 @@ TEST_F(CardCommands, RestampKeepsThePreviousStamp)
         {{"empty stamp line", "@\r\n\r\nTa\r\nB1\r\n", 3, 0, 0, "@\r\n#\r\nTa\r\n\r\nB1\r\n", 1}, 1},
         {{"second card, wrapped title", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n表題ソ能 long\r\nB\r\n", 6, 0, 4, "@\r\nSa\r\nTa\r\n@\r\n#\r\n表題ソ能 long\r\nSb\r\nB\r\n", 4}, 1},
         {{"a title of 740 bytes: refused", withLongTitle.c_str(), 3, 0, 0, withLongTitle.c_str(), 3}, 0},
+        {{"a stamp line of 511 bytes moves whole", stamp511.c_str(), 3, 0, 0, renewed511.c_str(), 1}, 1},
+        {{"a stamp line of 512 bytes: refused", stamp512.c_str(), 3, 0, 0, stamp512.c_str(), 3}, 0},
         {{"text above the first card: refused", "memo\r\nline1\r\nline2\r\nline3\r\nline4\r\n@\r\nSa\r\n", 2, 1, 0,
           "memo\r\nline1\r\nline2\r\nline3\r\nline4\r\n@\r\nSa\r\n", 2}, 0},
         {{"the next card's mark where the title belongs: refused", "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1, 0, 0, "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 1}, 0},
