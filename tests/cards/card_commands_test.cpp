@@ -245,6 +245,12 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
         {CmdMoveCardDown, {"down onto a last line without break", "@\r\nSa\r\n@\r\nSb 能", 0, 0, 0, "@\r\nSb 能\r\n@\r\nSa\r\n", 2}},
         {CmdMoveCardUp, {"last of three up with wrap", "@\r\nSa\r\nA long title\r\n@\r\nSb\r\nB long title\r\n@\r\nSc\r\nC long title\r\n", 8, 7, 4,
                          "@\r\nSa\r\nA long title\r\n@\r\nSc\r\nC long title\r\n@\r\nSb\r\nB long title\r\n", 3}},
+        {CmdMoveCardUp, {"single card up", "@\r\nS 表\r\nT\r\n", 2, 1, 0, "@\r\nS 表\r\nT\r\n", 0}},
+        {CmdMoveCardDown, {"single card down, no final break", "@\r\nS 表\r\nT", 2, 1, 0, "@\r\nS 表\r\nT\r\n", 0}},
+        {CmdMoveCardToTop, {"no cards", "メモ表\r\nソ能\r\n", 1, 0, 0, "メモ表\r\nソ能\r\n", 0}},
+        {CmdMoveCardToTop, {"last to the top above text", "前書き\r\n@\r\nSa\r\n@\r\nSb\r\n", 4, 0, 0, "@\r\nSb\r\n前書き\r\n@\r\nSa\r\n", 0}},
+        {CmdMoveCardDown, {"middle down with wrap", "@\r\nSa\r\nA long title\r\n@\r\nSb\r\nB long title\r\n@\r\nSc\r\nC long title", 4, 0, 4,
+                           "@\r\nSa\r\nA long title\r\n@\r\nSc\r\nC long title\r\n@\r\nSb\r\nB long title\r\n", 6}},
         {CmdMoveCardToTop, {"empty document", "", 0, 0, 0, "", 0}},
     };
     for (const Case &c : cases) {
