@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/box_watch.h"
 #include "memo/settings_store.h"
 #include "plugin/plugin_state.h"
 
@@ -299,6 +301,34 @@ TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
             EXPECT_EQ(std::string(path), c.path);
         }
     }
+}
+
+// The box of an invalid base folder belongs to the window the user works in, not to the
+// desktop, so it cannot hide behind the editor.
+TEST_F(SettingsStore, BaseFolderBoxBelongsToTheEditorWindow)
+{
+    harness::TestEditor editor("@\r\n");
+    WriteBaseDir("");
+    DWORD thread = GetCurrentThreadId();
+    HWND owner = NULL;
+    bool seen = false;
+    std::thread watcher([&] {
+        for (int waited = 0; waited < 5000 && !seen; waited += 10) {
+            Sleep(10);
+            std::vector<HWND> boxes = hostsim::ThreadWindows(thread, "#32770");
+            if (boxes.empty())
+                continue;
+            owner = GetWindow(boxes.back(), GW_OWNER);
+            seen = true;
+            Sleep(30);
+            hostsim::PressBoxButton(boxes.back(), IDOK);
+        }
+    });
+    char buffer[PathBytes] = "";
+    EXPECT_EQ(GetValidBaseDir(buffer), 0);
+    watcher.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(owner, editor.Window());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/box_watch.h"
 
 namespace {
 
@@ -85,6 +87,53 @@ TEST(Uninstall, AsksTwiceAndErasesOnlyTheSettingsKey)
         EXPECT_TRUE(KeyExists("Software\\EmSoft\\EmEditorPlugIns\\Qiro\\Other"));
         RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\Other");
     }
+    harness::ResetSettings();
+}
+
+// The owner of each box the calling thread shows, answered with `answer` in turn, while
+// `ask` runs on this thread.
+template <class Ask> std::vector<HWND> BoxOwners(int answer, int boxes, Ask ask)
+{
+    DWORD thread = GetCurrentThreadId();
+    std::vector<HWND> owners;
+    std::thread watcher([&] {
+        std::vector<HWND> seen;
+        for (int waited = 0; waited < 5000 && (int)seen.size() < boxes; waited += 10) {
+            Sleep(10);
+            for (HWND box : hostsim::ThreadWindows(thread, "#32770")) {
+                bool known = false;
+                for (HWND old : seen)
+                    known = known || old == box;
+                if (known)
+                    continue;
+                seen.push_back(box);
+                owners.push_back(GetWindow(box, GW_OWNER));
+                Sleep(30);
+                hostsim::PressBoxButton(box, answer);
+            }
+        }
+    });
+    ask();
+    watcher.join();
+    return owners;
+}
+
+TEST(Uninstall, BothBoxesBelongToTheHostsWindow)
+{
+    harness::ResetSettings();
+    harness::SetSettingDword("IsCaret", 1);
+    harness::LoadedPlugin plugin;
+    PlugInProcFn proc = reinterpret_cast<PlugInProcFn>(reinterpret_cast<void (*)()>(plugin.Proc("PlugInProc")));
+    ASSERT_TRUE(proc != NULL);
+    harness::TestEditor editor("@\r\n");
+    LRESULT result = -1;
+    std::vector<HWND> owners = BoxOwners(IDYES, 2, [&] { result = proc(editor.Window(), 2311, 0, 0); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0], editor.Window());
+    EXPECT_EQ(owners[1], editor.Window());
+    EXPECT_FALSE(KeyExists(SettingsKey));
+    EXPECT_TRUE(KeyExists(ParentKey));
     harness::ResetSettings();
 }
 
