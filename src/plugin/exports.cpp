@@ -96,7 +96,9 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
     case QueryHasProperties:
         return 1;
     case QueryShowProperties:
-        // The settings dialog opens here once it exists; the answer is 1 either way.
+        // The host's properties button opens the same settings dialog as the menu's
+        // command, owned by the host's window; it answers 1 however the dialog closed.
+        DispatchCommand(window, IDM_SETTINGS);
         return 1;
     case QueryName:
         return AnswerString(IDS_PLUGIN_NAME, wParam, lParam);
