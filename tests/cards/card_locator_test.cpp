@@ -164,6 +164,13 @@ TEST_P(Locator, SelectCardKeepsTheView)
 
 TEST_P(Locator, ReadStampLineLeavesCaretAndView)
 {
+    // Stamp lines longer than the 512-byte buffer arrive cut before a whole character.
+    std::string wide, odd = "a";
+    for (int i = 0; i < 300; ++i)
+        wide += "表";
+    odd += wide;
+    const std::string wideCard = "@\r\n" + wide + "\r\nT\r\n", oddCard = "@\r\n" + odd + "\r\nT\r\n";
+    const std::string wideCut = wide.substr(0, 510), oddCut = odd.substr(0, 511);
     struct Case {
         const char *name;
         const char *text;
@@ -171,6 +178,8 @@ TEST_P(Locator, ReadStampLineLeavesCaretAndView)
         int result;
         const char *stamp;
     } const cases[] = {
+        {"long stamp line of double-byte characters", wideCard.c_str(), 2, 0, 1, wideCut.c_str()},
+        {"long stamp line starting with one byte", oddCard.c_str(), 0, 0, 1, oddCut.c_str()},
         {"last card", Stack, 9, 2, 1, "2004/05/02(11:00:00)"},
         {"on the mark line", Stack, 1, 1, 1, "2004/05/01(10:00:00)"},
         {"above every card: the second line", Stack, 0, 4, 1, "@"},
@@ -182,9 +191,12 @@ TEST_P(Locator, ReadStampLineLeavesCaretAndView)
         editor.SetCaret(c.line, c.col);
         editor.SetScroll(2);
         POINT caret = editor.Caret();
-        char buffer[512];
-        memset(buffer, 'x', sizeof buffer);
+        char guarded[512 + 128];
+        memset(guarded, 'x', sizeof guarded);
+        char *buffer = guarded;
         EXPECT_EQ(ReadStampLine(buffer), c.result);
+        for (size_t i = 512; i < sizeof guarded; ++i)
+            ASSERT_EQ(guarded[i], 'x') << "wrote past the buffer at " << i;
         EXPECT_STREQ(buffer, c.stamp);
         EXPECT_EQ(editor.Caret().y, caret.y);
         EXPECT_EQ(editor.Caret().x, caret.x);
