@@ -6,6 +6,7 @@
 #include <string.h>
 #include <time.h>
 #include <string>
+#include <vector>
 
 #include "cards/card_locator.h"
 #include "harness/harness.h"
@@ -118,6 +119,79 @@ TEST_P(Locator, FindPrevCardStart)
         EXPECT_EQ(editor.Caret().y, c.toLine);
         EXPECT_EQ(editor.Caret().x, c.toCol);
         ExpectRedrawUntouched(editor);
+    }
+}
+
+// The searches, host commands and redraw switches a locator operation sends, in order, as
+// "F289", "E4206", "R0": recorded between the plug-in and the stand-in window.
+class HostTap {
+public:
+    explicit HostTap(HWND window) : window_(window)
+    {
+        Current = this;
+        previous_ = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)Proc);
+    }
+    ~HostTap()
+    {
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, (LONG_PTR)previous_);
+        Current = NULL;
+    }
+    HostTap(const HostTap &) = delete;
+    HostTap &operator=(const HostTap &) = delete;
+    std::vector<std::string> Seen() const { return seen_; }
+    std::vector<std::string> Patterns() const { return patterns_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        HostTap *tap = Current;
+        if (message == MsgFind) {
+            tap->seen_.push_back("F" + std::to_string(wParam));
+            tap->patterns_.push_back(lParam ? (const char *)lParam : "");
+        } else if (message == MsgExecCommand && wParam == HostEndSearch) {
+            tap->seen_.push_back("E4206");
+        } else if (message == MsgSetRedraw) {
+            tap->seen_.push_back("R" + std::to_string(wParam));
+        }
+        return CallWindowProcA(tap->previous_, window, message, wParam, lParam);
+    }
+    static HostTap *Current;
+    HWND window_;
+    WNDPROC previous_;
+    std::vector<std::string> seen_, patterns_;
+};
+HostTap *HostTap::Current = NULL;
+
+TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
+{
+    struct Case {
+        const char *name;
+        int (*move)(int);
+        int line, col;
+        std::vector<std::string> seen;
+    } const cases[] = {
+        {"start: at a mark line", FindCardStart, 1, 0, {"R0", "F289", "E4206", "R1"}},
+        {"start: below the last mark", FindCardStart, 8, 2, {"R0", "F289", "F288", "E4206", "R1"}},
+        {"next: from a mark line", FindNextCardStart, 1, 0, {"R0", "F289", "F289", "E4206", "R1"}},
+        {"next: inside a card", FindNextCardStart, 3, 4, {"R0", "F289", "E4206", "R1"}},
+        {"previous", FindPrevCardStart, 8, 1,
+         {"R0", "F289", "F288", "E4206", "F289", "F288", "E4206", "R1"}},
+        {"select", SelectCard, 4, 1, {"R0", "F289", "F288", "E4206", "F289", "E4206", "E4206", "R1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(Stack, GetParam());
+        editor.SetCaret(c.line, c.col);
+        std::vector<std::string> seen, patterns;
+        {
+            HostTap tap(editor.Window());
+            c.move(1);
+            seen = tap.Seen();
+            patterns = tap.Patterns();
+        }
+        EXPECT_EQ(seen, c.seen);
+        for (const std::string &pattern : patterns)
+            EXPECT_EQ(pattern, "^@$");
     }
 }
 
