@@ -52,8 +52,9 @@ void UpdateShortcuts(HWND window)
     if (flags.OwnShortcuts && flags.IsStkDocument) {
         if (!ShortcutsInstalled())
             InstallShortcuts(window);
-        else if (ShortcutWindow != window) {
-            // A new frame opened before its activation: the keys belong to it now.
+        else if (ShortcutWindow != window && window == PluginState.EditorWindow) {
+            // A new frame opened before its activation: the keys belong to it now. A change
+            // reported for a window in the background leaves them where the user works.
             RemoveShortcuts(ShortcutWindow);
             InstallShortcuts(window);
         }

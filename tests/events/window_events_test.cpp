@@ -94,6 +94,7 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         {"0x800 removes", 1, {{Stk, 0x8000}, {Stk, 0x800}}, Stk, 1, None},
         {"0x800 naming another window removes from the holder", 1, {{Stk, 0x8000}, {Text, 0x800}}, Stk, 1, None},
         {"0x100 naming another window removes from the holder", 1, {{Stk, 0x8000}, {Text, 0x100}}, Stk, 0, None},
+        {"0x100 naming a background STK window leaves them on the current one", 1, {{Stk, 0x8000}, {StkLower, 0x100}}, Stk, 1, Stk},
         {"other bits are ignored", 1, {{Stk, 0x8000}, {Text, 0x1 | 0x2 | 0x10 | 0x200 | 0x1000 | 0x4000}}, Stk, 1, Stk},
     };
     for (const Case &c : cases) {
