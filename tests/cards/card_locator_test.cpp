@@ -177,6 +177,10 @@ TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
         {"previous", FindPrevCardStart, 8, 1,
          {"R0", "F289", "F288", "E4206", "F289", "F288", "E4206", "R1"}},
         {"select", SelectCard, 4, 1, {"R0", "F289", "F288", "E4206", "F289", "E4206", "E4206", "R1"}},
+        // The stamp reader brackets redraw itself; the view placement leaves it alone.
+        {"stamp line", [](int) { char stamp[512]; return ReadStampLine(stamp); }, 8, 2,
+         {"R0", "F289", "F288", "E4206", "R1"}},
+        {"view after a jump", [](int) { return PositionViewAfterJump(); }, 8, 2, {"E4206"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
