@@ -196,4 +196,37 @@ TEST_F(CommandDispatch, MenuOpensAtTheMouseOrAtTheCaret)
     }
 }
 
+// As the user meets it: the shipped DLL in the stand-in host, a stack of Japanese cards shown
+// wrapped in a small window, "カード１枚選択(&S)" chosen from the menu. The card is selected
+// to the next mark or the end, the text stays, the view does not move and redraw is back on.
+TEST(ShippedCommandMenu, SelectCardFromTheMenuInAWrappedWindow)
+{
+    const std::string cards = "@\r\n2004/05/01(10:00:00)\r\n表題ソ能\r\nbody 表\r\n@\r\n"
+                              "2004/05/02(11:00:00)\r\n二枚目 ソ\r\n本文 能\r\n@\r\n"
+                              "2004/05/03(12:00:00)\r\n三枚目\r\n";
+    struct Case { const char *name; const char *caret; const char *selection; } cases[] = {
+        {"middle card", "caret 6 2", "4,0-8,0"},
+        {"last card runs to the end", "caret 9 1", "8,0-11,0"},
+        {"on the mark line itself", "caret 4 0", "4,0-8,0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TempDir dir;
+        dir.Write("cards.stk", cards);
+        harness::ResetSettings();
+        const std::string script = std::string(c.caret) + "\ndump " + dir.File("before") +
+                                   "\nmenu 40030\ndump " + dir.File("after") + "\nquit\n";
+        ASSERT_EQ(harness::RunHostsim(script, {"--wrap", "6", "--lines", "4", dir.File("cards.stk")}), 0);
+        harness::Dump before = harness::ReadDump(dir.File("before"));
+        harness::Dump after = harness::ReadDump(dir.File("after"));
+        EXPECT_EQ(after.Get("selection"), c.selection);
+        EXPECT_EQ(after.Get("scroll"), before.Get("scroll"));
+        EXPECT_NE(before.Get("scroll"), "0,0"); // the window really was scrolled
+        EXPECT_EQ(after.Get("redraw"), "on");
+        EXPECT_EQ(after.Get("modified"), "0");
+        EXPECT_EQ(after.text, cards);
+        EXPECT_EQ(after.Get("error"), "");
+    }
+}
+
 } // namespace
