@@ -1,24 +1,51 @@
 #include "handover/host_launch.h"
 
 #include <windows.h>
+#include <string.h>
 
 #include "base/text.h"
 #include "plugin/plugin_state.h"
 
 enum { CommandLineBytes = 780, InputIdleWaitMs = 10000 };
 
+namespace {
+
+const char OpenWithClipboardSwitch[] = "/i";
+
+// Appends `part` in double quotes as one argument. Backslashes that end it are doubled, or
+// the closing quote would be read as a quote inside the argument; a trail byte 0x5C of a
+// double-byte character is no backslash and stays single. A part holding a quote is refused:
+// no file name has one, and a path read from a document could use it to add arguments.
+int AppendQuoted(char *line, size_t capacity, const char *part)
+{
+    if (strchr(part, '"'))
+        return 0;
+    size_t length = strlen(part);
+    size_t backslashes = 0;
+    for (size_t i = length; i > 0 && part[i - 1] == '\\' && TextIsCharStart(part, i - 1); --i)
+        ++backslashes;
+    if (!TextAppend(line, capacity, "\"") || !TextAppend(line, capacity, part))
+        return 0;
+    for (size_t i = 0; i < backslashes; ++i)
+        if (!TextAppend(line, capacity, "\\"))
+            return 0;
+    return TextAppend(line, capacity, "\"");
+}
+
+} // namespace
+
 int LaunchHostExecutable(const char *exe, const char *argument)
 {
     // Both parts quoted, so that blanks in the host's folder or in the path can neither make
-    // Windows try a shorter program name nor split the path into several arguments. A switch
-    // such as "/i" stays bare.
+    // Windows try a shorter program name nor split the path into several arguments. The
+    // switch "/i" stays bare.
     char line[CommandLineBytes] = "";
-    bool quoteArgument = argument[0] != '/';
-    int whole = TextCopy(line, "\"") && TextAppend(line, exe) && TextAppend(line, "\" ") &&
-                TextAppend(line, quoteArgument ? "\"" : "") && TextAppend(line, argument) &&
-                TextAppend(line, quoteArgument ? "\"" : "");
+    bool bareSwitch = strcmp(argument, OpenWithClipboardSwitch) == 0;
+    int whole = AppendQuoted(line, sizeof line, exe) && TextAppend(line, " ") &&
+                (bareSwitch ? TextAppend(line, argument)
+                            : AppendQuoted(line, sizeof line, argument));
     if (!whole)
-        return 0; // a cut path would open another file
+        return 0; // a cut or broken line would open another file
 
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);

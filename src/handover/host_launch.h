@@ -4,7 +4,7 @@
 // Starts the running host's own executable on `argument`; not reported when it fails.
 void LaunchHostOn(const char *argument);
 
-// Starts `exe` with the command line `"exe" "argument"` (a switch such as "/i" stays bare),
-// waits a bounded time for it to become ready for input and closes its handles.
-// 1 = started; 0 = the line did not fit or the process could not be started.
+// Starts `exe` with the command line `"exe" "argument"` (the switch "/i" stays bare), waits
+// a bounded time for it to become ready for input and closes its handles.
+// 1 = started; 0 = the line did not fit, a part held a quote, or the process did not start.
 int LaunchHostExecutable(const char *exe, const char *argument);

@@ -20,6 +20,7 @@ enum PendingActionCode {
     ActionJump = 6,
 #ifdef QIRO_TEST_ARRIVAL
     ActionTestInsert = 99, // test build only: insert the block's text on arrival
+    ActionTestLaunch = 98, // test build only: start a host on the path the block holds
 #endif
 };
 

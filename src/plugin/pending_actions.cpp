@@ -2,8 +2,10 @@
 // add the row of its handler here when it lands.
 #include "plugin/window_events.h"
 
+#include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
+#include "plugin/plugin_state.h"
 
 namespace {
 
@@ -15,6 +17,17 @@ int InsertHandedText(HWND, int)
 {
     return InsertTransfer(SharedHandover.TransferSize);
 }
+
+// Test build only: a host is started on the path the block holds, read into the state's path
+// buffer as the commands that open other files build theirs.
+int LaunchOnHandedPath(HWND, int)
+{
+    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer,
+                      sizeof PluginState.PathBuffer))
+        return 0;
+    LaunchHostOn(PluginState.PathBuffer);
+    return 1;
+}
 #endif
 
 struct ArrivalRow {
@@ -25,6 +38,7 @@ struct ArrivalRow {
 const ArrivalRow ArrivalRows[] = {
 #ifdef QIRO_TEST_ARRIVAL
     {ActionTestInsert, InsertHandedText},
+    {ActionTestLaunch, LaunchOnHandedPath},
 #endif
     {ActionNone, NULL}, // end of the table
 };

@@ -142,3 +142,59 @@ TEST_F(HandOverProcesses, SwitchStaysBare)
     EXPECT_EQ(line.substr(line.size() - 4), "\" /i") << line;
     EXPECT_EQ(started.text, text); // the host took the switch, not a file named "/i"
 }
+
+// LaunchHostOn itself, run by the test build's launch code inside a host started from a
+// folder with blanks and Japanese characters: the started host is that same executable and
+// gets the path (or the bare switch) as its one argument, whatever characters end it; a
+// path holding a quote starts nothing.
+TEST_F(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
+{
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    CloseClipboard();
+    std::string target = temp_.File("note 能 表ソ.stk");
+    temp_.Write("note 能 表ソ.stk", "表ソ能の札\r\n");
+    struct Case {
+        std::string argument, tail, path, text;
+        bool started;
+    } cases[] = {
+        {target, "\" \"" + target + "\"", target, "表ソ能の札\r\n", true},
+        {"/i", "\" /i", "", "", true},
+        // A closing backslash is doubled, the trail byte 0x5C of a closing 表 is not.
+        {temp_.Path() + "\\", "\" \"" + temp_.Path() + "\\\\\"", temp_.Path() + "\\", "", true},
+        {temp_.File("表"), "\" \"" + temp_.File("表") + "\"", temp_.File("表"), "", true},
+        {temp_.File("a\" /x \"b.stk"), "", "", "", false},
+    };
+    temp_.Write("sender.script", "wait-children 30\nquit\n");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        std::string dir = temp_.File("started" + std::to_string(++n));
+        temp_.Write("child.script", "dump " + dir + "\nquit\n");
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
+        shared_->TransferSize = PutTextToTransfer(c.argument.c_str());
+        shared_->PendingAction = TestLaunchCode;
+
+        // The sending host runs its own script, so only the host it starts runs the child's.
+        std::string line = "\"" + exe_ + "\" --script \"" + temp_.File("sender.script") + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION sender;
+        ASSERT_TRUE(CreateProcessA(exe_.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL,
+                                   &startup, &sender));
+        EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
+        CloseHandle(sender.hThread);
+        CloseHandle(sender.hProcess);
+
+        EXPECT_EQ(shared_->PendingAction, 0);
+        Dump started = ReadDump(dir);
+        if (!c.started) {
+            EXPECT_EQ(started.Get("windows"), "");
+            continue;
+        }
+        EXPECT_EQ(started.Get("cmdline"), Utf8(Wide("\"" + exe_ + c.tail)));
+        EXPECT_EQ(started.Get("path"), Utf8(Wide(c.path)));
+        EXPECT_EQ(started.text, c.text);
+    }
+}
+

@@ -19,3 +19,5 @@ inline SharedHandoverRecord *SharedRecordOf(HMODULE module)
 
 // ActionTestInsert of the test build (the test program links the shipped code).
 const LONG TestInsertCode = 99;
+// ActionTestLaunch of the test build: starts a host on the path the block holds.
+const LONG TestLaunchCode = 98;
