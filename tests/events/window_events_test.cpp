@@ -233,3 +233,28 @@ TEST_F(WindowEvents, HookFailureShowsTheBoxAndUndoesTheSubclass)
     EXPECT_EQ(shown[0].text, "メッセージのフッキングに失敗しました。");
     EXPECT_TRUE(shown[0].style & MB_ICONERROR);
 }
+
+TEST_F(WindowEvents, UnloadingTheModuleLeavesNoHookOrSubclassBehind)
+{
+    // The host may unload the plug-in (an uninstall) while an STK window holds the shortcuts;
+    // its keys and messages must then reach the host and never the unloaded code.
+    SetSettingDword("IsDefaultOn", 1);
+    TestEditor editor(CardText);
+    LONG_PTR original = Procedure(editor.Window());
+    {
+        LoadedPlugin plugin("QiroOrvel.dll");
+        ASSERT_TRUE(plugin.Module());
+        typedef void(WINAPI * OnEventsProc)(HWND, UINT, LPARAM);
+        OnEventsProc onEvents = (OnEventsProc)(void *)plugin.Proc("OnEvents");
+        ASSERT_TRUE(onEvents);
+        onEvents(editor.Window(), 0x8000 | 0x2000, 0);
+        ASSERT_NE(Procedure(editor.Window()), original);
+    }
+    EXPECT_EQ(Procedure(editor.Window()), original);
+    editor.SetCaret(6, 1);
+    PressKey(editor.Window(), "Ctrl+B");
+    SendMessageA(editor.Window(), WM_COMMAND, IDM_SELECT_CARD, 0);
+    EXPECT_TRUE(HostSawKey(editor, 'B'));
+    EXPECT_TRUE(HostSawCommand(editor, IDM_SELECT_CARD));
+    EXPECT_FALSE(editor.HasSelection());
+}
