@@ -25,13 +25,6 @@ bool ShortcutsInstalled()
     return PluginState.HookHandle != NULL;
 }
 
-// The host may unload the module (an uninstall) while a window still holds the shortcuts:
-// a hook or a window procedure left pointing into the unloaded code would crash the editor at
-// its next message. Both are undone when the module's statics are destroyed.
-struct ShortcutsUndoneAtUnload {
-    ~ShortcutsUndoneAtUnload() { RemoveShortcuts(NULL); }
-} UndoAtUnload;
-
 } // namespace
 
 int IsStkWindow(HWND window)
