@@ -99,6 +99,7 @@ bool ReadMessageBox(HWND box, SeenBox *seen)
             if (LoadIcon(nullptr, i.id) == icon.icon) { style |= i.flag; break; }
     }
     seen->style = style;
+    seen->owner = GetWindow(box, GW_OWNER);
     return true;
 }
 

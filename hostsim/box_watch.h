@@ -14,6 +14,7 @@ struct SeenBox {
     std::string caption; // ANSI
     std::string text;    // ANSI
     UINT style;          // MB_ buttons | icon | default button
+    HWND owner;          // the window that owns the box (0 for none)
 };
 
 // Reads a message box window; false when the #32770 window is not a message box (a dialog).

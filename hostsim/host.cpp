@@ -373,6 +373,7 @@ void Editor::ResetCounts()
 {
     messageCounts_.clear();
     commandCounts_.clear();
+    finds_.clear();
 }
 
 std::vector<std::string> Editor::KeyNames() const
@@ -570,6 +571,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     }
     case MsgFind: {
         if (!lParam) return 0;
+        finds_.push_back({(int)wParam, std::string((const char *)lParam)});
         bool found = doc_.Find((int)wParam, AnsiToWide((const char *)lParam));
         if (found) ScrollCaretIntoView();
         return found ? 1 : 0;

@@ -133,6 +133,8 @@ public:
     std::vector<std::string> KeyNames() const;
     bool SawKey(const std::string &name) const;
     bool SawCommand(int command) const;
+    // Every Find message received: its flags and its pattern (ANSI), in order.
+    const std::vector<std::pair<int, std::string>> &Finds() const { return finds_; }
 
     // The window procedure's answer to one host message (also used by SendMessage).
     LRESULT HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bool *handled);
@@ -163,6 +165,7 @@ private:
     std::map<int, int> commandCounts_;
     std::vector<KeyRecord> keys_;
     std::vector<int> commands_;
+    std::vector<std::pair<int, std::string>> finds_;
     EditorOptions options_;
 };
 

@@ -145,12 +145,15 @@ int RunHostProgram(int argc, char **argv)
 
     std::string plugin = ModuleDir() + "\\QiroOrvel.dll";
     std::string script, target;
-    bool about = false, clipboard = false;
+    bool about = false, clipboard = false, pluginGiven = false;
     EditorOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool more = i + 1 < argc;
-        if (a == "--plugin" && more) plugin = argv[++i];
+        if (a == "--plugin" && more) {
+            plugin = argv[++i];
+            pluginGiven = true;
+        }
         else if (a == "--wrap" && more) options.wrap = atoi(argv[++i]);
         else if (a == "--lines" && more) options.lines = atoi(argv[++i]);
         else if (a == "--script" && more) script = argv[++i];
@@ -160,6 +163,16 @@ int RunHostProgram(int argc, char **argv)
             fprintf(stderr, "hostsim: unknown option %s\n", a.c_str());
             return 2;
         } else target = a;
+    }
+
+    // A host started from this one (by `launch` or by the plug-in) loads the same plug-in.
+    char inherited[MAX_PATH] = "";
+    if (pluginGiven) {
+        plugin = FullPath(plugin);
+        SetEnvironmentVariableA("HOSTSIM_PLUGIN", plugin.c_str());
+    } else {
+        DWORD n = GetEnvironmentVariableA("HOSTSIM_PLUGIN", inherited, sizeof inherited);
+        if (n > 0 && n < sizeof inherited) plugin = inherited;
     }
 
     PluginApi api;

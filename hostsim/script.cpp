@@ -387,10 +387,14 @@ void Script::Dump(const std::wstring &dir)
         for (int c : e->Commands()) commands += (commands.empty() ? "" : ",") + std::to_string(c);
         put("keys", keys);
         put("commands", commands);
+        for (const auto &f : e->Finds()) put("find", std::to_string(f.first) + " " + StateValueAnsi(f.second));
     } else {
         WriteBytes(dir + L"\\text", "");
     }
     put("cmdline", StateValue(GetCommandLineW()));
+    char plugin[MAX_PATH] = "";
+    if (host.Plugin().module) GetModuleFileNameA(host.Plugin().module, plugin, sizeof plugin);
+    put("plugin", StateValueAnsi(plugin));
     put("window", std::to_string(host.IndexOf(e)));
     put("windows", std::to_string(host.Editors().size()));
     std::string events, windows;

@@ -204,7 +204,7 @@ std::vector<ShownBox> BoxAnswerer::Shown() const
 {
     Sleep(100);
     std::vector<ShownBox> shown;
-    for (const hostsim::SeenBox &s : impl_->watcher.Seen()) shown.push_back({s.caption, s.text, s.style});
+    for (const hostsim::SeenBox &s : impl_->watcher.Seen()) shown.push_back({s.caption, s.text, s.style, s.owner});
     return shown;
 }
 

@@ -51,6 +51,7 @@ struct ShownBox {
     std::string caption; // ANSI
     std::string text;    // ANSI
     UINT style;          // buttons | icon | default button, as shown (MB_ flags)
+    HWND owner;          // the window owning the box, 0 for none
 };
 
 // Watches this thread's message boxes from another thread and presses the queued answers

@@ -154,6 +154,9 @@ TEST(HostWindow, PageSizeScrollAndCaretIntoView)
     Send(ed, MsgGetScroll, 0, (LPARAM)&got);
     EXPECT_EQ(got.y, 71); // the caret's row is the last one shown
     EXPECT_EQ(Send(ed, MsgFind, FindBackward, (LPARAM)"line"), 1);
+    ASSERT_EQ(ed.Editor().Finds().size(), 1u);
+    EXPECT_EQ(ed.Editor().Finds()[0].first, FindBackward);
+    EXPECT_EQ(ed.Editor().Finds()[0].second, "line");
     Send(ed, MsgGetScroll, 0, (LPARAM)&got);
     EXPECT_LE(got.y, 79);
     EXPECT_GT(got.y + 10, 79);
@@ -270,6 +273,7 @@ TEST(Harness, BoxAnswererRecordsTheBoxAsShownAndPressesTheAnswer)
         EXPECT_EQ(shown[0].caption, "QiroOrvel");
         EXPECT_EQ(shown[0].text, "DLLを削除しますか?");
         EXPECT_EQ(shown[0].style, c.style) << std::hex << c.style;
+        EXPECT_EQ(shown[0].owner, ed.Window());
     }
 }
 

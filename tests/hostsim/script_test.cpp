@@ -72,6 +72,7 @@ TEST(HostsimScript, EditSaveLaunchAndWaitForTheChild)
     EXPECT_EQ(parent.Get("wait-children"), "done");
     EXPECT_EQ(parent.Get("events").substr(0, 20), "0x400,0x8000,0x2000,");
     EXPECT_EQ(parent.All("error").size(), 0u);
+    EXPECT_EQ(parent.Get("plugin"), Utf8Of(harness::BuildDir() + "\\QiroOrvel.dll"));
 
     harness::Dump second = harness::ReadDump(dir.File("child"));
     EXPECT_EQ(second.text, saved);
@@ -113,8 +114,10 @@ TEST(HostsimScript, LaunchWithTheClipboardSwitchOpensANeverSavedDocument)
                          "launch /i\n"
                          "wait-children 30\n"
                          "quit\n";
-    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    // The started host loads the plug-in its parent was given, not the one beside the exe.
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60, "QiroOrvelTest.dll"), 0);
     harness::Dump d = harness::ReadDump(dir.File("child"));
+    EXPECT_EQ(d.Get("plugin"), Utf8Of(harness::BuildDir() + "\\QiroOrvelTest.dll"));
     EXPECT_EQ(d.text, "表ソ\r\n能");
     EXPECT_EQ(d.Get("path"), "");
     EXPECT_EQ(d.Get("config"), "Text");
