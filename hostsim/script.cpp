@@ -365,7 +365,9 @@ void Script::Dump(const std::wstring &dir)
 {
     Host &host = Host::Instance();
     Editor *e = host.Current();
-    CreateDirectoryW(dir.c_str(), nullptr);
+    // The folder and any missing folders above it (`dump out/step1`).
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == L'\\' || dir[i] == L'/') CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
     std::string state;
     auto put = [&](const std::string &key, const std::string &value) { state += key + "=" + value + "\n"; };
     if (e) {
@@ -413,7 +415,7 @@ void Script::Dump(const std::wstring &dir)
     }
     for (const std::string &w : waitResults_) put("wait-children", w);
     for (const std::string &err : errors_) put("error", StateValueAnsi(err));
-    WriteBytes(dir + L"\\state.txt", state);
+    if (!WriteBytes(dir + L"\\state.txt", state)) Fail("dump: cannot write " + WideToAnsi(dir));
 }
 
 } // namespace hostsim

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -206,6 +208,100 @@ std::vector<ShownBox> BoxAnswerer::Shown() const
     std::vector<ShownBox> shown;
     for (const hostsim::SeenBox &s : impl_->watcher.Seen()) shown.push_back({s.caption, s.text, s.style, s.owner});
     return shown;
+}
+
+// ---- DialogAnswerer ----
+
+struct DialogAnswerer::Impl {
+    DWORD thread = GetCurrentThreadId();
+    mutable std::mutex mutex;
+    std::deque<DialogAnswer> answers;
+    std::vector<ShownDialog> shown;
+    std::vector<HWND> handled;
+    bool stop = false;
+    std::thread worker;
+
+    static BOOL CALLBACK CollectText(HWND control, LPARAM lParam)
+    {
+        char text[1024] = "";
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL, 2000, &ignored);
+        ((ShownDialog *)lParam)->texts.push_back({GetDlgCtrlID(control), text});
+        return TRUE;
+    }
+
+    void Answer(HWND dialog)
+    {
+        ShownDialog seen;
+        char caption[512] = "";
+        DWORD_PTR ignored;
+        // Timed sends: a dialog thread that stopped pumping must not hang this watcher for good.
+        SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof caption, (LPARAM)caption, SMTO_NORMAL, 2000, &ignored);
+        seen.caption = caption;
+        seen.owner = GetWindow(dialog, GW_OWNER);
+        EnumChildWindows(dialog, CollectText, (LPARAM)&seen);
+        DialogAnswer answer = {{}, IDCANCEL};
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            handled.push_back(dialog);
+            shown.push_back(seen);
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+        }
+        // Sent, so every text is in place before the button's command is posted behind them.
+        for (const auto &t : answer.texts)
+            SendMessageTimeoutA(GetDlgItem(dialog, t.first), WM_SETTEXT, 0, (LPARAM)t.second.c_str(), SMTO_NORMAL,
+                                2000, &ignored);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
+                     (LPARAM)GetDlgItem(dialog, answer.button));
+    }
+
+    void Run()
+    {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stop) return;
+                handled.erase(std::remove_if(handled.begin(), handled.end(), [](HWND w) { return !IsWindow(w); }),
+                              handled.end());
+            }
+            for (HWND dialog : hostsim::ThreadWindows(thread, "#32770")) {
+                if (GetDlgItem(dialog, 0xFFFF)) continue; // a message box
+                bool known;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    known = std::find(handled.begin(), handled.end(), dialog) != handled.end();
+                }
+                if (!known) Answer(dialog);
+            }
+            Sleep(10);
+        }
+    }
+};
+
+DialogAnswerer::DialogAnswerer(std::vector<DialogAnswer> answers) : impl_(new Impl)
+{
+    impl_->answers.assign(answers.begin(), answers.end());
+    Impl *impl = impl_;
+    impl_->worker = std::thread([impl] { impl->Run(); });
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stop = true;
+    }
+    impl_->worker.join();
+    delete impl_;
+}
+
+std::vector<ShownDialog> DialogAnswerer::Shown() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->shown;
 }
 
 // ---- MenuDriver ----

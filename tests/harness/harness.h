@@ -66,6 +66,34 @@ private:
     Impl *impl_;
 };
 
+// A dialog (a #32770 window that is not a message box) that appeared while a DialogAnswerer
+// watched, as it was before the answer changed it.
+struct ShownDialog {
+    std::string caption;                            // ANSI
+    HWND owner;                                     // the window owning the dialog, 0 for none
+    std::vector<std::pair<int, std::string>> texts; // every control's id and text (ANSI)
+};
+
+// What to do with one dialog: put these texts into its controls, then press the button.
+struct DialogAnswer {
+    std::vector<std::pair<int, std::string>> texts; // control id, ANSI text
+    int button;                                     // IDOK, IDCANCEL or any button's id
+};
+
+// Watches this thread's dialogs from another thread and answers them in order; a dialog
+// with no answer left is cancelled. Message boxes are left to BoxAnswerer.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(std::vector<DialogAnswer> answers);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+    std::vector<ShownDialog> Shown() const;
+private:
+    struct Impl;
+    Impl *impl_;
+};
+
 // Runs `show` (which opens a popup menu with TrackPopupMenu on this thread) while another
 // thread types the access keys given (for example "l" or "fo" for a submenu item).
 // Returns what `show` returned. The menu's position is reported through `where` when set.

@@ -277,6 +277,86 @@ TEST(Harness, BoxAnswererRecordsTheBoxAsShownAndPressesTheAnswer)
     }
 }
 
+namespace {
+
+// A small modal dialog built in memory: caption "題名の入力", edit 100 holding "表ソ", OK, Cancel.
+struct TitleDialog {
+    std::vector<WORD> words;
+    void Text(const wchar_t *text)
+    {
+        for (; *text; ++text) words.push_back(*text);
+        words.push_back(0);
+    }
+    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const wchar_t *text)
+    {
+        if (words.size() % 2) words.push_back(0); // items start on a DWORD
+        DLGITEMTEMPLATE item = {style | WS_CHILD | WS_VISIBLE, 0, x, y, cx, cy, id};
+        const WORD *w = (const WORD *)&item;
+        words.insert(words.end(), w, w + sizeof item / sizeof(WORD));
+        words.push_back(0xFFFF);
+        words.push_back(atom);
+        Text(text);
+        words.push_back(0); // no creation data
+    }
+    TitleDialog()
+    {
+        DLGTEMPLATE head = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 3, 10, 10, 200, 60};
+        const WORD *w = (const WORD *)&head;
+        words.assign(w, w + sizeof head / sizeof(WORD));
+        words.push_back(0); // no menu
+        words.push_back(0); // the dialog class
+        Text(L"題名の入力");
+        Item(ES_AUTOHSCROLL | WS_BORDER, 5, 5, 190, 14, 100, 0x0081, L"表ソ");
+        Item(BS_DEFPUSHBUTTON, 90, 40, 50, 14, IDOK, 0x0080, L"OK");
+        Item(BS_PUSHBUTTON, 145, 40, 50, 14, IDCANCEL, 0x0080, L"キャンセル");
+    }
+};
+
+std::string dialogTitle;
+
+INT_PTR CALLBACK TitleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        char text[256] = "";
+        GetDlgItemTextA(dialog, 100, text, sizeof text);
+        dialogTitle = text;
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST(Harness, DialogAnswererFillsControlsAndPressesTheButtonInOrder)
+{
+    TestEditor ed("x");
+    TitleDialog dialog;
+    // Two dialogs answered, the third finds no answer left and is cancelled.
+    harness::DialogAnswerer answerer({{{{100, "能力"}}, IDOK}, {{}, IDCANCEL}});
+    struct Case {
+        INT_PTR result;
+        const char *title; // the edit's text when the dialog ended
+    } cases[] = {{IDOK, "能力"}, {IDCANCEL, "表ソ"}, {IDCANCEL, "表ソ"}};
+    for (const Case &c : cases) {
+        dialogTitle.clear();
+        INT_PTR got = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), (LPCDLGTEMPLATEA)dialog.words.data(),
+                                              ed.Window(), TitleDialogProc, 0);
+        EXPECT_EQ(got, c.result) << c.title;
+        EXPECT_EQ(dialogTitle, c.title);
+    }
+    std::vector<harness::ShownDialog> shown = answerer.Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const harness::ShownDialog &d : shown) {
+        EXPECT_EQ(d.caption, "題名の入力");
+        EXPECT_EQ(d.owner, ed.Window());
+        ASSERT_EQ(d.texts.size(), 3u);
+        EXPECT_EQ(d.texts[0], std::make_pair(100, std::string("表ソ"))); // as shown, before the answer
+        EXPECT_EQ(d.texts[2], std::make_pair((int)IDCANCEL, std::string("キャンセル")));
+    }
+}
+
 TEST(Harness, MenuDriverChoosesItemsByAccessKeysIncludingSubmenus)
 {
     TestEditor ed("x");

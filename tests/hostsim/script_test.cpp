@@ -91,6 +91,7 @@ TEST(HostsimScript, DumpRecordsKeysBoxesSelectionAndAMissingFile)
                          "key F12\n"
                          "config STK\n"
                          "dump " + Arg(dir.File("d")) + "\n"
+                         "dump " + Arg(dir.File("nested\\d")) + "\n" // folders made as needed
                          "quit 3\n";
     ASSERT_EQ(harness::RunHostsim(script, {"--wrap", "2", file}, 60), 3);
     harness::Dump d = harness::ReadDump(dir.File("d"));
@@ -103,6 +104,7 @@ TEST(HostsimScript, DumpRecordsKeysBoxesSelectionAndAMissingFile)
     EXPECT_EQ(d.Get("config"), "STK");
     EXPECT_EQ(d.Get("keys"), "Ctrl+Shift+Up,F12");
     EXPECT_EQ(d.Get("events"), "0x400,0x8000,0x2000,0x40,0x100");
+    EXPECT_EQ(harness::ReadDump(dir.File("nested\\d")).text, "abc");
 }
 
 TEST(HostsimScript, LaunchWithTheClipboardSwitchOpensANeverSavedDocument)
