@@ -3,6 +3,7 @@
 #include "hostsim/host.h"
 
 #include <commctrl.h>
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 
@@ -313,8 +314,32 @@ void Host::Close(Editor *editor)
     if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
 }
 
+void Host::BeginLoopDispatch(const MSG &msg)
+{
+    loopMessage_ = msg;
+}
+
+void Host::EndLoopDispatch()
+{
+    loopMessage_ = MSG();
+    std::vector<Editor *> deferred;
+    deferred.swap(deferredChanges_);
+    for (Editor *e : deferred)
+        if (IndexOf(e) && e->window_) PostMessageA(e->window_, MsgReportChange, 0, 0);
+}
+
+bool Host::MayReportChange(Editor *editor)
+{
+    if (!ownLoop_ || (loopMessage_.message == MsgReportChange && loopMessage_.hwnd == editor->window_)) return true;
+    if (std::find(deferredChanges_.begin(), deferredChanges_.end(), editor) == deferredChanges_.end())
+        deferredChanges_.push_back(editor);
+    return false;
+}
+
 void Host::Forget(Editor *editor)
 {
+    deferredChanges_.erase(std::remove(deferredChanges_.begin(), deferredChanges_.end(), editor),
+                           deferredChanges_.end());
     for (size_t i = 0; i < editors_.size(); ++i)
         if (editors_[i] == editor) { editors_.erase(editors_.begin() + i); break; }
     if (current_ == editor) current_ = editors_.empty() ? nullptr : editors_.back();
@@ -640,6 +665,7 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (handled) return result;
     switch (message) {
     case MsgReportChange:
+        if (!Host::Instance().MayReportChange(this)) return 0; // inside a command's modal loop
         changePosted_ = false;
         Host::Instance().Report(this, EventTextChanged);
         return 0;

@@ -75,6 +75,17 @@ public:
     // Every report made to the plug-in so far, in order.
     const std::vector<EventRecord> &EventLog() const { return eventLog_; }
 
+    // hostsim.exe's own message loop (SetOwnLoop(true)) brackets each DispatchMessage with
+    // these, so that a text change is reported only from that loop, never from a modal loop (a
+    // box, a menu) that runs inside a command. Without it (tests pumping in-process) any loop
+    // reports.
+    void SetOwnLoop(bool on) { ownLoop_ = on; }
+    void BeginLoopDispatch(const MSG &msg);
+    void EndLoopDispatch();
+    // Internal: whether the 0x40 report for `editor` may go now; if not, it is posted again
+    // once the loop's current message has returned.
+    bool MayReportChange(Editor *editor);
+
     // Internal: reports bits for a window (skipped for quiet windows and without a plug-in).
     void Report(Editor *editor, UINT bits);
     void OnWindowActivated(Editor *editor);
@@ -91,6 +102,9 @@ private:
     bool otherAppWasActive_ = false;
     bool quitWhenEmpty_ = false;
     bool opening_ = false;
+    bool ownLoop_ = false;
+    MSG loopMessage_ = {};
+    std::vector<Editor *> deferredChanges_;
     int opened_ = 0;
     std::vector<EventRecord> eventLog_;
 };

@@ -218,12 +218,15 @@ int RunHostProgram(int argc, char **argv)
 
     MSG msg;
     int code = 0;
+    host.SetOwnLoop(true);
     for (;;) {
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         if (got == 0) { code = (int)msg.wParam; break; }
         if (got == -1) { code = 1; break; }
         TranslateMessage(&msg);
+        host.BeginLoopDispatch(msg);
         DispatchMessageA(&msg);
+        host.EndLoopDispatch();
     }
     while (!host.Editors().empty()) host.Close(host.Editors().back());
     MarkChildScriptDone();

@@ -202,9 +202,9 @@ BoxAnswerer::BoxAnswerer(std::vector<int> answers) : impl_(new Impl)
 
 BoxAnswerer::~BoxAnswerer() { delete impl_; }
 
+// A box is recorded before its button is pressed, so every box that has ended is here.
 std::vector<ShownBox> BoxAnswerer::Shown() const
 {
-    Sleep(100);
     std::vector<ShownBox> shown;
     for (const hostsim::SeenBox &s : impl_->watcher.Seen()) shown.push_back({s.caption, s.text, s.style, s.owner});
     return shown;

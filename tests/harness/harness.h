@@ -60,7 +60,7 @@ class BoxAnswerer {
 public:
     explicit BoxAnswerer(std::vector<int> answers);
     ~BoxAnswerer();
-    std::vector<ShownBox> Shown() const; // waits briefly for the watcher to settle
+    std::vector<ShownBox> Shown() const; // every box recorded so far
 private:
     struct Impl;
     Impl *impl_;

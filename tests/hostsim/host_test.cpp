@@ -450,6 +450,52 @@ TEST(HostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoade
     harness::PumpMessages();
 }
 
+namespace {
+
+hostsim::Editor *commandEditor;
+size_t reportsDuringCommand;
+
+// A command as a shortcut or the menu runs it: it changes the text, then asks in a box.
+void CALLBACK CommandThatAsks(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    SendMessageA(commandEditor->Window(), MsgInsertText, 0, (LPARAM)"表");
+    MessageBoxA(commandEditor->Window(), "続けますか?", "QiroOrvel", MB_OK);
+    reportsDuringCommand = reported.size();
+    PostQuitMessage(0);
+}
+
+} // namespace
+
+// The box's modal loop runs inside the command: a save on 0x40 there would land in the middle
+// of the command, so the report waits until the command has returned to the host's loop.
+TEST(HostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
+{
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    commandEditor = host.OpenText(L"abc");
+    harness::PumpMessages();
+    reported.clear();
+    harness::BoxAnswerer boxes({IDOK});
+    SetTimer(nullptr, 0, 0, CommandThatAsks);
+    host.SetOwnLoop(true);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) { // hostsim.exe's loop
+        TranslateMessage(&msg);
+        host.BeginLoopDispatch(msg);
+        DispatchMessageA(&msg);
+        host.EndLoopDispatch();
+    }
+    host.SetOwnLoop(false);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(reportsDuringCommand, 0u);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+    EXPECT_EQ(reported[0].window, commandEditor->Window());
+    host.Close(commandEditor);
+    harness::PumpMessages();
+}
+
 // A save on 0x40 must never land inside the host's own edit: the report comes after the
 // message that changed the text has returned, once per change, and not for mere moves.
 TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
