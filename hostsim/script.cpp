@@ -415,7 +415,12 @@ void Script::Dump(const std::wstring &dir)
     }
     for (const std::string &w : waitResults_) put("wait-children", w);
     for (const std::string &err : errors_) put("error", StateValueAnsi(err));
-    if (!WriteBytes(dir + L"\\state.txt", state)) Fail("dump: cannot write " + WideToAnsi(dir));
+    // Written aside and moved into place, so that a reader polling for state.txt never sees
+    // half of it.
+    std::wstring part = dir + L"\\state.txt.part";
+    if (!WriteBytes(part, state) ||
+        !MoveFileExW(part.c_str(), (dir + L"\\state.txt").c_str(), MOVEFILE_REPLACE_EXISTING))
+        Fail("dump: cannot write " + WideToAnsi(dir));
 }
 
 } // namespace hostsim
