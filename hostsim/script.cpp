@@ -326,7 +326,10 @@ bool Script::Run(const std::vector<std::wstring> &args)
                                    nullptr) == ERROR_SUCCESS) {
             std::string name = ansi(2);
             if (args[1] == L"set" && n >= 5 && args[3] == L"dword") {
-                DWORD v = (DWORD)wcstoul(args[4].c_str(), nullptr, 0);
+                // Decimal as written ("010" is ten), hexadecimal only with 0x.
+                const std::wstring &t = args[4];
+                bool hex = t.size() > 2 && t[0] == L'0' && (t[1] == L'x' || t[1] == L'X');
+                DWORD v = (DWORD)wcstoul(t.c_str(), nullptr, hex ? 16 : 10);
                 RegSetValueExA(key, name.c_str(), 0, REG_DWORD, (const BYTE *)&v, sizeof v);
             } else if (args[1] == L"set" && n >= 5 && args[3] == L"sz") {
                 std::string v = ansi(4);

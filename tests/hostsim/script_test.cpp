@@ -2,6 +2,8 @@
 // started from a host running their child scripts.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "harness/harness.h"
 #include "hostsim/script.h"
 
@@ -105,6 +107,57 @@ TEST(HostsimScript, DumpRecordsKeysBoxesSelectionAndAMissingFile)
     EXPECT_EQ(d.Get("keys"), "Ctrl+Shift+Up,F12");
     EXPECT_EQ(d.Get("events"), "0x400,0x8000,0x2000,0x40,0x100");
     EXPECT_EQ(harness::ReadDump(dir.File("nested\\d")).text, "abc");
+}
+
+namespace {
+
+const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
+
+// The value's type and data under the plug-in's key; type 0 when it is missing.
+DWORD ReadSetting(const char *name, std::string *data)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    char buf[512] = "";
+    DWORD type = 0, size = sizeof buf;
+    if (RegQueryValueExA(key, name, nullptr, &type, (BYTE *)buf, &size) != ERROR_SUCCESS) type = 0;
+    RegCloseKey(key);
+    data->assign(buf, type == REG_DWORD ? 4 : (size ? size - 1 : 0));
+    return type;
+}
+
+DWORD SettingDword(const char *name)
+{
+    std::string data;
+    DWORD v = 0;
+    if (ReadSetting(name, &data) == REG_DWORD) memcpy(&v, data.data(), 4);
+    return v;
+}
+
+} // namespace
+
+TEST(HostsimScript, RegVerbsWriteThePluginsKey)
+{
+    harness::ResetSettings();
+    std::string script = "reg set IsJumpTop dword 010\n"
+                         "reg set IsAutoSave dword 0x10\n"
+                         "reg set IsEnvUse dword 1\n"
+                         u8"reg set BaseDir sz \"C:\\\\表ソ\\\\能\"\n"
+                         "reg delete IsEnvUse\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    EXPECT_EQ(SettingDword("IsJumpTop"), 10u);
+    EXPECT_EQ(SettingDword("IsAutoSave"), 16u);
+    std::string data;
+    EXPECT_EQ(ReadSetting("IsEnvUse", &data), 0u);
+    EXPECT_EQ(ReadSetting("BaseDir", &data), (DWORD)REG_SZ);
+    EXPECT_EQ(data, "C:\\表ソ\\能");
+
+    ASSERT_EQ(harness::RunHostsim("reg clear\nquit\n", {}, 60), 0);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    if (key) RegCloseKey(key);
+    harness::ResetSettings();
 }
 
 TEST(HostsimScript, LaunchWithTheClipboardSwitchOpensANeverSavedDocument)
