@@ -160,6 +160,33 @@ TEST(HostsimScript, RegVerbsWriteThePluginsKey)
     harness::ResetSettings();
 }
 
+// Each window opened reports created, new frame and activated; activate brings back the first.
+TEST(HostsimScript, OpenAndActivateReportEachWindowInTurn)
+{
+    harness::TempDir dir;
+    dir.Write("a.txt", "表\r\n");
+    dir.Write("b.STK", "ソ");
+    std::string script = "open " + Arg(dir.File("b.STK")) + "\n"
+                         "dump " + Arg(dir.File("b")) + "\n"
+                         "activate 1\n"
+                         "activate 3\n" // no such window: an error, nothing changes
+                         "dump " + Arg(dir.File("a")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {dir.File("a.txt")}, 60), 0);
+    harness::Dump b = harness::ReadDump(dir.File("b"));
+    EXPECT_EQ(b.text, "ソ");
+    EXPECT_EQ(b.Get("config"), "STK");
+    EXPECT_EQ(b.Get("window"), "2");
+    EXPECT_EQ(b.Get("windows"), "2");
+    harness::Dump a = harness::ReadDump(dir.File("a"));
+    EXPECT_EQ(a.text, "表\r\n");
+    EXPECT_EQ(a.Get("path"), Utf8Of(dir.File("a.txt")));
+    EXPECT_EQ(a.Get("window"), "1");
+    EXPECT_EQ(a.Get("events"), "0x400,0x8000,0x2000,0x400,0x8000,0x2000,0x2000");
+    EXPECT_EQ(a.Get("events.window"), "1,1,1,2,2,2,1");
+    EXPECT_EQ(a.All("error").size(), 1u);
+}
+
 TEST(HostsimScript, LaunchWithTheClipboardSwitchOpensANeverSavedDocument)
 {
     harness::TempDir dir;
