@@ -35,6 +35,9 @@ enum { ViewColumns = 80 };
 // ANSI (code page 932 here) and UTF-16, whole strings.
 std::wstring AnsiToWide(const std::string &ansi);
 std::string WideToAnsi(const std::wstring &wide);
+// A whole file's bytes, read or (re)written at once.
+bool ReadWholeFile(const std::string &path, std::string *bytes);
+bool WriteWholeFile(const std::string &path, const std::string &bytes);
 std::string WideToUtf8(const std::wstring &wide);
 
 class Editor; // one editor window and its document

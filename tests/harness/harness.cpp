@@ -67,28 +67,6 @@ std::string UniqueName(const char *prefix)
     return buf;
 }
 
-bool ReadFileBytes(const std::string &path, std::string *bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    bytes->clear();
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes->append(chunk, got);
-    CloseHandle(f);
-    return true;
-}
-
-void WriteFileBytes(const std::string &path, const std::string &bytes)
-{
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return;
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
-    CloseHandle(f);
-}
-
 // The plug-in starts "the running host's executable" on a file. When that executable is this
 // test program, it plays the stand-in host (with the DLL beside it) instead of running the
 // suite again. Test runs always pass --gtest options or nothing at all.
@@ -414,18 +392,20 @@ TempDir::TempDir()
 TempDir::~TempDir() { RemoveTree(path_); }
 
 std::string TempDir::File(const std::string &name) const { return path_ + "\\" + name; }
-void TempDir::Write(const std::string &name, const std::string &bytes) const { WriteFileBytes(File(name), bytes); }
+void TempDir::Write(const std::string &name, const std::string &bytes) const { hostsim::WriteWholeFile(File(name), bytes); }
 
 std::string TempDir::Read(const std::string &name) const
 {
     std::string bytes;
-    ReadFileBytes(File(name), &bytes);
+    hostsim::ReadWholeFile(File(name), &bytes);
     return bytes;
 }
 
 // ---- LoadedPlugin ----
 
-LoadedPlugin::LoadedPlugin(const std::string &name) : module_(LoadLibraryA((BuildDir() + "\\" + name).c_str())) {}
+std::string BuiltDll(const std::string &name) { return BuildDir() + "\\" + name; }
+
+LoadedPlugin::LoadedPlugin(const std::string &name) : module_(LoadLibraryA(BuiltDll(name).c_str())) {}
 LoadedPlugin::~LoadedPlugin()
 {
     if (module_) FreeLibrary(module_);
@@ -438,7 +418,7 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
                const std::string &plugin)
 {
     std::string script = TempRoot() + "\\" + UniqueName("script") + ".txt";
-    WriteFileBytes(script, scriptUtf8);
+    hostsim::WriteWholeFile(script, scriptUtf8);
     std::string build = BuildDir();
     std::string line = Quote(build + "\\hostsim.exe") + " --plugin " + Quote(build + "\\" + plugin) +
                        " --script " + Quote(script);
@@ -482,9 +462,9 @@ std::vector<std::string> Dump::All(const std::string &key) const
 Dump ReadDump(const std::string &dir)
 {
     Dump dump;
-    ReadFileBytes(dir + "\\text", &dump.text);
+    hostsim::ReadWholeFile(dir + "\\text", &dump.text);
     std::string state;
-    ReadFileBytes(dir + "\\state.txt", &state);
+    hostsim::ReadWholeFile(dir + "\\state.txt", &state);
     size_t start = 0;
     while (start < state.size()) {
         size_t end = state.find('\n', start);

@@ -130,6 +130,15 @@ private:
     std::string path_;
 };
 
+// GetProcAddress's result as the function type it really has.
+template <class Fn> Fn ProcOf(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The path of a DLL built beside the tests, such as the shipped QiroOrvel.dll.
+std::string BuiltDll(const std::string &name = "QiroOrvel.dll");
+
 // The real DLL loaded for this test (LoadLibrary), released at destruction.
 class LoadedPlugin {
 public:

@@ -4,23 +4,11 @@
 #include <string.h>
 #include <string>
 
+#include "harness/harness.h"
+
 namespace {
 
-std::string ShippedDllPath()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, path, sizeof path);
-    char *slash = strrchr(path, '\\');
-    if (slash)
-        *slash = '\0';
-    return std::string(path) + "\\QiroOrvel.dll";
-}
-
-// GetProcAddress's result as the function type it really has.
-template <class Fn> Fn ProcOf(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using harness::ProcOf;
 
 typedef LRESULT(WINAPI *PlugInProcFn)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT(WINAPI *IdFn)();
@@ -30,8 +18,8 @@ class ShippedPlugin : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryA(ShippedDllPath().c_str());
-        ASSERT_TRUE(module_ != NULL) << ShippedDllPath();
+        module_ = LoadLibraryA(harness::BuiltDll().c_str());
+        ASSERT_TRUE(module_ != NULL) << harness::BuiltDll();
         proc_ = ProcOf<PlugInProcFn>(module_, "PlugInProc");
         ASSERT_TRUE(proc_ != NULL);
     }

@@ -6,31 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "harness/harness.h"
 #include "resources/resource.h"
 
 namespace {
 
-std::string ShippedDllPath()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, path, sizeof path);
-    char *slash = strrchr(path, '\\');
-    if (slash)
-        *slash = '\0';
-    return std::string(path) + "\\QiroOrvel.dll";
-}
-
-// GetProcAddress's result as the function type it really has.
-template <class Fn> Fn ProcOf(HMODULE module, const char *name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using harness::ProcOf;
 
 class ShippedResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        module_ = LoadLibraryA(ShippedDllPath().c_str());
+        module_ = LoadLibraryA(harness::BuiltDll().c_str());
         ASSERT_TRUE(module_ != NULL);
     }
     void TearDown() override
@@ -214,7 +201,7 @@ TEST_F(ShippedResources, VersionBlockIsJapaneseUnicode)
     QueryFn query = ProcOf<QueryFn>(version, "VerQueryValueA");
     ASSERT_TRUE(size && info && query);
 
-    std::string path = ShippedDllPath();
+    std::string path = harness::BuiltDll();
     DWORD bytes = size(path.c_str(), NULL);
     ASSERT_GT(bytes, 0u);
     std::vector<char> block(bytes);
