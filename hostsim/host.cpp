@@ -244,20 +244,18 @@ Editor *Host::Open(const std::string &path, bool activate)
     Editor *e = Create(path, false, options_);
     std::string bytes;
     if (!path.empty() && ReadWholeFile(path, &bytes)) e->doc_.LoadBytes(bytes);
-    e->doc_.SetModified(false);
-    opening_ = true; // showing the window must not report it current before it is open
-    ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
-    opening_ = false;
-    Report(e, EventCreated);
-    Report(e, EventOpenedNewFrame);
-    if (activate) Activate(e);
-    return e;
+    return Present(e, activate);
 }
 
 Editor *Host::OpenText(const std::wstring &text, bool activate)
 {
     Editor *e = Create("", false, options_);
     e->doc_.SetText(text);
+    return Present(e, activate);
+}
+
+Editor *Host::Present(Editor *e, bool activate)
+{
     e->doc_.SetModified(false);
     opening_ = true; // showing the window must not report it current before it is open
     ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);

@@ -97,6 +97,7 @@ public:
 
 private:
     Editor *Create(const std::string &path, bool quiet, const EditorOptions &options);
+    Editor *Present(Editor *e, bool activate); // shows a loaded window and reports it open
     PluginApi plugin_;
     EditorOptions options_;
     std::vector<Editor *> editors_;
