@@ -135,12 +135,8 @@ void WriteBaseDir(const char *text)
 
 int GetValidBaseDir(char *buffer)
 {
-    {
-        SettingsKeyGuard key;
-        if (!key)
-            return 0;
-        ReadSettingText(key, ValueBaseDir, "", buffer, PathBytes);
-    }
+    if (!ReadBaseDir(buffer))
+        return 0; // no key: no message
     DWORD attributes = buffer[0] ? GetFileAttributesA(buffer) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         MessageBoxA(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
