@@ -152,9 +152,15 @@ int StepToCard(int (*locate)(int))
         RedrawOff redraw;
         locate(0);
         if (PluginState.SettingsSnapshot.JumpSelectsTitle) {
+            POINT mark = GetCaret(PosLogical);
             ExecCommand(HostLineDown);
             ExecCommand(HostLineDown);
-            ExecCommand(HostSelectToLineEnd);
+            // A card without a title line would have the next card's mark or its own stamp
+            // selected, and typing a title over it would destroy a card: stay on the mark.
+            if (GetCaret(PosLogical).y == mark.y + 2 && !RestOfLineIsMark())
+                ExecCommand(HostSelectToLineEnd);
+            else
+                SetCaret(PosLogical, mark);
         }
     }
     PositionViewAfterJump();

@@ -312,6 +312,7 @@ TEST_F(CardCommands, PrevAndNext)
         int line, col;
         int caretLine;
         const char *selected;
+        const char *text = Three;
     } const cases[] = {
         {"next from the first card", CmdNextCard, 0, 1, 1, 3, ""},
         {"next selects the title", CmdNextCard, 1, 1, 1, 5, "Tb"},
@@ -319,16 +320,20 @@ TEST_F(CardCommands, PrevAndNext)
         {"previous from the last card", CmdPrevCard, 0, 8, 0, 3, ""},
         {"previous selects the title", CmdPrevCard, 1, 8, 0, 5, "Tb"},
         {"previous in the first card: its own mark", CmdPrevCard, 0, 2, 1, 0, ""},
+        // Without a title line nothing is selected: a title typed over it would take a mark or stamp.
+        {"next onto a card without a title", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
+        {"next onto a last card of mark and stamp", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb 表"},
+        {"previous onto a card without a title", CmdPrevCard, 1, 5, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
-        TestEditor editor(Three);
+        TestEditor editor(c.text);
         editor.SetCaret(c.line, c.col);
         int result = 0;
         Run(editor, [&] { result = c.command(); });
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(editor.Text(), Three);
+        EXPECT_EQ(editor.Text(), c.text);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
         EXPECT_EQ(editor.SelectedText(), c.selected);
     }
