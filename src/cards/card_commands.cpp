@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "cards/card_locator.h"
+#include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
@@ -102,6 +103,10 @@ enum MoveDestination { MoveToTop, MoveUp, MoveDown };
 
 int MoveCard(MoveDestination destination)
 {
+    // While a hand-over is on its way the block holds its text (a passed card is already cut
+    // from its document): carrying this card through the block would lose that text.
+    if (SharedHandover.PendingAction != ActionNone)
+        return 1;
     {
         RedrawOff redraw;
         SelectCard(0);

@@ -11,6 +11,8 @@
 #include "cards/card_locator.h"
 #include "harness/harness.h"
 #include "host/host_editor.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "hostsim/host.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
@@ -265,6 +267,26 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
         EXPECT_EQ(result, 1);
         ExpectEdit(c.edit, editor);
         EXPECT_EQ(ClipboardText(), "クリップ表");
+    }
+}
+
+// A card passed to another file waits in the block until that window becomes active; a move
+// meanwhile must leave both the document and the waiting card alone.
+TEST_F(CardCommands, MovesWaitWhileAHandOverIsOnItsWay)
+{
+    int (*const moves[])() = {CmdMoveCardUp, CmdMoveCardDown, CmdMoveCardToTop};
+    for (int (*move)() : moves) {
+        int size = PutTextToTransfer("@\r\n渡す札 表ソ能\r\n");
+        ASSERT_GT(size, 0);
+        SharedHandover.PendingAction = ActionPasteCard;
+        TestEditor editor(Three);
+        editor.SetCaret(4, 0);
+        Run(editor, [&] { move(); });
+        SharedHandover.PendingAction = ActionNone;
+        EXPECT_EQ(editor.Text(), Three);
+        char waiting[64] = "";
+        EXPECT_EQ(ReadTransfer(size, waiting, sizeof waiting), 1);
+        EXPECT_STREQ(waiting, "@\r\n渡す札 表ソ能\r\n");
     }
 }
 
