@@ -322,6 +322,8 @@ void CmdMoveToDone()
     path[0] = '\0';
     if (!GetValidBaseDir(path))
         return;
+    if (SharedHandover.PendingAction != ActionNone)
+        return; // the block holds a text on its way to another window
 
     ViewPlace place = KeepPlace();
     RedrawOff redraw;

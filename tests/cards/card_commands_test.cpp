@@ -271,16 +271,17 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
 }
 
 // A card passed to another file waits in the block until that window becomes active; a move
-// meanwhile must leave both the document and the waiting card alone.
+// (of a card or of a ToDo line) meanwhile must leave both the document and the waiting card alone.
 TEST_F(CardCommands, MovesWaitWhileAHandOverIsOnItsWay)
 {
-    int (*const moves[])() = {CmdMoveCardUp, CmdMoveCardDown, CmdMoveCardToTop};
+    int (*const moves[])() = {CmdMoveCardUp, CmdMoveCardDown, CmdMoveCardToTop,
+                              [] { CmdMoveToDone(); return 1; }};
     for (int (*move)() : moves) {
         int size = PutTextToTransfer("@\r\n渡す札 表ソ能\r\n");
         ASSERT_GT(size, 0);
         SharedHandover.PendingAction = ActionPasteCard;
         TestEditor editor(Three);
-        editor.SetCaret(4, 0);
+        editor.SetCaret(5, 0); // the second card's title
         Run(editor, [&] { move(); });
         SharedHandover.PendingAction = ActionNone;
         EXPECT_EQ(editor.Text(), Three);
