@@ -327,6 +327,11 @@ void Host::EndLoopDispatch()
         if (IndexOf(e) && e->window_) PostMessageA(e->window_, MsgReportChange, 0, 0);
 }
 
+bool Host::DispatchedByOwnLoop(HWND window, UINT message) const
+{
+    return !ownLoop_ || (loopMessage_.hwnd == window && loopMessage_.message == message);
+}
+
 bool Host::MayReportChange(Editor *editor)
 {
     if (!ownLoop_ || (loopMessage_.message == MsgReportChange && loopMessage_.hwnd == editor->window_)) return true;

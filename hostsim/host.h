@@ -85,6 +85,10 @@ public:
     void SetOwnLoop(bool on) { ownLoop_ = on; }
     void BeginLoopDispatch(const MSG &msg);
     void EndLoopDispatch();
+    // True unless the program's own loop is running and is not the one dispatching this
+    // message: a message handled inside a modal loop (a message box opened by a command,
+    // also from the plug-in's hook within GetMessage) answers false.
+    bool DispatchedByOwnLoop(HWND window, UINT message) const;
     // Internal: whether the 0x40 report for `editor` may go now; if not, it is posted again
     // once the loop's current message has returned.
     bool MayReportChange(Editor *editor);

@@ -207,7 +207,12 @@ LRESULT CALLBACK Script::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_TIMER && wParam == StepTimer) {
         KillTimer(window, StepTimer);
         Script *script = (Script *)GetWindowLongPtrA(window, GWLP_USERDATA);
-        if (script) script->Step();
+        // A verb's command may still be running a modal loop (a message box from a shortcut
+        // key): the next verb waits until the program's own loop has the message again.
+        if (script && !Host::Instance().DispatchedByOwnLoop(window, message))
+            script->Schedule(20);
+        else if (script)
+            script->Step();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -264,3 +264,22 @@ TEST(HostsimScript, MenuAndShortcutReachThePlugin)
         EXPECT_EQ(d.text, cards) << c.name;
     }
 }
+
+TEST(HostsimScript, NextVerbWaitsForABoxOpenedByAShortcut)
+{
+    // F7 asks before deleting; the box runs its own loop inside the plug-in's hook. The dump
+    // that follows must see the answered, finished command.
+    const std::string cards = "@\r\n2026/01/01(00:00:00)\r\nT1\r\n@\r\n2026/01/02(00:00:00)\r\nT2\r\n";
+    harness::TempDir dir;
+    dir.Write("a.stk", cards);
+    harness::ResetSettings();
+    harness::SetSettingDword("IsDefaultOn", 1);
+    std::string script = "caret 1 0\nbox yes\nkey F7\ndump " + Arg(dir.File("d")) + "\nquit\n";
+    int code = harness::RunHostsim(script, {dir.File("a.stk")}, 60);
+    harness::ResetSettings();
+    ASSERT_EQ(code, 0);
+    harness::Dump d = harness::ReadDump(dir.File("d"));
+    EXPECT_EQ(d.text, "@\r\n2026/01/02(00:00:00)\r\nT2\r\n");
+    ASSERT_EQ(d.All("box").size(), 1u);
+    EXPECT_EQ(d.Get("redraw"), "on");
+}
