@@ -5,7 +5,6 @@
 
 #include "base/text.h"
 #include "cards/card_locator.h"
-#include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
@@ -103,10 +102,6 @@ enum MoveDestination { MoveToTop, MoveUp, MoveDown };
 
 int MoveCard(MoveDestination destination)
 {
-    // While a hand-over is on its way the block holds its text (a passed card is already cut
-    // from its document): carrying this card through the block would lose that text.
-    if (SharedHandover.PendingAction != ActionNone)
-        return 1;
     {
         RedrawOff redraw;
         SelectCard(0);
@@ -322,8 +317,6 @@ void CmdMoveToDone()
     path[0] = '\0';
     if (!GetValidBaseDir(path))
         return;
-    if (SharedHandover.PendingAction != ActionNone)
-        return; // the block holds a text on its way to another window
 
     ViewPlace place = KeepPlace();
     RedrawOff redraw;

@@ -11,8 +11,6 @@
 #include "cards/card_locator.h"
 #include "harness/harness.h"
 #include "host/host_editor.h"
-#include "handover/shared_handover.h"
-#include "handover/transfer_block.h"
 #include "hostsim/host.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
@@ -267,27 +265,6 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
         EXPECT_EQ(result, 1);
         ExpectEdit(c.edit, editor);
         EXPECT_EQ(ClipboardText(), "クリップ表");
-    }
-}
-
-// A card passed to another file waits in the block until that window becomes active; a move
-// (of a card or of a ToDo line) meanwhile must leave both the document and the waiting card alone.
-TEST_F(CardCommands, MovesWaitWhileAHandOverIsOnItsWay)
-{
-    int (*const moves[])() = {CmdMoveCardUp, CmdMoveCardDown, CmdMoveCardToTop,
-                              [] { CmdMoveToDone(); return 1; }};
-    for (int (*move)() : moves) {
-        int size = PutTextToTransfer("@\r\n渡す札 表ソ能\r\n");
-        ASSERT_GT(size, 0);
-        SharedHandover.PendingAction = ActionPasteCard;
-        TestEditor editor(Three);
-        editor.SetCaret(5, 0); // the second card's title
-        Run(editor, [&] { move(); });
-        SharedHandover.PendingAction = ActionNone;
-        EXPECT_EQ(editor.Text(), Three);
-        char waiting[64] = "";
-        EXPECT_EQ(ReadTransfer(size, waiting, sizeof waiting), 1);
-        EXPECT_STREQ(waiting, "@\r\n渡す札 表ソ能\r\n");
     }
 }
 
