@@ -125,16 +125,27 @@ static HANDLE OpenForReading(int size, MappedView &view)
     return mapping;
 }
 
+// The block's text for one reading. Text() is null when the block cannot be opened or holds
+// no NUL: a block made by another writer may have none, and the host never gets it then.
+class BlockText {
+public:
+    explicit BlockText(int size)
+        : mapping_(OpenForReading(size, view_)), text_(mapping_ && view_.HoldsText() ? view_.Data() : NULL) {}
+    const char *Text() const { return text_; }
+private:
+    MappedView view_; // declared first: the mapping is opened into it
+    HandleGuard mapping_;
+    const char *text_;
+};
+
 int InsertTransfer(int size)
 {
     if (size <= 0)
         return 0;
-    MappedView view;
-    HandleGuard mapping(OpenForReading(size, view));
-    // A block made by another writer may hold no NUL at all; the host never gets it then.
-    if (!mapping || !view.HoldsText())
+    BlockText block(size);
+    if (!block.Text())
         return 0;
-    InsertText(view.Data());
+    InsertText(block.Text());
     return 1;
 }
 
@@ -145,10 +156,9 @@ int ReadTransfer(int size, char *buffer, size_t capacity)
     buffer[0] = '\0';
     if (size <= 0)
         return 0;
-    MappedView view;
-    HandleGuard mapping(OpenForReading(size, view));
-    if (!mapping || !view.HoldsText())
+    BlockText block(size);
+    if (!block.Text())
         return 0;
-    TextCopy(buffer, capacity, view.Data());
+    TextCopy(buffer, capacity, block.Text());
     return 1;
 }
