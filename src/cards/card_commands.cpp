@@ -8,7 +8,7 @@
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 namespace {
 
@@ -172,10 +172,8 @@ int StepToCard(int (*locate)(int))
 int InsertTemplate(HWND window, const char *name)
 {
     char *path = PluginState.PathBuffer;
-    path[0] = '\0';
-    ReadBaseDir(path);
-    if (!TextAppend(path, PathBytes, "\\") || !TextAppend(path, PathBytes, name))
-        return 0; // a path cut short would name another file
+    if (!BaseFolderFile(path, name, 0))
+        return 0; // no folder, or a path cut short that would name another file
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         return 0;
     FileGuard file(path, "r");

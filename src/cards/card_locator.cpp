@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "host/host_editor.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 // time_t is 32-bit in this toolchain's default runtime; the stamp clock uses the 64-bit
 // calls so stamps keep working after 2038.

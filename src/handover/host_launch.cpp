@@ -4,13 +4,16 @@
 #include <string.h>
 
 #include "base/text.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
+#include "handover/shared_handover.h"
+#include "host/host_editor.h"
 
 enum { CommandLineBytes = 780, InputIdleWaitMs = 10000 };
 
 namespace {
 
 const char OpenWithClipboardSwitch[] = "/i";
+const char LaunchFailedText[] = "【QiroOrvel】エディタを起動できませんでした。";
 
 // Appends `part` in double quotes as one argument. Backslashes that end it are doubled, or
 // the closing quote would be read as a quote inside the argument; a trail byte 0x5C of a
@@ -61,14 +64,32 @@ int LaunchHostExecutable(const char *exe, const char *argument)
     return 1;
 }
 
-void LaunchHostOn(const char *argument)
+int LaunchHostOn(const char *argument)
 {
     // A buffer of its own: callers build the file's path in the state's path buffer and hand
     // that very buffer over, so the executable's name must not overwrite it.
     char exe[PathBytes] = "";
     DWORD length = GetModuleFileNameA(NULL, exe, sizeof exe);
     if (length == 0 || length >= PathBytes)
-        return; // no name, or a cut one that would start another program
-    // Not reported: a pending code waits for the next editor window that becomes active.
-    LaunchHostExecutable(exe, argument);
+        return 0; // no name, or a cut one that would start another program
+    return LaunchHostExecutable(exe, argument);
+}
+
+int HandOverTo(const char *path, int action)
+{
+    // PendingAction last: a receiver that sees the code finds block, size and kind in place.
+    InterlockedExchange(&SharedHandover.PendingAction, action);
+    if (LaunchHostOn(path))
+        return 1;
+    InterlockedCompareExchange(&SharedHandover.PendingAction, ActionNone, action);
+    ShowStatus(LaunchFailedText);
+    return 0;
+}
+
+int OpenInNewHost(const char *path)
+{
+    if (LaunchHostOn(path))
+        return 1;
+    ShowStatus(LaunchFailedText);
+    return 0;
 }

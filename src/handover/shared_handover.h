@@ -26,3 +26,8 @@ enum PendingActionCode {
 
 // Reads PendingAction and leaves 0, in one atomic exchange.
 LONG TakePendingAction();
+
+// An arrival handler that took `action` in a window the action is not meant for gives it
+// back, unless a newer hand-over has set a code meanwhile (compare-exchange 0 -> action), so
+// the target's own window takes it when it becomes active.
+void GiveBackPendingAction(LONG action);

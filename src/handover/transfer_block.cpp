@@ -7,7 +7,7 @@
 #include "base/guards.h"
 #include "base/text.h"
 #include "host/host_editor.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 // The one handle this process keeps on the block after writing, so that the text outlives
 // the writing call until another process has read it. Kept until the process ends.

@@ -1,6 +1,6 @@
 #include "host/host_editor.h"
 
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 HWND CurrentEditor()
 {

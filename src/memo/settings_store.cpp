@@ -4,8 +4,9 @@
 
 #include <string.h>
 
+#include "base/file_paths.h"
 #include "base/text.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 namespace {
 
@@ -140,6 +141,24 @@ int GetValidBaseDir(char *buffer)
     DWORD attributes = buffer[0] ? GetFileAttributesA(buffer) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         MessageBoxA(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}
+
+int BaseFolderFile(char *buffer, const char *name, int validated)
+{
+    buffer[0] = '\0';
+    if (validated ? !GetValidBaseDir(buffer) : !ReadBaseDir(buffer) || !buffer[0]) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    // A cut path would name another file: refuse it whole.
+    if ((!EndsInBackslash(buffer) && !TextAppend(buffer, PathBytes, "\\")) ||
+        !TextAppend(buffer, PathBytes, name)) {
+        buffer[0] = '\0';
+        if (validated)
+            MessageBoxA(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
         return 0;
     }
     return 1;

@@ -33,6 +33,13 @@ int GetValidBaseDir(char *buffer);  // 260-byte buffer; shows the error box when
 int ExpandPathVariable(char *path); // 260-byte buffer, in place
 int ContractPathVariable(char *path);
 
+// `name` in the base folder, into `buffer` (260 bytes): the folder, one backslash unless the
+// folder already ends in one (a drive root such as C:\), and the name. `validated` nonzero:
+// the folder from GetValidBaseDir, whose box is shown when it is invalid, and shown as well
+// when folder and name would not fit in 259 bytes; zero: the folder as stored (ReadBaseDir),
+// nothing shown. 0 when there is no usable path; the buffer is then empty.
+int BaseFolderFile(char *buffer, const char *name, int validated);
+
 // A settings key open for the life of the guard (NULL when it could not be opened).
 class SettingsKeyGuard {
 public:

@@ -3,7 +3,7 @@
 // procedure left pointing into the unloaded code would crash the editor at its next message.
 #include <windows.h>
 
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 #include "plugin/window_events.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)

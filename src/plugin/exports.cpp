@@ -4,7 +4,7 @@
 #include "base/text.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 #include "plugin/uninstall.h"
 #include "resources/resource.h"
 

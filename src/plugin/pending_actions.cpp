@@ -5,7 +5,7 @@
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 #include "resources/resource.h"
 
 namespace {

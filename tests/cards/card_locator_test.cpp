@@ -12,7 +12,7 @@
 #include "harness/harness.h"
 #include "hostsim/host.h"
 #include "host/host_editor.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 using harness::TestEditor;
 

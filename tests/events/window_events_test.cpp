@@ -11,7 +11,7 @@
 #include "hostsim/host.h"
 #include "host/host_numbers.h"
 #include "plugin/exports.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 #include "plugin/window_events.h"
 #include "resources/resource.h" // IDM_SELECT_CARD
 

@@ -12,7 +12,7 @@
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
 #include "hostsim/program.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 namespace harness {
 

@@ -7,7 +7,7 @@
 #include "harness/harness.h"
 #include "host/host_numbers.h"
 #include "hostsim/host.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 using harness::TestEditor;
 

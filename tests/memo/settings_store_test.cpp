@@ -8,7 +8,7 @@
 #include "harness/harness.h"
 #include "hostsim/box_watch.h"
 #include "memo/settings_store.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "host/host_editor.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
-#include "plugin/plugin_state.h"
+#include "base/plugin_state.h"
 
 using harness::TestEditor;
 
