@@ -350,7 +350,7 @@ TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
     }
 }
 
-// The issue's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
+// The user's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
 // deletes that card. Then Ctrl+B and the move to Done, which must not take the next card's
 // mark line: the caret's line is the selected card's mark, so nothing moves.
 TEST_F(CardCommands, DeclinedDeleteThenDeleteTakesTheSameCard)
