@@ -342,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The memo and ToDo files are created empty and opened; the help file opens in a new host even
 // when it is the current document; a name typed into the open-file dialog that does not exist
-// is taken, and the host starts on it without creating it. No code is left pending.
+// is taken, and the host starts on it without creating it; a cancelled dialog starts nothing.
+// No code is left pending.
 TEST_F(MemoScenario, FilesOpenInNewHosts)
 {
     WriteInBase("QiroOrvel.stk", OldCard);
@@ -351,12 +352,16 @@ TEST_F(MemoScenario, FilesOpenInNewHosts)
         std::string document, actions, opened, fileName;
         bool created; // the opened file exists empty afterwards
     } cases[] = {
-        {"memo file", temp_.File("札.stk"), "key F8", InBase("tavimemo.stk"), "tavimemo.stk", true},
-        {"ToDo file", temp_.File("札.stk"), "key Shift+F5", InBase("ToDo.stk"), "ToDo.stk", true},
+        {"memo file from the menu", temp_.File("札.stk"), "menu 40032", InBase("tavimemo.stk"), "tavimemo.stk", true},
+        {"ToDo file from the menu", temp_.File("札.stk"), "menu 40042", InBase("ToDo.stk"), "ToDo.stk", true},
+        {"memo file by F8", temp_.File("札.stk"), "key F8", InBase("tavimemo.stk"), "tavimemo.stk", true},
+        {"ToDo file by Shift+F5", temp_.File("札.stk"), "key Shift+F5", InBase("ToDo.stk"), "ToDo.stk", true},
         {"help, already open", InBase("QiroOrvel.stk"), "menu 40044", InBase("QiroOrvel.stk"),
          "QiroOrvel.stk", false},
-        {"a new STK file", temp_.File("札.stk"), "key Ctrl+I\ndlg file " + ScriptArg(temp_.File("新しい 表.stk")),
-         temp_.File("新しい 表.stk"), "新しい 表.stk", false},
+        {"a new STK file by Ctrl+I", temp_.File("札.stk"),
+         "key Ctrl+I\ndlg file " + ScriptArg(temp_.File("新しい 表.stk")), temp_.File("新しい 表.stk"),
+         "新しい 表.stk", false},
+        {"open-file dialog cancelled", temp_.File("札.stk"), "menu 40039\ndlg file cancel", "", "", false},
     };
     temp_.Write("札.stk", OldCard);
     temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child") + "\\{file}") + "\nquit\n");
@@ -366,9 +371,13 @@ TEST_F(MemoScenario, FilesOpenInNewHosts)
         ASSERT_EQ(RunHostsim(all, {c.document}, 90), 0);
         Dump main = ReadDump(temp_.File("main"));
         std::vector<std::string> children = main.All("child");
+        EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+        if (c.opened.empty()) {
+            EXPECT_TRUE(children.empty());
+            continue;
+        }
         ASSERT_EQ(children.size(), 1u);
         EXPECT_TRUE(EndsWith(children[0], U("\" \"" + c.opened + "\""))) << children[0];
-        EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
         EXPECT_EQ(ChildDump(c.fileName).Get("path"), U(c.opened));
         if (c.created) {
             EXPECT_EQ(temp_.Read("メモ 表\\" + c.fileName), "");
@@ -425,6 +434,49 @@ TEST_F(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
     }
     RemoveDirectoryA(fits.c_str());
     RemoveDirectoryA(over.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// ---- a host that does not start ----
+
+// The user's host cannot start another one (here its executable has gone from its folder by
+// the time the card is passed): the card goes back where it was, selected as before, the status
+// bar says so, and no code is left for another window to run later.
+TEST_F(MemoScenario, CardStaysWhenNoHostStarts)
+{
+    std::string hostDir = temp_.File("host 表");
+    ASSERT_TRUE(CreateDirectoryA(hostDir.c_str(), NULL));
+    std::string exe = hostDir + "\\hostsim.exe";
+    std::string dll = hostDir + "\\QiroOrvel.dll";
+    ASSERT_TRUE(CopyFileA((BuildDir() + "\\hostsim.exe").c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((BuildDir() + "\\QiroOrvel.dll").c_str(), dll.c_str(), FALSE));
+    const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
+    temp_.Write("送り側 ソ.stk", text);
+    temp_.Write("sender.script", "dump " + ScriptArg(temp_.File("started")) + "\nsleep 3000\n"
+                                 "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk")) + "\n"
+                                 "sleep 500\ndump " + ScriptArg(temp_.File("main")) + "\nquit\n");
+    std::string line = "\"" + exe + "\" --plugin \"" + dll + "\" --script \"" + temp_.File("sender.script") +
+                       "\" \"" + temp_.File("送り側 ソ.stk") + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION sender;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &sender));
+    for (int waited = 0; waited < 30000 && !Exists(temp_.File("started") + "\\state.txt"); waited += 50)
+        Sleep(50);
+    EXPECT_TRUE(MoveFileA(exe.c_str(), (exe + ".gone").c_str())) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(sender.hThread);
+    CloseHandle(sender.hProcess);
+
+    Dump main = ReadDump(temp_.File("main"));
+    EXPECT_EQ(main.text, text);
+    EXPECT_EQ(main.Get("selection"), "0,0-3,0");
+    EXPECT_EQ(main.Get("status"), U("【QiroOrvel】エディタを起動できませんでした。"));
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+    EXPECT_TRUE(main.All("child").empty());
 }
 
 } // namespace
