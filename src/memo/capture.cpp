@@ -103,9 +103,19 @@ void CaptureMemo(bool fromSelection)
         return;
     }
 
-    int size = fromSelection ? PutSelectionToTransfer(0) : PutClipboardToTransfer();
-    if (fromSelection && size == 0)
-        return; // the selection could not be stored: no memo card of nothing
+    int size = 0;
+    if (fromSelection) {
+        size = PutSelectionToTransfer(0);
+        if (size == 0)
+            return; // the selection could not be stored: no memo card of nothing
+    } else {
+        // No clipboard text makes a memo card with an empty text; a text that could not be
+        // stored makes none.
+        HeldText clipboard;
+        HoldClipboard(clipboard);
+        if (!clipboard.Empty() && (size = PutTextToTransfer(clipboard.Text())) == 0)
+            return;
+    }
     InterlockedExchange(&SharedHandover.TransferSize, size);
     HandOverTo(memo, ActionMemoArrival);
 }
