@@ -288,6 +288,7 @@ TEST_F(CardCommands, DeleteAsksFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PutClipboard("クリップ表");
         TestEditor editor(Three);
         editor.SetCaret(5, 1);
         int result = -1;
@@ -302,6 +303,7 @@ TEST_F(CardCommands, DeleteAsksFirst)
         if (c.answer == IDNO) {
             EXPECT_EQ(editor.SelectedText(), card);
         }
+        EXPECT_EQ(ClipboardText(), "クリップ表"); // the deleted card never replaces it
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "削除の確認");
         EXPECT_EQ(shown[0].text, "選択されたカードを削除しますか?");
