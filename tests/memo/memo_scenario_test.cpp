@@ -233,6 +233,7 @@ TEST_P(CaptureMemo, MemoCardOnTopOfTheMemoFile)
 
     if (c.inMemoFile) {
         EXPECT_TRUE(main.All("child").empty());
+        EXPECT_EQ(main.Get("handover"), "0,0,0"); // the block was never written
         EXPECT_EQ(main.text, c.memoAfter);
         EXPECT_EQ(main.Get("caret.logical"), c.caret);
         EXPECT_EQ(temp_.Read("メモ 表\\tavimemo.stk"), c.memoText); // not saved
@@ -285,6 +286,7 @@ TEST_F(MemoScenario, ClipboardCardInsideALineByShortcut)
     EXPECT_EQ(main.Get("caret.logical"), "5,0");
     EXPECT_EQ(main.Get("clipboard"), U("貼る表\\r\\n本文ソ")); // line breaks written escaped
     EXPECT_TRUE(main.All("child").empty());
+    EXPECT_EQ(main.Get("handover"), "0,0,0"); // the block was never written
 }
 
 // ---- today's schedule ----
