@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <stdio.h>
 
 #include <thread>
@@ -56,6 +58,16 @@ std::string LineValue(const std::wstring &text, bool inFields)
         else out += c;
     }
     return out;
+}
+
+// The system folder browser: its tree view and the static above it holding the title.
+const int BrowserTree = 0x3741;
+const int BrowserTitle = 0x3742;
+
+bool IsFolderBrowser(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    return tree && lstrcmpiW(ClassOf(tree).c_str(), WC_TREEVIEWW) == 0;
 }
 
 bool IsOpenFileDialog(HWND dialog)
@@ -183,6 +195,7 @@ void WriteDialogFile(Script &script, HWND dialog, const std::wstring &dir)
         if (lstrcmpiW(ClassOf(c).c_str(), WC_LISTVIEWW) == 0) lists.push_back(c);
     }
     for (HWND list : lists) PutList(list, put);
+    if (IsFolderBrowser(dialog)) put("title", LineValue(WindowText(GetDlgItem(dialog, BrowserTitle)), false));
     if (IsOpenFileDialog(dialog)) {
         put("folder", LineValue(FolderShown(dialog), false));
         put("filter", FilterLine(dialog));
@@ -271,6 +284,94 @@ void DlgDump(Script &script, const VerbArgs &a)
     MakeFolders(dir);
     WriteDialogFile(script, a.dialog, dir);
     script.Dump(a.Text(0));
+}
+
+// ---- the folder browser ----
+
+// The text of the tree's selected item, which is the display name of the folder selected.
+std::wstring SelectedFolderName(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = MAX_PATH;
+    if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)&tv)) return std::wstring();
+    return text;
+}
+
+void PressOk(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+}
+
+void PressCancel(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+}
+
+// Until the tree shows the folder selected (it may expand its way there in steps), checked
+// again from the queue so that the dialog keeps working meanwhile; then OK, or at the end of
+// the wait an error and Cancel.
+void ConfirmSelection(Script *script, HWND dialog, std::wstring expected, std::wstring path, DWORD until)
+{
+    if (!IsWindow(dialog)) return;
+    std::wstring shown = SelectedFolderName(dialog);
+    if (!shown.empty() && lstrcmpiW(shown.c_str(), expected.c_str()) == 0) {
+        PressOk(dialog);
+        return;
+    }
+    if ((int)(GetTickCount() - until) >= 0) {
+        script->Fail("dlg browse: cannot select " + WideToAnsi(path));
+        PressCancel(dialog);
+        return;
+    }
+    Sleep(20);
+    script->Post([script, dialog, expected, path, until] { ConfirmSelection(script, dialog, expected, path, until); });
+}
+
+void DlgBrowse(Script &script, const VerbArgs &a)
+{
+    HWND dialog = a.dialog;
+    if (!IsFolderBrowser(dialog)) {
+        script.Fail("dlg browse: not a folder browser");
+        return;
+    }
+    const std::wstring &what = a.Text(0);
+    if (what == L"cancel") {
+        PressCancel(dialog);
+        return;
+    }
+    if (what == L"nonfs") {
+        // My Computer has no file-system path; OK is posted to the dialog as it stands, so the
+        // caller's conversion to a path is what fails.
+        LPITEMIDLIST computer = nullptr;
+        if (SHGetSpecialFolderLocation(dialog, CSIDL_DRIVES, &computer) != S_OK || !computer) {
+            script.Fail("dlg browse: no My Computer");
+            PressCancel(dialog);
+            return;
+        }
+        SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, (LPARAM)computer);
+        CoTaskMemFree(computer);
+        PressOk(dialog);
+        return;
+    }
+    std::string ansi = WideToAnsi(what);
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansi.c_str());
+    SHFILEINFOW info = {};
+    std::wstring expected;
+    if (SHGetFileInfoW(what.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) expected = info.szDisplayName;
+    if (expected.empty()) {
+        script.Fail("dlg browse: cannot select " + ansi);
+        PressCancel(dialog);
+        return;
+    }
+    Script *s = &script;
+    DWORD until = GetTickCount() + 5000;
+    script.Post([s, dialog, expected, what, until] { ConfirmSelection(s, dialog, expected, what, until); });
 }
 
 // ---- list views ----
@@ -432,6 +533,7 @@ const VerbEntry Verbs[] = {
     {L"move", 4, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMove},
     {L"minimize", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMinimize},
     {L"close", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClose},
+    {L"browse", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgBrowse},
     {L"dump", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDump},
 };
 

@@ -24,7 +24,7 @@ bool AnyDialogOpen();
 // message boxes: what a script does when a verb ran out of time.
 void CancelThreadModals(bool hard);
 
-// `test-dialog form|open [FOLDER]`: hostsim's own dialogs for testing the dialog verbs
+// `test-dialog form|open [FOLDER]|browse`: hostsim's own dialogs for testing the dialog verbs
 // (hostsim/test_dialogs.cpp).
 void ShowTestDialog(Script &script, const VerbArgs &args);
 

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -225,6 +226,25 @@ void ShowOpenFile(Script &script, HWND owner, const std::string &folder)
     script.Record("test-dialog", chosen ? "open|" + FieldText(AnsiToWide(name)) : std::string("open|cancel"));
 }
 
+void ShowFolderBrowser(Script &script, HWND owner)
+{
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = "試験フォルダの選択";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) {
+        script.Record("test-dialog", "browse|cancel");
+        return;
+    }
+    char path[MAX_PATH] = "";
+    bool named = SHGetPathFromIDListA(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    script.Record("test-dialog", named ? "browse|" + FieldText(AnsiToWide(path)) : std::string("browse|nopath"));
+}
+
 } // namespace
 
 void ShowTestDialog(Script &script, const VerbArgs &a)
@@ -232,6 +252,7 @@ void ShowTestDialog(Script &script, const VerbArgs &a)
     Editor *e = Host::Instance().Current();
     HWND owner = e ? e->Window() : nullptr;
     if (a.Text(0) == L"form") ShowForm(script, owner, L"試験");
+    else if (a.Text(0) == L"browse") ShowFolderBrowser(script, owner);
     else if (a.Text(0) == L"open") ShowOpenFile(script, owner, a.Count() >= 2 ? a.Ansi(1) : std::string());
     else script.Fail("test-dialog: unknown " + a.Ansi(0));
 }

@@ -170,3 +170,31 @@ TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
               (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|cancel|能\\|表|1|A|0|0")}));
     EXPECT_EQ(d.All("error"), (std::vector<std::string>{"test-dialog timeout"}));
 }
+
+// The system folder browser: a folder chosen (Japanese, with a blank), Cancel, a place with no
+// file-system path, and a folder that cannot be selected (an error, then Cancel).
+TEST(HostsimDialogVerbs, FolderBrowserChoosesCancelsAndOffersAPlaceWithoutAPath)
+{
+    harness::TempDir dir;
+    const std::string folder = dir.File("表 ソ");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string script = "test-dialog browse\n"
+                         "dlg dump " + ScriptArg(dir.File("shown")) + "\n"
+                         "dlg browse " + ScriptArg(folder) + "\n"
+                         "test-dialog browse\n"
+                         "dlg browse cancel\n"
+                         "test-dialog browse\n"
+                         "dlg browse nonfs\n"
+                         "test-dialog browse\n"
+                         "dlg browse " + ScriptArg(dir.File("missing")) + "\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
+    harness::Dump shown = harness::ReadDialogDump(dir.File("shown"));
+    EXPECT_EQ(shown.Get("title"), U("試験フォルダの選択"));
+    EXPECT_EQ(shown.Get("owner"), "editor:1");
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("test-dialog"),
+              (std::vector<std::string>{U("browse|" + folder), "browse|cancel", "browse|nopath", "browse|cancel"}));
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{U("dlg browse: cannot select " + dir.File("missing"))}));
+}
