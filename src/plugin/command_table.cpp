@@ -6,6 +6,8 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "memo/capture.h"
+#include "memo/memo_files.h"
 #include "resources/resource.h"
 
 namespace {
@@ -30,20 +32,20 @@ const CommandRow Commands[] = {
     {IDM_INSERT_CARD_BELOW, [](HWND) { CmdInsertCardBelow(); }},
     {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }},
     {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }},
-    {IDM_OPEN_MEMO, NULL},
+    {IDM_OPEN_MEMO, [](HWND) { CmdOpenMemo(); }},
     {IDM_STK_LIST_JUMP, NULL},
-    {IDM_PASS_CARD, NULL},
+    {IDM_PASS_CARD, [](HWND) { CmdPassCard(); }},
     {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
     {IDM_SETTINGS, NULL},
-    {IDM_MEMO_FROM_SELECTION, NULL},
-    {IDM_MEMO_FROM_CLIPBOARD, NULL},
-    {IDM_OPEN_STK, NULL},
+    {IDM_MEMO_FROM_SELECTION, [](HWND) { CmdMemoFromSelection(); }},
+    {IDM_MEMO_FROM_CLIPBOARD, [](HWND) { CmdMemoFromClipboard(); }},
+    {IDM_OPEN_STK, [](HWND) { CmdOpenStk(); }},
     {IDM_FAVORITES, NULL},
-    {IDM_TODAY_SCHEDULE, NULL},
-    {IDM_TODO_LIST, NULL},
+    {IDM_TODAY_SCHEDULE, [](HWND) { CmdTodaySchedule(); }},
+    {IDM_TODO_LIST, [](HWND) { CmdTodoList(); }},
     {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }},
-    {IDM_HELP, NULL},
-    {IDM_CLIPBOARD_CARD, NULL},
+    {IDM_HELP, [](HWND) { CmdHelp(); }},
+    {IDM_CLIPBOARD_CARD, [](HWND) { CmdClipboardCard(); }},
     {IDM_REGISTER_INDEX, NULL},
     {IDM_INDEX_JUMP, NULL},
     {IDM_ANCHOR_CARD, NULL},

@@ -7,6 +7,8 @@
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
+#include "memo/capture.h"
+#include "memo/memo_files.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ struct ArrivalRow {
 };
 
 const ArrivalRow ArrivalRows[] = {
+    {ActionPasteCard, [](HWND window, int) { ReceivePassedCard(window); return 1; }},
+    {ActionMemoArrival, [](HWND window, int) { AddMemoCard(window); return 1; }},
+    {ActionTodaySchedule, [](HWND window, int) { JumpToToday(window); return 1; }},
 #ifdef QIRO_TEST_ARRIVAL
     {ActionTestInsert, InsertHandedText},
     {ActionTestLaunch, LaunchOnHandedPath},

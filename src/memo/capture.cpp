@@ -1,0 +1,198 @@
+#include "memo/capture.h"
+
+#include <string.h>
+
+#include "base/file_paths.h"
+#include "base/plugin_state.h"
+#include "cards/card_commands.h"
+#include "cards/card_locator.h"
+#include "handover/held_text.h"
+#include "handover/host_launch.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+#include "host/host_editor.h"
+#include "memo/memo_files.h"
+#include "memo/settings_store.h"
+
+namespace {
+
+const char SameFileText[] = "同一ファイルは指定できません";
+
+// The host answers the kind of selection in the low four bits (0 = none); higher bits say
+// how it was made.
+bool HasSelection()
+{
+    return (GetSelectionType() & 0x0F) != 0;
+}
+
+void InsertCardHead()
+{
+    char stamp[LineBytes];
+    MakeTimestamp(stamp);
+    InsertText("@");
+    InsertText("\r\n");
+    InsertText(stamp);
+    InsertText("\r\n");
+}
+
+// True when the text from the caret to the end of its line is a card mark ("@").
+bool RestOfLineIsMark()
+{
+    POINT caret = GetCaret(PosLogical);
+    ExecCommand(HostSelectToLineEnd);
+    bool isMark = false;
+    if (GetSelectedText(NULL, 0) == 2) {
+        char rest[4] = "";
+        GetSelectedText(rest, sizeof rest);
+        isMark = strcmp(rest, "@") == 0;
+    }
+    SetCaret(PosLogical, caret); // drops the selection
+    return isMark;
+}
+
+// A memo card at the top of the current document: "@", a new stamp, the title and body
+// templates (an empty line for each that is missing), the captured text and a line break.
+// The text comes from this process's memory when `held` is given, else from the block.
+void AddMemoCardWith(HWND window, const HeldText *held)
+{
+    ExecCommand(HostDocStart);
+    if (held)
+        InsertHeld(*held);
+    else
+        InsertTransfer(SharedHandover.TransferSize);
+    InsertText("\r\n");
+
+    ExecCommand(HostDocStart);
+    InsertCardHead();
+    if (!InsertTemplate(window, TitleTemplateName))
+        InsertText("\r\n");
+    if (!InsertTemplate(window, BodyTemplateName))
+        InsertText("\r\n");
+    // A body template without a final line break runs on into the captured text's first
+    // line; when that line is a card mark, the captured card would merge into the new one.
+    if (GetCaret(PosLogical).x != 0 && RestOfLineIsMark())
+        InsertText("\r\n");
+
+    ExecCommand(HostDocStart);
+    ExecCommand(HostLineDown);
+    ExecCommand(HostLineDown);
+    ExecCommand(HostLineEnd); // at the end of the title line, ready for a title
+}
+
+// The selection (or the clipboard) as a memo card: at once when the current document is the
+// memo file, else handed over to a new host on the memo file.
+void CaptureMemo(bool fromSelection)
+{
+    if (fromSelection && !HasSelection())
+        return;
+    char current[HostPathBytes];
+    GetFilePath(current);
+    char memo[PathBytes];
+    if (!BaseFolderFile(memo, FixedFileNames[MemoFileIndex], 1))
+        return; // the base-folder box has been shown
+    CreateFileIfMissing(memo);
+
+    if (SameFilePath(memo, current)) {
+        // Within one window the text needs no block: a card on its way to another host stays.
+        HeldText held;
+        if (!fromSelection)
+            HoldClipboard(held); // none to be had: an empty memo text, as in another window
+        else if (!HoldSelection(held, 0))
+            return;
+        AddMemoCardWith(PluginState.EditorWindow, &held);
+        return;
+    }
+
+    int size = 0;
+    if (fromSelection) {
+        size = PutSelectionToTransfer(0);
+        if (size == 0)
+            return; // the selection could not be stored: no memo card of nothing
+    } else {
+        // No clipboard text makes a memo card with an empty text; a text that could not be
+        // stored makes none.
+        HeldText clipboard;
+        HoldClipboard(clipboard);
+        if (!clipboard.Empty() && (size = PutTextToTransfer(clipboard.Text())) == 0)
+            return;
+    }
+    InterlockedExchange(&SharedHandover.TransferSize, size);
+    HandOverTo(memo, ActionMemoArrival);
+}
+
+} // namespace
+
+void CmdPassCard()
+{
+    SelectCard(0);
+    char current[HostPathBytes];
+    GetFilePath(current);
+    char chosen[PathBytes] = "";
+    if (!ChooseStkFile(PluginState.EditorWindow, chosen))
+        return; // the card stays selected
+    // Compared as Windows names files: in another letter case it is the same file, and a card
+    // cut here and pasted there would be lost or doubled when both windows are saved.
+    if (SameFilePath(chosen, current)) {
+        ShowStatus(SameFileText);
+        return;
+    }
+
+    POINT start = GetSelStart(PosView);
+    int size = PutSelectionToTransfer(1);
+    if (size == 0)
+        return; // nothing stored, so nothing was cut
+    InterlockedExchange(&SharedHandover.TransferSize, size);
+    if (HandOverTo(chosen, ActionPasteCard))
+        return;
+
+    // No host took the card: it goes back where it was, selected as before.
+    SetCaret(PosView, start);
+    InsertTransfer(size);
+    SetSelection(start, GetCaret(PosView));
+}
+
+void ReceivePassedCard(HWND window)
+{
+    ExecCommand(HostDocEnd, window);
+    POINT end = GetCaret(PosLogical, window);
+    bool emptyDocument = end.x == 0 && end.y == 0;
+    ExecCommand(HostDocStart, window);
+    // The last card of a file without a final line break arrives without one; its last line
+    // would join the receiver's first "@" line and merge two cards.
+    if (InsertTransfer(SharedHandover.TransferSize) && !emptyDocument &&
+        GetCaret(PosLogical, window).x != 0)
+        InsertText("\r\n", window);
+    ExecCommand(HostDocStart, window);
+}
+
+void AddMemoCard(HWND window)
+{
+    // Meant for the memo file's own window: another window that became active first gives
+    // the code back rather than get a memo card on top of an unrelated document.
+    if (!IsFixedFileWindow(window, MemoFileIndex)) {
+        GiveBackPendingAction(ActionMemoArrival);
+        return;
+    }
+    AddMemoCardWith(window, NULL);
+}
+
+void CmdMemoFromSelection() { CaptureMemo(true); }
+void CmdMemoFromClipboard() { CaptureMemo(false); }
+
+void CmdClipboardCard()
+{
+    HeldText held;
+    HoldClipboard(held);
+    // Over a selection the card goes in front of it, nothing deleted; inside a line the card
+    // mark must start a line of its own, and the rest of the line follows the clipboard text.
+    if (HasSelection())
+        SetCaret(PosView, GetSelStart(PosView));
+    if (GetCaret(PosLogical).x != 0)
+        InsertText("\r\n");
+
+    POINT kept = GetCaret(PosView);
+    InsertHeld(held);
+    InsertText("\r\n");
+    SetCaret(PosView, kept);
+    InsertCardHead(); // the caret ends on the clipboard text's first line, the title line
+}

@@ -1,0 +1,423 @@
+// The capture commands and the arrivals in this process's stand-in editor: the clipboard card,
+// a memo captured in the memo file itself, the passed card's and the memo card's arrival, and
+// the refusals that start nothing. Whatever starts a host is tried through hostsim.exe
+// (memo_scenario_test.cpp).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ctype.h>
+#include <string>
+#include <vector>
+
+#include "base/plugin_state.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+#include "harness/harness.h"
+#include "memo/capture.h"
+#include "memo/memo_files.h"
+#include "plugin/command_table.h"
+#include "resources/resource.h"
+
+using namespace harness;
+
+extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM value);
+
+namespace {
+
+const char OldCard[] = "@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n";
+const char PendingCard[] = "渡す途中の札ソ";
+
+// Every stamp issued now (any stamp not of 2024) becomes "#".
+std::string MaskNewStamps(const std::string &text)
+{
+    const char *shape = "dddd/dd/dd(dd:dd:dd)";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size() && text.compare(i, 4, "2024") != 0;
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
+        if (stamp) {
+            out += '#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+enum ClipboardKind { ClipText, ClipEmpty, ClipBitmap };
+
+void FillClipboard(ClipboardKind kind, const std::string &ansi = "")
+{
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    if (kind == ClipText) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+        memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
+        GlobalUnlock(block);
+        SetClipboardData(CF_TEXT, block);
+    } else if (kind == ClipBitmap) {
+        HDC screen = GetDC(NULL);
+        SetClipboardData(CF_BITMAP, CreateCompatibleBitmap(screen, 4, 4));
+        ReleaseDC(NULL, screen);
+    }
+    CloseClipboard();
+}
+
+std::string ClipboardText()
+{
+    std::string text = "(none)";
+    if (OpenClipboard(NULL)) {
+        HANDLE data = GetClipboardData(CF_TEXT);
+        if (data) {
+            text = (const char *)GlobalLock(data);
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+// A base folder with a Japanese name whose last byte is the trail byte 0x5C (表), in the key.
+class MemoRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        base_ = temp_.File("メモ 表");
+        ASSERT_TRUE(CreateDirectoryA(base_.c_str(), NULL));
+        SetSettingText("BaseDir", base_);
+        SharedHandover.PendingAction = 0;
+    }
+    void TearDown() override
+    {
+        SharedHandover.PendingAction = 0;
+        ResetSettings();
+    }
+    std::string InBase(const std::string &name) const { return base_ + "\\" + name; }
+    void WriteInBase(const std::string &name, const std::string &bytes) const
+    {
+        temp_.Write("メモ 表\\" + name, bytes);
+    }
+    // A hand-over on its way to another host: the commands here must leave it whole.
+    void StartPendingHandover()
+    {
+        SharedHandover.TransferSize = PutTextToTransfer(PendingCard);
+        ASSERT_GT(SharedHandover.TransferSize, 0);
+        SharedHandover.PendingAction = ActionPasteCard;
+    }
+    void ExpectPendingHandoverWhole()
+    {
+        char buffer[64] = "";
+        EXPECT_EQ(SharedHandover.PendingAction, ActionPasteCard);
+        EXPECT_EQ(SharedHandover.TransferSize, (LONG)sizeof PendingCard);
+        EXPECT_EQ(ReadTransfer(SharedHandover.TransferSize, buffer, sizeof buffer), 1);
+        EXPECT_STREQ(buffer, PendingCard);
+    }
+
+    TempDir temp_;
+    std::string base_;
+};
+
+} // namespace
+
+// F12: "@", a stamp, the clipboard text and a line break at the caret; the caret on the
+// clipboard text's first line. The card mark always starts a line (inside a line, at the start
+// of a wrapped row, at the end of a last line without a line break); a selection is kept and
+// the card goes in front of it.
+TEST_F(MemoRoom, ClipboardCardAtTheCaret)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        int wrap;
+        int l1, c1, l2, c2; // selection (or the caret when l1 == l2 and c1 == c2)
+        ClipboardKind clip;
+        std::string expected;
+        int line; // the caret's line afterwards, at column 0
+    } cases[] = {
+        {"column 0", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipText,
+         "前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
+        {"inside a line", "前\r\n表ソ能\r\n後", 0, 1, 1, 1, 1, ClipText,
+         "前\r\n表\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\nソ能\r\n後", 4},
+        {"over a selection", "前\r\n表ソ能\r\n後", 0, 1, 0, 2, 1, ClipText,
+         "前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
+        {"selection made upwards", "前\r\n表ソ能\r\n後", 0, 2, 1, 1, 2, ClipText,
+         "前\r\n表ソ\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n能\r\n後", 4},
+        {"start of a wrapped row", "前\r\nabcd\r\n", 2, 1, 2, 1, 2, ClipText,
+         "前\r\nab\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\ncd\r\n", 4},
+        {"end of a last line without a break", "前\r\n後", 0, 1, 1, 1, 1, ClipText,
+         "前\r\n後\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n", 4},
+        {"empty clipboard", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipEmpty,
+         "前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
+        {"only a bitmap", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipBitmap,
+         "前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FillClipboard(c.clip, "クリップ表\r\n本文ソ");
+        StartPendingHandover();
+        TestEditor editor(c.text, c.wrap);
+        if (c.l1 == c.l2 && c.c1 == c.c2)
+            editor.SetCaret(c.l1, c.c1);
+        else
+            editor.Select(c.l1, c.c1, c.l2, c.c2);
+
+        DispatchCommand(editor.Window(), IDM_CLIPBOARD_CARD);
+
+        EXPECT_EQ(MaskNewStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, c.line);
+        EXPECT_EQ(editor.Caret().x, 0);
+        EXPECT_FALSE(editor.HasSelection());
+        ExpectPendingHandoverWhole();
+        if (c.clip == ClipText) {
+            EXPECT_EQ(ClipboardText(), "クリップ表\r\n本文ソ");
+        }
+    }
+}
+
+// A memo captured in the memo file itself (named in another letter case) is added at once in
+// the same window: on top, with the templates or an empty line for each, the caret at the end
+// of the title line; no code is set and a hand-over on its way keeps its text.
+TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
+{
+    struct Case {
+        const char *name;
+        bool fromSelection;
+        ClipboardKind clip;
+        std::string title, body; // "" = no template file
+        int l1, c1, l2, c2;
+        std::string expected;
+        int caretCol; // on line 2, the title line
+    } cases[] = {
+        {"selection, no templates", true, ClipEmpty, "", "", 2, 0, 2, 3,
+         "@\r\n#\r\n\r\n\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        {"selection with templates", true, ClipEmpty, "件名表\r\n", "本文ソ\r\n", 2, 0, 2, 3,
+         "@\r\n#\r\n件名表\r\n本文ソ\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 3},
+        {"selection ending in a line break", true, ClipEmpty, "", "", 2, 0, 3, 0,
+         "@\r\n#\r\n\r\n\r\n旧札表\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        {"a whole card under a body template without a final break", true, ClipEmpty, "",
+         "本文", 0, 0, 3, 0,
+         "@\r\n#\r\n\r\n本文\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n\r\n"
+         "@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        {"clipboard", false, ClipText, "", "", 0, 0, 0, 0,
+         "@\r\n#\r\n\r\n\r\nクリップ能\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        {"empty clipboard", false, ClipEmpty, "", "", 0, 0, 0, 0,
+         "@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        {"clipboard holding only a bitmap", false, ClipBitmap, "", "", 0, 0, 0, 0,
+         "@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(InBase("title.template").c_str());
+        DeleteFileA(InBase("body.template").c_str());
+        if (!c.title.empty())
+            WriteInBase("title.template", c.title);
+        if (!c.body.empty())
+            WriteInBase("body.template", c.body);
+        WriteInBase("tavimemo.stk", OldCard);
+        FillClipboard(c.clip, "クリップ能");
+        StartPendingHandover();
+        TestEditor editor(OldCard);
+        editor.Editor().SetPath(base_ + "\\TAVIMEMO.STK");
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+
+        BoxAnswerer boxes({});
+        DispatchCommand(editor.Window(), c.fromSelection ? IDM_MEMO_FROM_SELECTION
+                                                         : IDM_MEMO_FROM_CLIPBOARD);
+
+        EXPECT_EQ(MaskNewStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, 2);
+        EXPECT_EQ(editor.Caret().x, c.caretCol);
+        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectPendingHandoverWhole();
+        EXPECT_EQ(temp_.Read("メモ 表\\tavimemo.stk"), OldCard); // not saved
+    }
+}
+
+// Arrivals of a passed card: at the very top with the caret at 0,0; the last card of a file
+// without a final line break gets one before the receiver's first card, but not in an empty
+// document.
+TEST_F(MemoRoom, PassedCardArrivesOnTop)
+{
+    struct Case {
+        const char *name;
+        std::string receiver, handed, expected;
+    } cases[] = {
+        {"card with its line break", OldCard, "@\r\n2024/02/02(00:00:00)\r\n能の札\r\n",
+         "@\r\n2024/02/02(00:00:00)\r\n能の札\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
+        {"last card without a final break", OldCard, "@\r\n2024/02/02(00:00:00)\r\n末尾表",
+         "@\r\n2024/02/02(00:00:00)\r\n末尾表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
+        {"into an empty document", "", "@\r\n2024/02/02(00:00:00)\r\n末尾表",
+         "@\r\n2024/02/02(00:00:00)\r\n末尾表"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.receiver);
+        editor.SetCaret(2, 1);
+        SharedHandover.TransferSize = PutTextToTransfer(c.handed.c_str());
+        SharedHandover.PendingAction = ActionPasteCard;
+        OnEvents(editor.Window(), 0x2000, 0);
+        EXPECT_EQ(editor.Text(), c.expected);
+        EXPECT_EQ(editor.Caret().x, 0);
+        EXPECT_EQ(editor.Caret().y, 0);
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+    }
+}
+
+// The memo card and the schedule's jump are meant for their files' own windows: another
+// window that becomes active first leaves its document alone and gives the code back; the memo
+// file's window then takes it.
+TEST_F(MemoRoom, FixedFileArrivalWaitsForItsOwnWindow)
+{
+    WriteInBase("tavimemo.stk", "");
+    TestEditor other("@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
+    other.Editor().SetPath(temp_.File("other.stk"));
+    other.SetCaret(2, 1);
+    for (LONG action : {ActionMemoArrival, ActionTodaySchedule}) {
+        SCOPED_TRACE(action);
+        SharedHandover.TransferSize = PutTextToTransfer("メモ表");
+        SharedHandover.PendingAction = action;
+        OnEvents(other.Window(), 0x2000, 0);
+        EXPECT_EQ(other.Text(), "@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
+        EXPECT_EQ(other.Caret().y, 2);
+        EXPECT_EQ(other.Caret().x, 1);
+        EXPECT_EQ(SharedHandover.PendingAction, action);
+    }
+
+    SharedHandover.PendingAction = ActionMemoArrival;
+    TestEditor memo("");
+    memo.Editor().SetPath(base_ + "\\.\\tavimemo.STK");
+    OnEvents(memo.Window(), 0x2000, 0);
+    EXPECT_EQ(MaskNewStamps(memo.Text()), "@\r\n#\r\n\r\n\r\nメモ表\r\n");
+    EXPECT_EQ(SharedHandover.PendingAction, 0);
+}
+
+// A base folder that is not set, empty, a file, missing, or so long that the memo file's path
+// would pass 259 bytes refuses every command that needs it with its box, owned by the editor:
+// no file created, no code left, the document as it was.
+TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
+{
+    std::string longBase = temp_.Path();
+    longBase += "\\";
+    while (longBase.size() < 247) longBase += "d";
+    longBase.resize(247); // + "\" + "tavimemo.stk" = 260 bytes
+    ASSERT_TRUE(CreateDirectoryA(longBase.c_str(), NULL)) << GetLastError();
+    temp_.Write("a file", "");
+    struct Setting {
+        const char *name;
+        bool set;
+        std::string value;
+    } settings[] = {
+        {"not set", false, ""},
+        {"empty", true, ""},
+        {"a file", true, temp_.File("a file")},
+        {"missing", true, temp_.File("gone")},
+    };
+    const int commands[] = {IDM_OPEN_MEMO, IDM_TODAY_SCHEDULE, IDM_TODO_LIST, IDM_HELP,
+                            IDM_MEMO_FROM_SELECTION, IDM_MEMO_FROM_CLIPBOARD};
+    FillClipboard(ClipText, "クリップ");
+    for (const Setting &s : settings) {
+        for (int command : commands) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(command));
+            ResetSettings();
+            if (s.set)
+                SetSettingText("BaseDir", s.value);
+            TestEditor editor(OldCard);
+            editor.Select(2, 0, 2, 3);
+            BoxAnswerer boxes({});
+            DispatchCommand(editor.Window(), command);
+            std::vector<ShownBox> shown = boxes.Shown();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, "QiroOrvel");
+            EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
+            EXPECT_EQ(shown[0].style, (UINT)(MB_OK | MB_ICONERROR));
+            EXPECT_EQ(shown[0].owner, editor.Window());
+            EXPECT_EQ(editor.Text(), OldCard);
+            EXPECT_EQ(SharedHandover.PendingAction, 0);
+        }
+    }
+    // At the length limit: the memo file's path does not fit; nothing is created in the folder.
+    SetSettingText("BaseDir", longBase);
+    for (int command : {IDM_OPEN_MEMO, IDM_MEMO_FROM_SELECTION, IDM_MEMO_FROM_CLIPBOARD}) {
+        SCOPED_TRACE(command);
+        TestEditor editor(OldCard);
+        editor.Select(2, 0, 2, 3);
+        BoxAnswerer boxes({});
+        DispatchCommand(editor.Window(), command);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "ベースフォルダの指定に誤りがあります。");
+        EXPECT_EQ(editor.Text(), OldCard);
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((longBase + "\\*.stk").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+    }
+    RemoveDirectoryA(longBase.c_str());
+}
+
+// A missing help file: its box, owned by the editor; the file is not created, nothing starts.
+// Capturing a selection with nothing selected does nothing at all.
+TEST_F(MemoRoom, MissingHelpAndNoSelection)
+{
+    TestEditor editor(OldCard);
+    editor.SetCaret(2, 1);
+    {
+        BoxAnswerer boxes({});
+        DispatchCommand(editor.Window(), IDM_HELP);
+        std::vector<ShownBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "QiroOrvel");
+        EXPECT_EQ(shown[0].text, "Helpが存在しません。");
+        EXPECT_EQ(shown[0].style, (UINT)(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(shown[0].owner, editor.Window());
+    }
+    EXPECT_EQ(GetFileAttributesA(InBase("QiroOrvel.stk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(SharedHandover.PendingAction, 0);
+
+    {
+        BoxAnswerer boxes({});
+        DispatchCommand(editor.Window(), IDM_MEMO_FROM_SELECTION);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
+    EXPECT_EQ(GetFileAttributesA(InBase("tavimemo.stk").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(editor.Text(), OldCard);
+    EXPECT_EQ(SharedHandover.PendingAction, 0);
+}
+
+// Passing a card: the card is selected before the dialog opens; cancelled, or the current file
+// chosen under another letter case, the card stays selected, nothing is handed over.
+TEST_F(MemoRoom, PassCardRefusals)
+{
+    const std::string text = std::string(OldCard) + "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n";
+    std::string path = temp_.File("カード 表.stk");
+    temp_.Write("カード 表.stk", text);
+    struct Case {
+        const char *name;
+        std::vector<DialogAnswer> answers;
+        std::string status;
+    } cases[] = {
+        {"cancelled", {}, ""},
+        {"same file, other case", {{{{0x47C, temp_.File("カード 表.STK")}}, IDOK}},
+         "同一ファイルは指定できません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPendingHandover();
+        TestEditor editor(text);
+        editor.Editor().SetPath(path);
+        editor.SetCaret(2, 1);
+        DialogAnswerer dialogs(c.answers);
+        DispatchCommand(editor.Window(), IDM_PASS_CARD);
+        std::vector<ShownDialog> shown = dialogs.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "STKファイルの指定");
+        EXPECT_EQ(shown[0].owner, editor.Window());
+        EXPECT_EQ(editor.Text(), text);
+        EXPECT_EQ(editor.SelectedText(), OldCard);
+        EXPECT_EQ(editor.Status(), c.status);
+        ExpectPendingHandoverWhole();
+    }
+}
