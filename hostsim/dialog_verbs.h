@@ -14,7 +14,6 @@ struct VerbArgs;
 // `window:CLASS` for any other top-level window, `none` for no window.
 std::string DescribeWindow(HWND window);
 
-bool IsMessageBox(HWND window);
 // The topmost enabled dialog (a #32770 window that is not a message box) of this thread.
 HWND TopDialog();
 // Whether this thread shows any dialog at all, enabled or not.

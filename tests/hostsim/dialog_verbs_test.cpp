@@ -41,7 +41,7 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
     EXPECT_EQ(first.Get("owner"), "editor:1");
     EXPECT_EQ(first.Get("focus"), "control:100");
     EXPECT_EQ(first.All("control"),
-              (std::vector<std::string>{U("100|Edit|能\\|表|-"), "101|Button|&Check|1", "102|Button|&A|1",
+              (std::vector<std::string>{U("65535|Static|ラベル|-"), U("100|Edit|能\\|表|-"), "101|Button|&Check|1", "102|Button|&A|1",
                                         "103|Button|&B|0", "104|Button|&Nested|-", "105|Button|B&ox|-",
                                         "1|Button|OK|-", "2|Button|Cancel|-", "106|SysListView32||-"}));
     // dlg dump also writes the editor's own dump, taken while the dialog is open.
@@ -54,8 +54,8 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
 
     harness::Dump typed = harness::ReadDialogDump(dir.File("typed"));
     EXPECT_EQ(typed.Get("focus"), "control:100");
-    EXPECT_EQ(typed.All("control")[0], U("100|Edit|能ソx|-"));
-    EXPECT_EQ(typed.All("control")[1], "101|Button|&Check|0");
+    EXPECT_EQ(typed.All("control")[1], U("100|Edit|能ソx|-"));
+    EXPECT_EQ(typed.All("control")[2], "101|Button|&Check|0");
 
     harness::Dump after = harness::ReadDump(dir.File("after"));
     // Each dialog's closing: caption|button|edit text|check|radio|change notifications|minimised.
@@ -64,6 +64,39 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
               (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|ok|能ソx|0|B|4|0")}));
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{U("Box|Box text|0x21|dialog:試験")}));
     EXPECT_EQ(after.All("error").size(), 0u);
+}
+
+// Keys go to the window that has the focus and through the dialog's own handling: Tab moves the
+// focus, Alt+letter presses the control with that access key, arrows step through a group.
+TEST(HostsimDialogVerbs, KeysReachTheDialogsOwnHandling)
+{
+    struct Step {
+        const char *keys;
+        const char *caption, *focus, *radioA, *radioB;
+    } steps[] = {
+        {"Tab", "試験", "control:101", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Alt+B", "試験", "control:103", "102|Button|&A|0", "103|Button|&B|1"},
+        {"Up", "試験", "control:102", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Alt+N", "Nested", "control:100", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Esc", "試験", "control:104", "102|Button|&A|1", "103|Button|&B|0"},
+    };
+    harness::TempDir dir;
+    std::string script = "test-dialog form\n";
+    int n = 0;
+    for (const Step &s : steps)
+        script += std::string("dlg key ") + s.keys + "\ndlg dump " + ScriptArg(dir.File(std::to_string(++n))) + "\n";
+    script += "dlg key Esc\nquit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    n = 0;
+    for (const Step &s : steps) {
+        harness::Dump d = harness::ReadDialogDump(dir.File(std::to_string(++n)));
+        EXPECT_EQ(d.Get("caption"), U(s.caption)) << s.keys;
+        EXPECT_EQ(d.Get("focus"), s.focus) << s.keys;
+        std::vector<std::string> controls = d.All("control");
+        ASSERT_GE(controls.size(), 5u) << s.keys;
+        EXPECT_EQ(controls[3], s.radioA) << s.keys;
+        EXPECT_EQ(controls[4], s.radioB) << s.keys;
+    }
 }
 
 TEST(HostsimDialogVerbs, OpenFileDialogShowsItsFolderAndFiltersAndTakesANewName)
