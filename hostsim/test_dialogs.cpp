@@ -163,7 +163,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         int id = LOWORD(wParam);
         if (id == FormEdit && HIWORD(wParam) == EN_CHANGE) ++state->changes;
         else if (id == FormNested) ShowForm(*state->script, dialog, L"Nested");
-        else if (id == FormBox) MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+        else if (id == FormBox) {
+            int answer = MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+            state->script->Record("test-dialog", "box|" + std::to_string(answer));
+        }
         else if (id == IDOK || id == IDCANCEL) Close(dialog, state, id == IDOK ? "ok" : "cancel");
         return TRUE;
     }

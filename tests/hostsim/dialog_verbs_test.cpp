@@ -17,9 +17,13 @@ std::string U(const std::string &ansi) { return harness::Utf8(harness::Wide(ansi
 // dialog or a box returns first, so the next verbs drive what it opened.
 TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
 {
+    harness::ResetSettings();
     harness::TempDir dir;
-    std::string script = "box ok\n"
-                         "test-dialog form\n"
+    // box, clipboard and reg also run while a dialog is open (the other verbs would wait).
+    std::string script = "test-dialog form\n"
+                         "box ok\n"
+                         u8"clipboard \"表\"\n"
+                         "reg set IsCaret dword 1\n"
                          "dlg dump " + ScriptArg(dir.File("first")) + "\n"
                          u8"dlg set 100 \"表|ソ\"\n"
                          "dlg click 101\n"
@@ -45,8 +49,11 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
                                         "103|Button|&B|0", "104|Button|&Nested|-", "105|Button|B&ox|-",
                                         "1|Button|OK|-", "2|Button|Cancel|-", "106|SysListView32||-"}));
     // dlg dump also writes the editor's own dump, taken while the dialog is open.
-    EXPECT_EQ(harness::ReadDump(dir.File("first")).Get("windows"), "1");
-    EXPECT_EQ(harness::ReadDump(dir.File("first")).All("test-dialog").size(), 0u);
+    harness::Dump firstState = harness::ReadDump(dir.File("first"));
+    EXPECT_EQ(firstState.Get("windows"), "1");
+    EXPECT_EQ(firstState.All("test-dialog").size(), 0u);
+    EXPECT_EQ(firstState.Get("clipboard"), u8"表");
+    EXPECT_EQ(firstState.All("reg"), (std::vector<std::string>{"IsCaret|dword|1"}));
 
     harness::Dump nested = harness::ReadDialogDump(dir.File("nested"));
     EXPECT_EQ(nested.Get("caption"), "Nested");
@@ -61,9 +68,10 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
     // Each dialog's closing: caption|button|edit text|check|radio|change notifications|minimised.
     // Two texts set (one change each) and two characters typed.
     EXPECT_EQ(after.All("test-dialog"),
-              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|ok|能ソx|0|B|4|0")}));
+              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), "box|1", U("試験|ok|能ソx|0|B|4|0")}));
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{U("Box|Box text|0x21|dialog:試験")}));
     EXPECT_EQ(after.All("error").size(), 0u);
+    harness::ResetSettings();
 }
 
 // Keys go to the window that has the focus and through the dialog's own handling: Tab moves the
