@@ -12,7 +12,9 @@
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
+#include "hostsim/profile.h"
 #include "hostsim/program.h"
+#include "hostsim/session.h"
 
 namespace hostsim {
 
@@ -108,6 +110,38 @@ bool LaunchHost(const std::string &arg)
 
 Editor *Current() { return Host::Instance().Current(); }
 
+// Every script of this process (a host of profile sdk also runs the scripts handed to it).
+std::vector<Script *> &LiveScripts()
+{
+    static std::vector<Script *> live;
+    return live;
+}
+
+// One watcher answers the thread's message boxes, whichever script queued the answer.
+std::shared_ptr<BoxWatcher> ThreadBoxWatcher()
+{
+    static std::weak_ptr<BoxWatcher> shared;
+    std::shared_ptr<BoxWatcher> w = shared.lock();
+    if (!w) {
+        w.reset(new BoxWatcher(GetCurrentThreadId()));
+        shared = w;
+    }
+    return w;
+}
+
+// The host's Save As dialog is cancelled unless a script's next verb is a dialog verb.
+void CancelUnansweredSaveAs()
+{
+    static HWND cancelled = nullptr;
+    if (!Host::Instance().SaveAsOpen()) return;
+    for (Script *s : LiveScripts())
+        if (s->NextIsDialogVerb()) return;
+    HWND dialog = TopDialog();
+    if (!dialog || dialog == cancelled) return;
+    cancelled = dialog;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 // ---- the verbs (table below) ----
 
 void VerbOpen(Script &, const VerbArgs &a)
@@ -135,6 +169,7 @@ void VerbCaret(Script &, const VerbArgs &a)
     p.col = a.Num(1);
     Current()->Doc().SetCaret(p);
     Current()->ScrollCaretIntoView();
+    Current()->Settle();
 }
 
 void VerbSelect(Script &, const VerbArgs &a)
@@ -146,6 +181,7 @@ void VerbSelect(Script &, const VerbArgs &a)
     to.col = a.Num(3);
     Current()->Doc().Select(from, to);
     Current()->ScrollCaretIntoView();
+    Current()->Settle();
 }
 
 void VerbType(Script &, const VerbArgs &a) { Current()->Type(a.Text(0)); }
@@ -228,7 +264,7 @@ void VerbReg(Script &script, const VerbArgs &a)
 
 void VerbSave(Script &script, const VerbArgs &)
 {
-    if (!Current()->Save()) script.Fail("save: not saved");
+    if (!Current()->SaveCommand()) script.Fail("save: not saved");
 }
 
 void VerbLaunch(Script &script, const VerbArgs &a)
@@ -433,11 +469,23 @@ Script::Script()
     window_ = CreateWindowExA(0, ScriptClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(window_, GWLP_USERDATA, (LONG_PTR)this);
+    LiveScripts().push_back(this);
 }
 
 Script::~Script()
 {
+    LiveScripts().erase(std::remove(LiveScripts().begin(), LiveScripts().end(), this), LiveScripts().end());
     if (window_) DestroyWindow(window_);
+}
+
+bool Script::NextIsDialogVerb() const
+{
+    if (quitting_) return false;
+    for (size_t i = next_; i < lines_.size(); ++i) {
+        std::vector<std::wstring> words = SplitScriptLine(lines_[i]);
+        if (!words.empty()) return words[0] == L"dlg";
+    }
+    return false;
 }
 
 bool Script::Load(const std::string &path)
@@ -466,8 +514,16 @@ void Script::LoadText(const std::string &utf8)
 void Script::Start(bool child)
 {
     child_ = child;
-    boxes_.reset(new BoxWatcher(GetCurrentThreadId()));
+    boxes_ = ThreadBoxWatcher();
     Schedule();
+}
+
+void Script::StartHosted(Editor *openedTab, unsigned serial)
+{
+    hosted_ = true;
+    serial_ = serial;
+    tab_ = openedTab;
+    Start(true);
 }
 
 // A timer fires only when the queue is empty: whatever the last verb posted (keys, the
@@ -520,6 +576,13 @@ void Script::WaitForChildren(DWORD ms)
 void Script::Quit(int code)
 {
     quitting_ = true;
+    if (hosted_) {
+        // The started host would end here: the tab its hand-over opened closes, the host
+        // that runs it stays.
+        KillTimer(window_, StepTimer);
+        if (tab_ && Host::Instance().IndexOf(tab_)) Host::Instance().Close(tab_);
+        return;
+    }
     if (child_) MarkChildScriptDone();
     Host &host = Host::Instance();
     while (!host.Editors().empty()) host.Close(host.Editors().back());
@@ -574,8 +637,9 @@ void Script::Step(bool ownLoop)
         lateErrors_.clear();
     }
     CheckRunningLimits();
+    CancelUnansweredSaveAs();
     if (waiting_) {
-        if (UnfinishedChildren() == 0) {
+        if (UnfinishedChildren() + UnfinishedHostedScripts(hosted_ ? this : nullptr) == 0) {
             waiting_ = false;
             Record("wait-children", "done");
         } else if ((int)(GetTickCount() - waitUntil_) >= 0) {
@@ -638,11 +702,15 @@ void Script::Step(bool ownLoop)
         GetKeyboardState(keys);
         keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
         SetKeyboardState(keys);
+        // The verbs whose commands run the modal loop this one runs in are still making
+        // progress: their time counts again from here.
+        for (Running &r : running_) r.since = now;
         ++depth_;
         running_.push_back({name, pendingSince_, limit, pendingExpired_});
         verb->handler(*this, args);
         running_.pop_back();
         --depth_;
+        for (Running &r : running_) r.since = GetTickCount();
         if (quitting_) return;
         Schedule(waiting_ ? 50 : 1);
         return;
@@ -650,7 +718,7 @@ void Script::Step(bool ownLoop)
     // The script has ended once the last verb's command has returned.
     if (ownLoop && depth_ == 0) {
         KillTimer(window_, StepTimer);
-        if (child_ && !doneMarked_) MarkChildScriptDone();
+        if (child_ && !hosted_ && !doneMarked_) MarkChildScriptDone();
         doneMarked_ = true;
     }
 }
@@ -709,8 +777,15 @@ bool Script::Dump(const std::wstring &folder)
         events += (events.empty() ? "" : ",") + std::string(buf);
         windows += (windows.empty() ? "" : ",") + std::to_string(r.editor);
     }
+    std::string lparams;
+    for (const EventRecord &r : host.EventLog())
+        lparams += (lparams.empty() ? "" : ",") + std::to_string((long long)r.lParam);
     put("events", events);
     put("events.window", windows);
+    put("events.lparam", lparams);
+    put("profile", ActiveProfile().name);
+    put("tabs", ActiveProfile().tabs ? "1" : "0");
+    for (const std::string &s : host.SaveAsLog()) put("saveas", s.empty() ? "cancel" : StateValueAnsi(s));
     LONG shared[3];
     if (ReadSharedRecord(host.Plugin().module, shared))
         put("handover", std::to_string(shared[0]) + "," + std::to_string(shared[2]) + "," + std::to_string(shared[1]));
