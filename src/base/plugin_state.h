@@ -13,6 +13,20 @@ struct SettingsSnapshotFlags {
 
 enum { PathBytes = 260, LineBytes = 512, MessageBytes = 1024 };
 
+// What the host reported while a command or an arrival handler of the plug-in ran: noted then,
+// done once the outermost of them has returned (plugin/window_events.cpp). Hosts report a
+// change from inside the command's own edits and the focus coming back from its dialogs; a
+// save or an arrival then would catch a card half moved.
+struct HeldBackEvents {
+    int Depth;           // commands and arrival handlers running, nested
+    HWND RefreshWindow;  // an open, a switch or an activation: the window to refresh for
+    int RefreshShortcuts; // ... and to give the shortcuts (an open, a switch, an activation)
+    HWND ConfigWindow;   // a change of configuration
+    int TakeAction;      // a switch or an activation that takes a pending action
+    HWND SaveWindow;     // a change: the auto-save is looked at for this window
+    LONG ActionHere;     // an action whose target is the current document: run here
+};
+
 struct PluginStateRecord {
     HINSTANCE ModuleHandle;
     char PreselectStamp[LineBytes];
@@ -28,6 +42,7 @@ struct PluginStateRecord {
     HWND FavoritesControl;
     char PathBuffer[PathBytes];       // the host's executable, base-folder file paths
     char MessageBuffer[MessageBytes]; // card list messages
+    HeldBackEvents HeldBack;
 };
 
 extern PluginStateRecord PluginState;

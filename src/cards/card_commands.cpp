@@ -107,7 +107,7 @@ int MoveCard(MoveDestination destination)
         SelectCard(0);
         // The last card of a document without a final line break would run into the "@"
         // line it lands above: give the document its line break and take the card again.
-        if (GetSelectedText(NULL, 0) > 0 && GetSelEnd(PosLogical).x != 0) {
+        if (!NothingSelected() && GetSelEnd(PosLogical).x != 0) {
             ExecCommand(HostDocEnd);
             InsertText("\r\n");
             SelectCard(0);
@@ -263,7 +263,7 @@ int CmdDeleteCard()
         return 0;
     // HostDelete removes the selection and leaves the clipboard alone (the host's command
     // 4126 is its Cut). With nothing selected it would delete a character instead.
-    if (GetSelectedText(NULL, 0) <= 1)
+    if (NothingSelected())
         return 0;
     ExecCommand(HostDelete);
     return 1;

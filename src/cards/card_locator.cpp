@@ -178,7 +178,9 @@ int PositionViewAfterJump()
 {
     POINT caret = GetCaret(PosLogical);
     POINT page = GetPageSize();
-    POINT view = LogicalToView(caret);
+    // The caret's row asked in view positions: its logical x may count ANSI bytes, which
+    // LogicalToView would read as characters and, with soft wrap, put on a later row.
+    POINT view = GetCaret(PosView);
 
     long top;
     if (!PluginState.SettingsSnapshot.JumpScrollsToTop) {

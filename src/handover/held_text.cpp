@@ -55,10 +55,9 @@ size_t WholeAnsiLength(const char *data, size_t size)
 
 int HoldSelection(HeldText &held, int cut)
 {
-    int size = GetSelectedText(NULL, 0); // NUL included
-    // Some hosts answer 1 (the NUL alone) for an empty selection.
-    if (size <= 1)
+    if (NothingSelected())
         return 0;
+    int size = GetSelectedText(NULL, 0); // NUL included
     char *text = held.Allocate((size_t)size);
     if (!text)
         return 0;

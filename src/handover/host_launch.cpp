@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "base/file_paths.h"
 #include "base/text.h"
 #include "base/plugin_state.h"
 #include "handover/shared_handover.h"
@@ -75,8 +76,30 @@ int LaunchHostOn(const char *argument)
     return LaunchHostExecutable(exe, argument);
 }
 
+namespace {
+
+// True when `path` is the file of the document the user works in.
+bool IsCurrentDocument(const char *path)
+{
+    char current[HostPathBytes];
+    GetFilePath(current);
+    return current[0] != '\0' && SameFilePath(path, current);
+}
+
+} // namespace
+
 int HandOverTo(const char *path, int action)
 {
+    // A host started on the file in front of the user reports nothing that would take the
+    // code (today's host only makes an open document current, and it is current already; an
+    // older one would open the file twice). The action runs here once the command returns.
+    if (IsCurrentDocument(path)) {
+        PluginState.HeldBack.ActionHere = action;
+        return 1;
+    }
+    // An activation noted during this command finds the code of this hand-over, which is the
+    // started host's to take.
+    PluginState.HeldBack.TakeAction = 0;
     // PendingAction last: a receiver that sees the code finds block, size and kind in place.
     InterlockedExchange(&SharedHandover.PendingAction, action);
     if (LaunchHostOn(path))

@@ -134,9 +134,9 @@ int PutTextToTransfer(const char *text)
 
 int PutSelectionToTransfer(int cut)
 {
-    int size = GetSelectedText(NULL, 0); // NUL included; some hosts answer 1 for nothing
-    if (size <= 1)
+    if (NothingSelected())
         return 0;
+    int size = GetSelectedText(NULL, 0); // NUL included
     if (!Fits((size_t)size))
         return 0; // refused before anything is cut
     BlockView view;

@@ -76,7 +76,8 @@ void GetConfigName(char *buffer, HWND window)
 
 void InsertText(const char *text, HWND window)
 {
-    Send(window, MsgInsertText, 0, (LPARAM)text);
+    // Always inserted: in the user's overwrite mode wParam 0 would eat the text after the caret.
+    Send(window, MsgInsertText, InsertAlways, (LPARAM)text);
 }
 
 void SetSelection(POINT start, POINT end, HWND window)
@@ -86,7 +87,8 @@ void SetSelection(POINT start, POINT end, HWND window)
 
 int Find(int flags, const char *pattern, HWND window)
 {
-    return Send(window, MsgFind, (WPARAM)flags, (LPARAM)pattern) != 0;
+    // Case always matters: without 0x2 today's host also finds the pattern in another case.
+    return Send(window, MsgFind, (WPARAM)(flags | FindFlagMatchCase), (LPARAM)pattern) != 0;
 }
 
 void ShowStatus(const char *text, HWND window)
@@ -102,6 +104,13 @@ void SetRedraw(int on, HWND window)
 int GetSelectionType(HWND window)
 {
     return (int)Send(window, MsgGetSelectionType, 0, 0);
+}
+
+int NothingSelected(HWND window)
+{
+    // Hosts answer 0 or 1 (the NUL alone) for an empty selection; the type's low bits are 0.
+    return GetSelectedText(NULL, 0, window) <= 1 ||
+           (GetSelectionType(window) & SelectionKindMask) == 0;
 }
 
 void GetFilePath(char *buffer, HWND window)

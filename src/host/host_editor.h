@@ -8,7 +8,8 @@
 HWND CurrentEditor(); // EditorWindow of the plug-in's state
 
 // Selected text. With buffer 0 and size 0 the result is the size the text needs, NUL
-// included (0 when nothing is selected); otherwise at most `size` bytes are written.
+// included (0 or 1 when nothing is selected: ask NothingSelected); otherwise at most `size`
+// bytes are written.
 int GetSelectedText(char *buffer, int size, HWND window = CurrentEditor());
 int GetSelectedTextW(wchar_t *buffer, int units, HWND window = CurrentEditor());
 int GetLineCount(HWND window = CurrentEditor());
@@ -24,12 +25,15 @@ POINT GetSelStart(int kind, HWND window = CurrentEditor());
 POINT GetSelEnd(int kind, HWND window = CurrentEditor());
 // Fills a buffer of HostPathBytes bytes; it stays empty when the host answers nothing.
 void GetConfigName(char *buffer, HWND window = CurrentEditor());
-void InsertText(const char *text, HWND window = CurrentEditor());
+void InsertText(const char *text, HWND window = CurrentEditor()); // always inserts
 void SetSelection(POINT start, POINT end, HWND window = CurrentEditor()); // both view positions
-int Find(int flags, const char *pattern, HWND window = CurrentEditor());
+int Find(int flags, const char *pattern, HWND window = CurrentEditor()); // case matters
 void ShowStatus(const char *text, HWND window = CurrentEditor());
 void SetRedraw(int on, HWND window = CurrentEditor());
 int GetSelectionType(HWND window = CurrentEditor());
+// 1 when nothing is selected: a size of 1 or less, or a selection type of kind 0. The one test
+// for it, so that no command deletes or takes a selection that is not there.
+int NothingSelected(HWND window = CurrentEditor());
 // Fills a buffer of HostPathBytes bytes; "" for a never-saved document.
 void GetFilePath(char *buffer, HWND window = CurrentEditor());
 

@@ -26,7 +26,9 @@ enum HostMessage {
     MsgGetFilePath = 2106,
 };
 
-// Coordinate kinds of positions.
+// Coordinate kinds of positions. Kind 1 counts x in ANSI bytes on today's host (a double-byte
+// character counts 2) and in characters on others: an x of kind 1 is only compared with 0 or
+// given back to the host as kind 1, never mixed with a length or a column of kind 0.
 enum HostPositionKind {
     PosView = 0,
     PosLogical = 1,
@@ -51,11 +53,12 @@ enum HostCommand {
     HostSelectCharLeft = 4173,
     HostSelectToLineEnd = 4183,
     HostEndSearch = 4206,
-    HostLineDown = 4268, // one logical line down
-    HostLineUp = 4269,   // one logical line up
+    HostLineDown = 4268, // one logical line down (today's host: to the start of that line)
+    HostLineUp = 4269,   // one logical line up (today's host: to the start of that line)
 };
 
-// Find flags: bit 0x1 forward, 0x80 wrap round the document end, 0x100 regular expression.
+// Find flags: bit 0x1 forward, 0x2 match case, 0x80 wrap round the document end, 0x100 regular
+// expression. Find (host_editor.h) adds 0x2 to every search.
 enum HostFindFlags {
     FindBackward = 288,
     FindForward = 289,
@@ -65,19 +68,28 @@ enum HostFindFlags {
 
 enum {
     FindFlagForward = 0x1,
+    FindFlagMatchCase = 0x2, // without it today's host ignores case
     FindFlagWrap = 0x80,
     FindFlagRegex = 0x100,
 };
 
+// wParam of InsertText: 1 always inserts (0 would overwrite in the user's overwrite mode).
+enum { InsertAlways = 1 };
+
+// The low four bits of GetSelectionType: 0 none, else the kind of selection; higher bits say
+// how it was made (0x10 with the keyboard).
+enum { SelectionKindMask = 0x0F };
+
 // wParam of GetFilePath, and the size of the configuration-name and path buffers.
 enum { HostFilePathQuery = 278, HostPathBytes = 260 };
 
-// OnEvents bits.
+// OnEvents bits. One call may carry several; every other bit is ignored.
 enum HostEventBits {
-    EventConfigChanged = 0x100,  // the document's configuration changed
-    EventTextChanged = 0x40,     // after a change of the text
-    EventCreated = 0x400,        // a window was created
-    EventClosed = 0x800,         // a window closes
-    EventActivated = 0x2000,     // a window became the current one
-    EventOpenedNewFrame = 0x8000 // a document opened in a new frame
+    EventConfigChanged = 0x100,       // the document's configuration changed
+    EventTextChanged = 0x40,          // after a change (today's host: the modified state flipped)
+    EventCreated = 0x400,             // a window was created (today's host: the plug-in loaded)
+    EventClosed = 0x800,              // a window closes (today's host: it ends, window NULL)
+    EventActivated = 0x2000,          // a window became the current one (got the focus)
+    EventOpenedNewFrame = 0x8000,     // a document opened
+    EventActiveDocumentChanged = 0x40000, // another document (a tab) became the active one
 };

@@ -8,6 +8,7 @@
 #include "cards/card_locator.h"
 #include "memo/capture.h"
 #include "memo/memo_files.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 namespace {
@@ -61,6 +62,7 @@ static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,
 
 int DispatchCommand(HWND window, int commandId)
 {
+    BusyScope busy; // events reported by the command's own edits and dialogs wait for its end
     for (const CommandRow &row : Commands) {
         if (row.id == commandId) {
             if (row.run)

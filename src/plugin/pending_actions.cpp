@@ -69,6 +69,7 @@ const ArrivalRow ArrivalRows[] = {
 
 int RunPendingAction(HWND window, int action)
 {
+    BusyScope busy; // as for a command: the arrival's own edits report meanwhile
     for (const ArrivalRow *row = ArrivalRows; row->handler; ++row) {
         if (row->action == action) {
             row->handler(window, action);

@@ -143,43 +143,140 @@ LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
-extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
+namespace {
+
+// The window the user comes to decides: its own document and configuration give the
+// shortcuts, so leaving a text document for an STK one brings them back.
+void RefreshFor(HWND window, int shortcuts)
 {
-    SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
-    if (events & EventCreated) {
-        PluginState.EditorWindow = window;
-        RefreshSettingsSnapshot(window);
-    }
-    if (events & EventOpenedNewFrame) {
-        PluginState.EditorWindow = window;
-        RefreshSettingsSnapshot(window);
-        if (window != HookFailedWindow) {
-            HookFailedWindow = NULL;
-            UpdateShortcuts(window);
-        }
-    }
-    if (events & EventConfigChanged) {
-        flags.IsStkDocument = IsStkWindow(window);
+    PluginState.EditorWindow = window;
+    RefreshSettingsSnapshot(window);
+    if (shortcuts && window != HookFailedWindow) {
+        HookFailedWindow = NULL;
         UpdateShortcuts(window);
     }
-    if (events & EventActivated) {
-        // The window the user comes to decides: its own document and configuration give the
-        // shortcuts, so leaving a text window for an STK one brings them back.
-        PluginState.EditorWindow = window;
-        RefreshSettingsSnapshot(window);
-        if (window != HookFailedWindow) {
-            HookFailedWindow = NULL;
-            UpdateShortcuts(window);
-        }
-        LONG action = TakePendingAction();
-        if (action != ActionNone)
-            RunPendingAction(window, (int)action);
+}
+
+void ConfigChangedFor(HWND window)
+{
+    PluginState.SettingsSnapshot.IsStkDocument = IsStkWindow(window);
+    UpdateShortcuts(window);
+}
+
+void TakeArrival(HWND window)
+{
+    LONG action = TakePendingAction();
+    if (action != ActionNone)
+        RunPendingAction(window, (int)action);
+}
+
+// Saves only a document that has a file: a never-saved one would open the Save As dialog on
+// every change.
+void AutoSave(HWND window)
+{
+    const SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
+    if (!flags.AutoSave || !flags.IsStkDocument || !IsModified(window))
+        return;
+    char path[HostPathBytes];
+    GetFilePath(path, window);
+    if (path[0] != '\0')
+        ExecCommand(HostSave, window);
+}
+
+// A window noted during a command may be gone by its end (its tab or frame closed).
+HWND StillThere(HWND window)
+{
+    return window && IsWindow(window) ? window : NULL;
+}
+
+// Does what the events noted while the plug-in was busy asked for, in the order OnEvents
+// keeps: the window, the configuration, an arrival, the auto-save. An arrival handler notes
+// anew; those notes are done in the next round.
+void RunHeldBackEvents()
+{
+    static bool running;
+    HeldBackEvents &held = PluginState.HeldBack;
+    if (running || held.Depth > 0)
+        return;
+    running = true;
+    for (int round = 0; round < 4; ++round) {
+        HeldBackEvents noted = held;
+        held.RefreshWindow = held.ConfigWindow = held.SaveWindow = NULL;
+        held.RefreshShortcuts = held.TakeAction = 0;
+        held.ActionHere = ActionNone;
+        if (!noted.RefreshWindow && !noted.ConfigWindow && !noted.SaveWindow &&
+            !noted.TakeAction && noted.ActionHere == ActionNone)
+            break;
+        if (HWND window = StillThere(noted.RefreshWindow))
+            RefreshFor(window, noted.RefreshShortcuts);
+        if (HWND window = StillThere(noted.ConfigWindow))
+            ConfigChangedFor(window);
+        if (noted.ActionHere != ActionNone)
+            RunPendingAction(PluginState.EditorWindow, (int)noted.ActionHere);
+        else if (noted.TakeAction && StillThere(PluginState.EditorWindow))
+            TakeArrival(PluginState.EditorWindow);
+        if (HWND window = StillThere(noted.SaveWindow))
+            AutoSave(window);
     }
-    if (events & EventTextChanged) {
-        if (flags.AutoSave && flags.IsStkDocument && IsModified(window))
-            ExecCommand(HostSave, window);
+    running = false;
+}
+
+} // namespace
+
+BusyScope::BusyScope()
+{
+    ++PluginState.HeldBack.Depth;
+}
+
+BusyScope::~BusyScope()
+{
+    if (--PluginState.HeldBack.Depth == 0)
+        RunHeldBackEvents();
+}
+
+// Every bit is tested on its own; one call may carry several, handled in this order: created,
+// opened, switched, configuration, activated (one refresh, then at most one arrival), changed,
+// closed. While a command or an arrival handler runs, only notes are taken (HeldBackEvents).
+extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
+{
+    HeldBackEvents &held = PluginState.HeldBack;
+    const bool busy = held.Depth > 0;
+
+    const UINT refreshing = EventCreated | EventOpenedNewFrame | EventActiveDocumentChanged | EventActivated;
+    const UINT shortcuts = EventOpenedNewFrame | EventActiveDocumentChanged | EventActivated;
+    const UINT arriving = EventActiveDocumentChanged | EventActivated;
+    if (window && (events & refreshing)) {
+        int keys = (events & shortcuts) != 0;
+        if (busy) {
+            if (held.RefreshWindow != window)
+                held.RefreshShortcuts = 0;
+            held.RefreshWindow = window;
+            held.RefreshShortcuts |= keys;
+        } else {
+            RefreshFor(window, keys);
+        }
+    }
+    if (window && (events & EventConfigChanged)) {
+        if (busy)
+            held.ConfigWindow = window;
+        else
+            ConfigChangedFor(window);
+    }
+    if (window && (events & arriving)) {
+        if (busy)
+            held.TakeAction = 1;
+        else
+            TakeArrival(window);
+    }
+    if (window && (events & EventTextChanged)) {
+        if (busy)
+            held.SaveWindow = window;
+        else
+            AutoSave(window);
     }
     if (events & EventClosed) {
+        // Also with no window (today's host, as it ends): the keys come off the window that
+        // holds them, whichever window is named.
         if (ShortcutsInstalled())
             RemoveShortcuts(window);
     }

@@ -10,3 +10,13 @@ int RemoveShortcuts(HWND window);
 LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message);
 LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int RunPendingAction(HWND window, int action);
+
+// Marks a command or an arrival handler running, for the life of the guard: events reported
+// meanwhile are only noted, and done when the outermost guard ends.
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};

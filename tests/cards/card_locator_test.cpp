@@ -123,7 +123,8 @@ TEST_P(Locator, FindPrevCardStart)
 }
 
 // The searches, host commands and redraw switches a locator operation sends, in order, as
-// "F289", "E4206", "R0": recorded between the plug-in and the stand-in window.
+// "F291", "E4206", "R0" (every search with 0x2, match case): recorded between the plug-in and
+// the stand-in window.
 class HostTap {
 public:
     explicit HostTap(HWND window) : window_(window)
@@ -170,16 +171,16 @@ TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
         int line, col;
         std::vector<std::string> seen;
     } const cases[] = {
-        {"start: at a mark line", FindCardStart, 1, 0, {"R0", "F289", "E4206", "R1"}},
-        {"start: below the last mark", FindCardStart, 8, 2, {"R0", "F289", "F288", "E4206", "R1"}},
-        {"next: from a mark line", FindNextCardStart, 1, 0, {"R0", "F289", "F289", "E4206", "R1"}},
-        {"next: inside a card", FindNextCardStart, 3, 4, {"R0", "F289", "E4206", "R1"}},
+        {"start: at a mark line", FindCardStart, 1, 0, {"R0", "F291", "E4206", "R1"}},
+        {"start: below the last mark", FindCardStart, 8, 2, {"R0", "F291", "F290", "E4206", "R1"}},
+        {"next: from a mark line", FindNextCardStart, 1, 0, {"R0", "F291", "F291", "E4206", "R1"}},
+        {"next: inside a card", FindNextCardStart, 3, 4, {"R0", "F291", "E4206", "R1"}},
         {"previous", FindPrevCardStart, 8, 1,
-         {"R0", "F289", "F288", "E4206", "F289", "F288", "E4206", "R1"}},
-        {"select", SelectCard, 4, 1, {"R0", "F289", "F288", "E4206", "F289", "E4206", "E4206", "R1"}},
+         {"R0", "F291", "F290", "E4206", "F291", "F290", "E4206", "R1"}},
+        {"select", SelectCard, 4, 1, {"R0", "F291", "F290", "E4206", "F291", "E4206", "E4206", "R1"}},
         // The stamp reader brackets redraw itself; the view placement leaves it alone.
         {"stamp line", [](int) { char stamp[512]; return ReadStampLine(stamp); }, 8, 2,
-         {"R0", "F289", "F288", "E4206", "R1"}},
+         {"R0", "F291", "F290", "E4206", "R1"}},
         {"view after a jump", [](int) { return PositionViewAfterJump(); }, 8, 2, {"E4206"}},
     };
     for (const Case &c : cases) {

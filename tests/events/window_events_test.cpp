@@ -196,21 +196,27 @@ TEST_F(WindowEvents, ActivationTakesThePendingCodeOnce)
 
 TEST_F(WindowEvents, TextChangeSavesOnlyModifiedStkDocumentsWithAutoSave)
 {
+    // A never-saved document is not saved: the host would ask for a name at every change.
     struct Case {
         int autoSave;
         const char *config;
         bool modified;
+        bool hasPath;
         int saves;
     } cases[] = {
-        {1, "STK", true, 1},
-        {1, "STK", false, 0},
-        {0, "STK", true, 0},
-        {1, "Text", true, 0},
+        {1, "STK", true, true, 1},
+        {1, "STK", false, true, 0},
+        {0, "STK", true, true, 0},
+        {1, "Text", true, true, 0},
+        {1, "STK", true, false, 0},
     };
+    TempDir dir;
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.autoSave << c.config << c.modified);
+        SCOPED_TRACE(testing::Message() << c.autoSave << c.config << c.modified << c.hasPath);
         SetSettingDword("IsAutoSave", (DWORD)c.autoSave);
         TestEditor editor(CardText, 0, 30, c.config);
+        if (c.hasPath)
+            editor.Editor().SetPath(dir.File("auto.stk"));
         OnEvents(editor.Window(), 0x400, 0);
         editor.Editor().Doc().SetModified(c.modified);
         editor.Editor().ResetCounts();

@@ -92,6 +92,8 @@ LRESULT CALLBACK HugeSelectionProc(HWND window, UINT message, WPARAM wParam, LPA
             return (LRESULT)(TransferBlockBytes + 1); // the size with its NUL
         ++Huge->textReads;
         return 0;
+    case MsgGetSelectionType:
+        return 1; // characters
     case MsgExecCommand:
         ++Huge->commands;
         return 1;
