@@ -175,16 +175,24 @@ int InsertTemplate(HWND window, const char *name)
         return 0;
 
     // A line longer than the buffer comes in pieces; a piece that ends on the lead byte of
-    // a double-byte character keeps that byte back for the next piece.
-    char piece[LineBytes];
+    // a double-byte character keeps that byte back for the next piece. The stream is read as
+    // text, so a line ends in a line feed alone: it goes to the host as "\r\n", since today's
+    // host keeps an inserted text's own line breaks and a bare line feed has no place in a
+    // document of cards (one byte is kept free for the carriage return).
+    char piece[LineBytes + 1];
     size_t carried = 0;
     while (!feof(file)) {
         piece[carried] = '\0';
-        if (!fgets(piece + carried, (int)(sizeof piece - carried), file))
+        if (!fgets(piece + carried, (int)(LineBytes - carried), file))
             break;
         size_t length = strlen(piece);
         char lead = 0;
-        if (length > 0 && IsDBCSLeadByte((BYTE)piece[length - 1]) && TextIsCharStart(piece, length - 1)) {
+        if (length > 0 && piece[length - 1] == '\n' && (length < 2 || piece[length - 2] != '\r')) {
+            piece[length - 1] = '\r';
+            piece[length] = '\n';
+            piece[length + 1] = '\0';
+        } else if (length > 0 && IsDBCSLeadByte((BYTE)piece[length - 1]) &&
+                   TextIsCharStart(piece, length - 1)) {
             lead = piece[length - 1];
             piece[length - 1] = '\0';
         }

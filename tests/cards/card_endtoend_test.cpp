@@ -40,12 +40,18 @@ std::string TakeNewStamps(const std::string &text, std::vector<std::string> *sta
     return out;
 }
 
+// Each scenario runs under both of the stand-in's profiles.
+class CardEndToEnd : public ::testing::TestWithParam<std::string> {
+protected:
+    HostsimProfile profile_{GetParam()};
+};
+
 } // namespace
 
 // Move to Done from the last line above a card, the last card (no final line break) moved up
 // twice, a card inserted below, a renewal, a confirmed deletion and a card at the top: every
 // card arrives whole, its Japanese text intact, each "@" on a line of its own.
-TEST(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
+TEST_P(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
 {
     ResetSettings();
     TempDir dir;
@@ -90,7 +96,7 @@ TEST(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
 // The faults a user met, each through hostsim.exe with the shipped DLL: the title selection
 // after a jump, the card after Ctrl+B or a declined delete, two empty templates, and the keys
 // after a visit to a text window.
-TEST(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
+TEST_P(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
 {
     const std::string three = "@\r\n2024/01/01(00:00:01)\r\n表の札\r\n"
                               "@\r\n2024/01/02(00:00:02)\r\nソの札\r\n"
@@ -156,3 +162,6 @@ TEST(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
     }
     ResetSettings();
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CardEndToEnd, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -101,6 +101,14 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         {"0x100 naming another window removes from the holder", 1, {{Stk, 0x8000}, {Text, 0x100}}, Stk, 0, None},
         {"0x100 naming a background STK window leaves them on the current one", 1, {{Stk, 0x8000}, {StkLower, 0x100}}, Stk, 1, Stk},
         {"other bits are ignored", 1, {{Stk, 0x8000}, {Text, 0x1 | 0x2 | 0x10 | 0x200 | 0x1000 | 0x4000}}, Stk, 1, Stk},
+        // Today's host: tabs switched (0x40000), several bits in one call, its many other bits,
+        // and 0x800 once with no window as it ends.
+        {"0x40000 to a text document removes them", 1, {{Stk, 0x8000}, {Text, 0x40000}}, Text, 0, None},
+        {"0x40000 back to STK installs them", 1, {{Stk, 0x8000}, {Text, 0x40000}, {Stk, 0x40000}}, Stk, 1, Stk},
+        {"0x8000|0x40000 in one call", 1, {{Text, 0x8000}, {Stk, 0x8000 | 0x40000}}, Stk, 1, Stk},
+        {"0x8000|0x40000 for a text document", 1, {{Stk, 0x8000}, {Text, 0x8000 | 0x40000}}, Text, 0, None},
+        {"today's other bits are ignored", 1, {{Stk, 0x8000}, {Text, 0x10 | 0x20 | 0x80 | 0x200 | 0x1000 | 0x10000 | 0x100000 | 0x200000}}, Stk, 1, Stk},
+        {"0x800 with no window removes them", 1, {{Stk, 0x8000}, {None, 0x800}}, Stk, 1, None},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +124,7 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         for (const Step &s : c.steps) {
             if (s.config)
                 windows[s.window]->Editor().SetConfig(s.config);
-            OnEvents(windows[s.window]->Window(), s.bits, 0);
+            OnEvents(s.window == None ? NULL : windows[s.window]->Window(), s.bits, 0);
         }
 
         EXPECT_EQ(PluginState.EditorWindow, windows[c.editor]->Window());
@@ -184,14 +192,22 @@ TEST_F(WindowEvents, ThousandActivationsKeepOneAcceleratorTable)
 TEST_F(WindowEvents, ActivationTakesThePendingCodeOnce)
 {
     TestEditor stk(CardText);
-    // A code no row answers: taken, nothing run, the document untouched.
-    for (LONG code : {42L, 7L, -1L}) {
-        SharedHandover.PendingAction = code;
-        OnEvents(stk.Window(), 0x8000 | 0x2000, 0);
-        EXPECT_EQ(SharedHandover.PendingAction, 0);
-        EXPECT_EQ(TakePendingAction(), 0);
-        EXPECT_EQ(stk.Text(), CardText);
+    // A code no row answers: taken, nothing run, the document untouched; by an activation or a
+    // switch of the active document, also both in one call.
+    for (UINT bits : {0x8000u | 0x2000u, 0x40000u, 0x8000u | 0x40000u | 0x2000u}) {
+        for (LONG code : {42L, 7L, -1L}) {
+            SCOPED_TRACE(testing::Message() << bits << " " << code);
+            SharedHandover.PendingAction = code;
+            OnEvents(stk.Window(), bits, 0);
+            EXPECT_EQ(SharedHandover.PendingAction, 0);
+            EXPECT_EQ(TakePendingAction(), 0);
+            EXPECT_EQ(stk.Text(), CardText);
+        }
     }
+    // A file opened (in the background, or before its activation) takes no code.
+    SharedHandover.PendingAction = 42;
+    OnEvents(stk.Window(), 0x8000, 0);
+    EXPECT_EQ(SharedHandover.PendingAction, 42);
 }
 
 TEST_F(WindowEvents, TextChangeSavesOnlyModifiedStkDocumentsWithAutoSave)

@@ -18,8 +18,9 @@ namespace {
 
 // A host installed under a folder with blanks and Japanese characters (表 and ソ end in 0x5C):
 // hostsim.exe beside the test build of the plug-in under the name a started host loads.
-class HandOverProcesses : public ::testing::Test {
+class HandOverProcesses : public ::testing::TestWithParam<std::string> {
 protected:
+    HostsimProfile profile_{GetParam()}; // each scenario under both profiles
     void SetUp() override
     {
         ResetSettings();
@@ -106,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_F(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
+TEST_P(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
 {
     std::string target = temp_.File("note 能 表ソ.stk");
     temp_.Write("note 能 表ソ.stk", "");
@@ -148,7 +149,7 @@ static std::string BigCard(const char *stamp, size_t bytes)
 // One host makes a small hand-over and keeps running, so it holds the block. Hosts of another
 // process then hand over a 70,000-byte and an 8 MiB card and move a card of the same size
 // within their own document: every card arrives whole, and every move is made.
-TEST_F(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
+TEST_P(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
 {
     SetSettingDword("IsDefaultOn", 1);
     const std::string small = "@\r\n2024/01/01(00:00:00)\r\n小さい札 表\r\n";
@@ -197,7 +198,7 @@ TEST_F(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
 
 // A card is on its way to another host when the user moves a card in a window of a third
 // process: the move carries its card in its own memory, and the handed card arrives intact.
-TEST_F(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
+TEST_P(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
 {
     SetSettingDword("IsDefaultOn", 1);
     std::string handed = BigCard("2024/04/01(00:00:00)", 5000);
@@ -221,7 +222,7 @@ TEST_F(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
     EXPECT_TRUE(arrived.text == handed);
 }
 
-TEST_F(HandOverProcesses, SwitchStaysBare)
+TEST_P(HandOverProcesses, SwitchStaysBare)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
@@ -243,7 +244,7 @@ TEST_F(HandOverProcesses, SwitchStaysBare)
 // folder with blanks and Japanese characters: the started host is that same executable and
 // gets the path (or the bare switch) as its one argument, whatever characters end it; a
 // path holding a quote starts nothing.
-TEST_F(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
+TEST_P(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
@@ -261,11 +262,12 @@ TEST_F(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
         {temp_.File("表"), "\" \"" + temp_.File("表") + "\"", temp_.File("表"), "", true},
         {temp_.File("a\" /x \"b.stk"), "", "", "", false},
     };
-    temp_.Write("sender.script", "wait-children 30\nquit\n");
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argument);
+        std::string senderDir = temp_.File("sender" + std::to_string(n));
         std::string dir = temp_.File("started" + std::to_string(++n));
+        temp_.Write("sender.script", "wait-children 30\ndump " + senderDir + "\nquit\n");
         temp_.Write("child.script", "dump " + dir + "\nquit\n");
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
         shared_->TransferSize = PutTextToTransfer(c.argument.c_str());
@@ -284,13 +286,22 @@ TEST_F(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
 
         EXPECT_EQ(shared_->PendingAction, 0);
         Dump started = ReadDump(dir);
+        std::vector<std::string> children = ReadDump(senderDir).All("child");
         if (!c.started) {
             EXPECT_EQ(started.Get("windows"), "");
+            EXPECT_TRUE(children.empty());
             continue;
         }
-        EXPECT_EQ(started.Get("cmdline"), Utf8(Wide("\"" + exe_ + c.tail)));
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(children[0], Utf8(Wide("\"" + exe_ + c.tail)));
+        // Today's host takes the file into its own process, as a tab: the started one has ended.
+        if (!profile_.Tabs()) {
+            EXPECT_EQ(started.Get("cmdline"), children[0]);
+        }
         EXPECT_EQ(started.Get("path"), Utf8(Wide(c.path)));
         EXPECT_EQ(started.text, c.text);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Profiles, HandOverProcesses, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -444,6 +444,15 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
     return (int)code;
 }
 
+const std::vector<std::string> HostProfiles = {"spec", "sdk"};
+
+HostsimProfile::HostsimProfile(const std::string &profile) : sdk_(profile == "sdk")
+{
+    SetEnvironmentVariableA("HOSTSIM_PROFILE", profile.c_str());
+}
+
+HostsimProfile::~HostsimProfile() { SetEnvironmentVariableA("HOSTSIM_PROFILE", nullptr); }
+
 std::string Dump::Get(const std::string &key) const
 {
     for (const auto &kv : values)

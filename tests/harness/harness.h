@@ -154,6 +154,23 @@ private:
 // arguments; waits at most `seconds`. Returns the exit code (-1 on time-out).
 int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &args,
                int seconds = 60, const std::string &plugin = "QiroOrvel.dll");
+// The stand-in's two profiles, for scenario suites that run under both from one table:
+// INSTANTIATE_TEST_SUITE_P(Profiles, Suite, ::testing::ValuesIn(HostProfiles)).
+extern const std::vector<std::string> HostProfiles; // "spec", "sdk"
+
+// Every hostsim.exe started while the guard lives (by RunHostsim, by a test, by the plug-in)
+// runs under `profile`: HOSTSIM_PROFILE in the inherited environment, as --profile puts it.
+class HostsimProfile {
+public:
+    explicit HostsimProfile(const std::string &profile);
+    ~HostsimProfile();
+    HostsimProfile(const HostsimProfile &) = delete;
+    HostsimProfile &operator=(const HostsimProfile &) = delete;
+    bool Tabs() const { return sdk_; } // documents open as tabs of the running host
+private:
+    bool sdk_;
+};
+
 // Reads DIR/state.txt as key=value lines (values UTF-8) and DIR/text as bytes.
 struct Dump {
     std::vector<std::pair<std::string, std::string>> values;

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "harness/harness.h"
@@ -41,7 +42,7 @@ bool Exists(const std::string &path)
 // The base folder "メモ 表" (its last byte is the trail byte 0x5C of 表) in the plug-in's key,
 // the private shortcuts on, and every host the plug-in starts running the child script: dump
 // into child\{file}, save, quit.
-class MemoScenario : public ::testing::Test {
+class MemoBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,6 +82,28 @@ protected:
     std::string base_;
 };
 
+// Every scenario runs under both of the stand-in's profiles, one table of cases for both.
+class MemoScenario : public MemoBase, public ::testing::WithParamInterface<std::string> {
+protected:
+    HostsimProfile profile_{GetParam()};
+};
+
+template <class CaseType>
+class MemoCases : public MemoBase,
+                  public ::testing::WithParamInterface<std::tuple<CaseType, std::string>> {
+protected:
+    static const CaseType &Case() { return std::get<0>(MemoCases::GetParam()); }
+    HostsimProfile profile_{std::get<1>(MemoCases::GetParam())};
+};
+
+// A case's name and its profile.
+struct CaseAndProfileName {
+    template <class P> std::string operator()(const ::testing::TestParamInfo<P> &info) const
+    {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    }
+};
+
 // ---- passing a card ----
 
 struct PassCase {
@@ -93,14 +116,14 @@ struct PassCase {
 
 void PrintTo(const PassCase &c, std::ostream *os) { *os << c.name; }
 
-class PassCard : public MemoScenario, public ::testing::WithParamInterface<PassCase> {};
+class PassCard : public MemoCases<PassCase> {};
 
 // The card leaves the sender (its file unchanged until saved), arrives on top of a file named
 // with blanks and Japanese characters in a folder with 表, caret at 0,0; the clipboard is
 // untouched in both hosts; nothing is left pending; the receiver's file is saved byte for byte.
 TEST_P(PassCard, CardArrivesOnTopOfTheChosenFile)
 {
-    const PassCase &c = GetParam();
+    const PassCase &c = Case();
     const std::string receiverText = "@\r\n2024/03/03(00:00:00)\r\n受け側ソ\r\n";
     ASSERT_TRUE(CreateDirectoryA(temp_.File("受け 表").c_str(), NULL));
     std::string receiver = temp_.File("受け 表\\受け 取る 能.stk");
@@ -135,7 +158,7 @@ TEST_P(PassCard, CardArrivesOnTopOfTheChosenFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PassCard,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         PassCase{"FirstCardFromTheMenu",
                  OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n", 2, 1, "menu 40034",
                  "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n",
@@ -146,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                  OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ", 5, 2, "key Ctrl+Shift+P",
                  OldCard,
                  "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n@\r\n2024/03/03(00:00:00)\r\n受け側ソ\r\n"}),
-    [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.name); });
+        ::testing::ValuesIn(HostProfiles)),
+    CaseAndProfileName());
 
 struct RefusalCase {
     const char *name;
@@ -156,14 +180,14 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 
-class PassCardRefused : public MemoScenario, public ::testing::WithParamInterface<RefusalCase> {};
+class PassCardRefused : public MemoCases<RefusalCase> {};
 
 // The dialog as the user sees it (caption, owner, the base folder shown, the STK filter first);
 // cancelled, or the current file chosen under another letter case, the card stays selected,
 // nothing is started and no code is left.
 TEST_P(PassCardRefused, CardStaysSelected)
 {
-    const RefusalCase &c = GetParam();
+    const RefusalCase &c = Case();
     const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
     std::string sender = temp_.File("送り側 ソ.stk");
     temp_.Write("送り側 ソ.stk", text);
@@ -189,12 +213,11 @@ TEST_P(PassCardRefused, CardStaysSelected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassCardRefused,
-                         ::testing::Values(RefusalCase{"Cancelled", false, ""},
+                         ::testing::Combine(::testing::Values(RefusalCase{"Cancelled", false, ""},
                                            RefusalCase{"SameFileInOtherCase", true,
                                                        "同一ファイルは指定できません"}),
-                         [](const ::testing::TestParamInfo<RefusalCase> &info) {
-                             return std::string(info.param.name);
-                         });
+        ::testing::ValuesIn(HostProfiles)),
+    CaseAndProfileName());
 
 // ---- capturing memos ----
 
@@ -211,14 +234,14 @@ struct CaptureCase {
 
 void PrintTo(const CaptureCase &c, std::ostream *os) { *os << c.name; }
 
-class CaptureMemo : public MemoScenario, public ::testing::WithParamInterface<CaptureCase> {};
+class CaptureMemo : public MemoCases<CaptureCase> {};
 
 // The selection or the clipboard becomes a memo card on top of the memo file: in a new host on
 // the memo file (created empty first when missing), or at once in the memo file's own window
 // with no host started. The stamp is the clock's, the caret at the end of the title line.
 TEST_P(CaptureMemo, MemoCardOnTopOfTheMemoFile)
 {
-    const CaptureCase &c = GetParam();
+    const CaptureCase &c = Case();
     if (c.memoText != "-")
         WriteInBase("tavimemo.stk", c.memoText);
     if (!c.title.empty())
@@ -256,7 +279,7 @@ const std::string Head = std::string("@\r\n") + ClockStamp + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptureMemo,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         CaptureCase{"SelectionIntoMissingMemoFile", false, "-", "", "", "clipboard " + ScriptText("そのまま"),
                     "select 1 0 1 5\nmenu 40037", Head + "\r\n\r\n選んだ表ソ\r\n", "2,0"},
         // A text ending with a line break leaves one empty line before the former first card.
@@ -273,11 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "select 2 0 2 3\nmenu 40037", Head + "件名表\r\n\r\n旧札表\r\n" + OldCard, "2,3"},
         CaptureCase{"ClipboardInTheMemoFileItself", true, OldCard, "", "", "clipboard " + ScriptText("クリップ能"),
                     "key Ctrl+Shift+V", Head + "\r\n\r\nクリップ能\r\n" + OldCard, "2,0"}),
-    [](const ::testing::TestParamInfo<CaptureCase> &info) { return std::string(info.param.name); });
+        ::testing::ValuesIn(HostProfiles)),
+    CaseAndProfileName());
 
 // F12 inside a line: the line is broken at the caret, the card goes between its two halves,
 // the caret on the card's title line; nothing is started, the clipboard stays.
-TEST_F(MemoScenario, ClipboardCardInsideALineByShortcut)
+TEST_P(MemoScenario, ClipboardCardInsideALineByShortcut)
 {
     temp_.Write("札.stk", OldCard);
     Dump main = Run("clipboard " + ScriptText("貼る表\r\n本文ソ") + "\ncaret 2 1\nkey F12\n", temp_.File("札.stk"));
@@ -301,14 +325,14 @@ struct ScheduleCase {
 
 void PrintTo(const ScheduleCase &c, std::ostream *os) { *os << c.name; }
 
-class TodaySchedule : public MemoScenario, public ::testing::WithParamInterface<ScheduleCase> {};
+class TodaySchedule : public MemoCases<ScheduleCase> {};
 
 // The schedule file opens in a new host and the caret stands at the start of the first line
 // that begins with today's MM/DD, on whatever day the clock says; a line with a blank before
 // the date, or the date without its zeros, is not today's; a missing file is created empty.
 TEST_P(TodaySchedule, CaretOnTheFirstLineForToday)
 {
-    const ScheduleCase &c = GetParam();
+    const ScheduleCase &c = Case();
     if (c.schedule != "-")
         WriteInBase("nissi.stk", c.schedule);
     temp_.Write("札.stk", OldCard);
@@ -328,7 +352,7 @@ TEST_P(TodaySchedule, CaretOnTheFirstLineForToday)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TodaySchedule,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         ScheduleCase{"FirstOfTwoOnFirstMarch", "2024/03/01 09:00:00",
                      "予定表\r\n02/29 閏日\r\n03/01 会議表\r\n03/01 二つ目\r\n", "key F5", "2,0"},
         ScheduleCase{"BlankOrShortDateIsNotToday", "2024/03/01 09:00:00",
@@ -338,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "menu 40041", "1,0"},
         ScheduleCase{"LeapDay", "2024/02/29 00:00:00", "02/28 前日\r\n02/29 閏日\r\n03/01 翌日\r\n",
                      "key F5", "1,0"}),
-    [](const ::testing::TestParamInfo<ScheduleCase> &info) { return std::string(info.param.name); });
+        ::testing::ValuesIn(HostProfiles)),
+    CaseAndProfileName());
 
 // ---- opening files ----
 
@@ -346,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 // when it is the current document; a name typed into the open-file dialog that does not exist
 // is taken, and the host starts on it without creating it; a cancelled dialog starts nothing.
 // No code is left pending.
-TEST_F(MemoScenario, FilesOpenInNewHosts)
+TEST_P(MemoScenario, FilesOpenInNewHosts)
 {
     WriteInBase("QiroOrvel.stk", OldCard);
     struct Case {
@@ -394,7 +419,7 @@ TEST_F(MemoScenario, FilesOpenInNewHosts)
 // A folder stored with a closing backslash (as a drive root is) gets no second one; a folder
 // whose file path is exactly 259 bytes is used; one byte more refuses with the base-folder box,
 // owned by the editor: no file, no host, no code.
-TEST_F(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
+TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
 {
     std::string fits = temp_.Path() + "\\";
     while (fits.size() < 246) fits += "f";
@@ -447,7 +472,7 @@ namespace {
 // The user's host cannot start another one (here its executable has gone from its folder by
 // the time the card is passed): the card goes back where it was, selected as before, the status
 // bar says so, and no code is left for another window to run later.
-TEST_F(MemoScenario, CardStaysWhenNoHostStarts)
+TEST_P(MemoScenario, CardStaysWhenNoHostStarts)
 {
     std::string hostDir = temp_.File("host 表");
     ASSERT_TRUE(CreateDirectoryA(hostDir.c_str(), NULL));
@@ -482,3 +507,6 @@ TEST_F(MemoScenario, CardStaysWhenNoHostStarts)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MemoScenario, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
