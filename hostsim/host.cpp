@@ -512,10 +512,9 @@ void Host::Close(Editor *editor)
         }
         delete editor;
         // The tab shown next becomes the active document.
-        if (wasCurrent && current_ && !frameEmpty) {
-            Editor *next = current_;
-            current_ = nullptr;
-            Activate(next);
+        if (wasCurrent && current_ && current_->frame_ == frame && !frameEmpty) {
+            Report(current_, EventDocumentSwitched);
+            current_->SetStatus(current_->status_);
         }
         if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
         return;

@@ -113,8 +113,9 @@ Editor *Current() { return Host::Instance().Current(); }
 // Every script of this process (a host of profile sdk also runs the scripts handed to it).
 std::vector<Script *> &LiveScripts()
 {
-    static std::vector<Script *> live;
-    return live;
+    // Kept to the very end: scripts handed over to this host go with the program's statics.
+    static std::vector<Script *> *live = new std::vector<Script *>;
+    return *live;
 }
 
 // One watcher answers the thread's message boxes, whichever script queued the answer.

@@ -333,11 +333,14 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
     EXPECT_EQ(SendMessageA(view, MsgGetLineCount, 1, 0), 2);
 
     reports.clear();
-    host.Close(b); // not the current tab, not the last document
-    host.Close(a);
+    host.Close(a); // the current tab, not the last document: b is shown next
+    EXPECT_EQ(host.Current(), b);
+    EXPECT_TRUE(IsWindow(view));
+    host.Close(b);
     EXPECT_FALSE(IsWindow(view));
-    ASSERT_EQ(Bits(), (std::vector<UINT>{EventDocumentClosing, EventClosed}));
-    EXPECT_EQ(reports[1].window, (HWND) nullptr);
+    ASSERT_EQ(Bits(), (std::vector<UINT>{EventDocumentClosing, EventDocumentSwitched, EventClosed}));
+    EXPECT_EQ(reports[1].window, view);
+    EXPECT_EQ(reports[2].window, (HWND) nullptr);
     harness::PumpMessages();
 }
 
