@@ -134,7 +134,10 @@ std::shared_ptr<BoxWatcher> ThreadBoxWatcher()
 void CancelUnansweredSaveAs()
 {
     static HWND cancelled = nullptr;
-    if (!Host::Instance().SaveAsOpen()) return;
+    if (!Host::Instance().SaveAsOpen()) {
+        cancelled = nullptr;
+        return;
+    }
     for (Script *s : LiveScripts())
         if (s->NextIsDialogVerb()) return;
     HWND dialog = TopDialog();
