@@ -227,3 +227,52 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
             << c.profile << " " << c.answer;
     }
 }
+
+// A hand-over that arrives while a dialog's modal loop runs waits for the program's own loop:
+// the tab opens once the dialog has closed. The test plays the started host: it starts
+// hostsim.exe on b.txt in the running host's session while the dialog is open.
+TEST(HostsimSdk, HandOverWaitsWhileADialogIsOpen)
+{
+    harness::TempDir dir;
+    dir.Write("b.txt", "B");
+    dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\n");
+    ChildScript child(dir.File("child.txt"));
+    const std::string session = "test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    SetEnvironmentVariableA("HOSTSIM_SESSION", session.c_str());
+    std::string script = "test-dialog form\n"
+                         "dlg dump " + Arg(dir.File("open")) + "\n"
+                         "sleep 5000\n"
+                         "dlg dump " + Arg(dir.File("before")) + "\n"
+                         "dlg click 2\n"
+                         "wait-children 30\n"
+                         "dump " + Arg(dir.File("after")) + "\n"
+                         "quit\n";
+    DWORD handedCode = 99;
+    bool handedBeforeTheDialogClosed = false;
+    std::thread starter([&] {
+        for (int waited = 0; waited < 30000 && harness::ReadDump(dir.File("open")).Get("windows").empty(); waited += 50)
+            Sleep(50);
+        std::string line = "\"" + harness::BuildDir() + "\\hostsim.exe\" --profile sdk \"" + dir.File("b.txt") + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+        WaitForSingleObject(pi.hProcess, 20000);
+        GetExitCodeProcess(pi.hProcess, &handedCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        handedBeforeTheDialogClosed = harness::ReadDump(dir.File("before")).Get("windows").empty();
+    });
+    int code = harness::RunHostsim(script, {"--profile", "sdk"}, 60);
+    starter.join();
+    SetEnvironmentVariableA("HOSTSIM_SESSION", nullptr);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(handedCode, 0u); // handed over and ended
+    ASSERT_TRUE(handedBeforeTheDialogClosed) << "the started host took too long to test the rule";
+    EXPECT_EQ(harness::ReadDump(dir.File("before")).Get("windows"), "1");
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.Get("windows"), "2");
+    EXPECT_EQ(after.Get("wait-children"), "done");
+    EXPECT_EQ(harness::ReadDump(dir.File("child")).Get("cmdline"), after.Get("cmdline"));
+    EXPECT_EQ(harness::ReadDump(dir.File("child")).text, "B");
+}
