@@ -85,7 +85,7 @@ TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
 }
 
 // Kind 1 counts x in ANSI bytes (表 and ソ take two each) and kind 2 is the logical line in
-// UTF-16 units; the spec profile counts kind 1 in units and kind 2 from the document start.
+// UTF-16 units; profile `spec` counts kind 1 in units and kind 2 from the document start.
 TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
 {
     const std::string text = "表ソa\r\nb表";
@@ -196,7 +196,7 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
     }
 }
 
-// The user's typing follows the Insert key too; the spec profile has no overwrite mode.
+// The user's typing follows the Insert key too; profile `spec` has no overwrite mode.
 TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
 {
     for (const char *name : {"spec", "sdk"}) {

@@ -192,7 +192,7 @@ TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
 }
 
 // Save on a never-saved document opens Save As: a dialog verb answers it, else it is cancelled
-// at once; the spec profile leaves such a document alone.
+// at once; profile `spec` leaves such a document alone.
 TEST(HostsimSdk, SaveOfANeverSavedDocument)
 {
     struct Case {
@@ -220,7 +220,7 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
         EXPECT_EQ(d.Get("modified"), c.written ? "0" : "1") << c.profile << " " << c.answer;
         EXPECT_EQ(dir.Read("新.txt"), c.written ? "表" : "") << c.profile << " " << c.answer;
         std::vector<std::string> errors = d.All("error");
-        // Only the spec profile's save fails; a cancelled Save As takes no time-out.
+        // The save verb fails where nothing was saved; a cancelled Save As takes no time-out.
         EXPECT_EQ(errors, std::string(c.profile) == "spec" || !c.answer
                               ? std::vector<std::string>{"save: not saved"}
                               : std::vector<std::string>{})
