@@ -464,7 +464,11 @@ void Host::Activate(Editor *editor)
         current_ = editor;
         if (before != editor && before && IndexOf(before) && before->frame_ == editor->frame_)
             Report(editor, EventDocumentSwitched);
-        if (before != editor) editor->SetStatus(editor->status_);
+        if (before != editor) {
+            // The frame shows the current tab's name and status.
+            SetWindowTextA(editor->frame_, editor->path_.empty() ? "(無題)" : editor->path_.c_str());
+            editor->SetStatus(editor->status_);
+        }
         if (GetForegroundWindow() != editor->frame_) SetForegroundWindow(editor->frame_);
         if (GetFocus() != editor->window_) SetFocus(editor->window_);
         return;

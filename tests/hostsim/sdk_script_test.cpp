@@ -39,6 +39,22 @@ std::vector<std::string> EventsOf(const harness::Dump &d, const std::string &win
     return out;
 }
 
+// Clears an inherited variable for a test's scope (a run under HOSTSIM_PROFILE=sdk has it).
+struct Unset {
+    explicit Unset(const char *name) : name_(name)
+    {
+        char value[MAX_PATH] = "";
+        DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+        had_ = n > 0 && n < sizeof value;
+        if (had_) value_ = value;
+        SetEnvironmentVariableA(name, nullptr);
+    }
+    ~Unset() { SetEnvironmentVariableA(name_, had_ ? value_.c_str() : nullptr); }
+    const char *name_;
+    bool had_;
+    std::string value_;
+};
+
 } // namespace
 
 // The hand-over's file opens as a tab of the running host and the started process's child
@@ -103,8 +119,9 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
     } cases[] = {
         {{"--profile", "sdk"}, true, "sdk", "1"},
         {{"--profile", "sdk", "--own-process"}, false, "sdk", "0"},
-        {{}, false, "spec", "0"},
+        {{}, false, "spec", "0"}, // the default
     };
+    Unset profile("HOSTSIM_PROFILE"), ownProcess("HOSTSIM_OWN_PROCESS");
     for (const Case &c : cases) {
         harness::TempDir dir;
         dir.Write("b.txt", "B");
