@@ -425,3 +425,36 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
     host.Close(e);
     harness::PumpMessages();
 }
+
+// With the host's "do not share process between documents" option every document has a frame
+// and view of its own: opening or activating another moves the focus, no tab is switched.
+TEST(HostProfiles, SdkOwnProcessGivesEachDocumentItsOwnFrame)
+{
+    ProfileScope profile("sdk", true);
+    EXPECT_FALSE(hostsim::ActiveProfile().tabs);
+    EXPECT_FALSE(hostsim::ActiveProfile().shareProcess);
+    harness::TempDir dir;
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    hostsim::Editor *a = host.Open(dir.File("a.stk"));
+    hostsim::Editor *b = host.Open(dir.File("b.stk"));
+    ASSERT_NE(a->Frame(), b->Frame());
+    ASSERT_NE(a->Window(), b->Window());
+    EXPECT_EQ(GetParent(b->Window()), b->Frame());
+    EXPECT_EQ(GetFocus(), b->Window());
+    std::vector<UINT> toB, toA;
+    for (const Report &r : reports) (r.window == b->Window() ? toB : toA).push_back(r.bits);
+    EXPECT_EQ(toB, (std::vector<UINT>{EventOpenedNewFrame, EventActivated}));
+    EXPECT_EQ(toA, (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated, EventFocusLost}));
+    reports.clear();
+    host.Activate(a);
+    EXPECT_EQ(GetFocus(), a->Window());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].window, b->Window());
+    EXPECT_EQ(reports[0].bits, (UINT)EventFocusLost);
+    EXPECT_EQ(reports[1].window, a->Window());
+    EXPECT_EQ(reports[1].bits, (UINT)EventActivated);
+    host.Close(b);
+    host.Close(a);
+    harness::PumpMessages();
+}
