@@ -464,7 +464,11 @@ void Host::Activate(Editor *editor)
         current_ = editor;
         if (before != editor && before && IndexOf(before) && before->frame_ == editor->frame_)
             Report(editor, EventDocumentSwitched);
-        if (before != editor) editor->SetStatus(editor->status_);
+        if (before != editor) {
+            // The frame shows the current tab's name and status.
+            SetWindowTextA(editor->frame_, editor->path_.empty() ? "(無題)" : editor->path_.c_str());
+            editor->SetStatus(editor->status_);
+        }
         if (GetForegroundWindow() != editor->frame_) SetForegroundWindow(editor->frame_);
         if (GetFocus() != editor->window_) SetFocus(editor->window_);
         return;
@@ -512,10 +516,9 @@ void Host::Close(Editor *editor)
         }
         delete editor;
         // The tab shown next becomes the active document.
-        if (wasCurrent && current_ && !frameEmpty) {
-            Editor *next = current_;
-            current_ = nullptr;
-            Activate(next);
+        if (wasCurrent && current_ && current_->frame_ == frame && !frameEmpty) {
+            Report(current_, EventDocumentSwitched);
+            current_->SetStatus(current_->status_);
         }
         if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
         return;

@@ -278,6 +278,7 @@ int RunHostProgram(int argc, char **argv)
         DispatchMessageA(&msg);
         host.EndLoopDispatch();
     }
+    EndHostedScripts();
     while (!host.Editors().empty()) host.Close(host.Editors().back());
     MarkChildScriptDone();
     return code;

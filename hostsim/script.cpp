@@ -113,8 +113,9 @@ Editor *Current() { return Host::Instance().Current(); }
 // Every script of this process (a host of profile sdk also runs the scripts handed to it).
 std::vector<Script *> &LiveScripts()
 {
-    static std::vector<Script *> live;
-    return live;
+    // Kept to the very end: scripts handed over to this host go with the program's statics.
+    static std::vector<Script *> *live = new std::vector<Script *>;
+    return *live;
 }
 
 // One watcher answers the thread's message boxes, whichever script queued the answer.
@@ -133,7 +134,10 @@ std::shared_ptr<BoxWatcher> ThreadBoxWatcher()
 void CancelUnansweredSaveAs()
 {
     static HWND cancelled = nullptr;
-    if (!Host::Instance().SaveAsOpen()) return;
+    if (!Host::Instance().SaveAsOpen()) {
+        cancelled = nullptr;
+        return;
+    }
     for (Script *s : LiveScripts())
         if (s->NextIsDialogVerb()) return;
     HWND dialog = TopDialog();
@@ -277,7 +281,11 @@ void VerbWaitChildren(Script &script, const VerbArgs &a)
     script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
 }
 
-void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
+void VerbSleep(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
+    else Sleep((DWORD)a.Num(0));
+}
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
@@ -450,7 +458,6 @@ const std::wstring &VerbArgs::Text(size_t i) const
 }
 
 std::string VerbArgs::Ansi(size_t i) const { return WideToAnsi(Text(i)); }
-std::string VerbArgs::Utf8(size_t i) const { return WideToUtf8(Text(i)); }
 int VerbArgs::Num(size_t i) const { return _wtoi(Text(i).c_str()); }
 
 void MakeFolders(const std::wstring &dir)

@@ -119,6 +119,12 @@ void TakeHandOvers(bool open)
     }
 }
 
+void EndHostedScripts()
+{
+    hosted.clear();
+    arrived.clear();
+}
+
 int UnfinishedHostedScripts(const Script *asking)
 {
     TakeHandOvers(false); // a host that handed over and exited has its request waiting here

@@ -30,4 +30,7 @@ void TakeHandOvers(bool open);
 // not finished, and hand-overs taken but not yet opened.
 int UnfinishedHostedScripts(const Script *asking);
 
+// At the end of the program: the scripts handed over go before the windows they used.
+void EndHostedScripts();
+
 } // namespace hostsim

@@ -85,7 +85,7 @@ TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
 }
 
 // Kind 1 counts x in ANSI bytes (表 and ソ take two each) and kind 2 is the logical line in
-// UTF-16 units; the spec profile counts kind 1 in units and kind 2 from the document start.
+// UTF-16 units; profile `spec` counts kind 1 in units and kind 2 from the document start.
 TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
 {
     const std::string text = "表ソa\r\nb表";
@@ -196,7 +196,7 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
     }
 }
 
-// The user's typing follows the Insert key too; the spec profile has no overwrite mode.
+// The user's typing follows the Insert key too; profile `spec` has no overwrite mode.
 TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
 {
     for (const char *name : {"spec", "sdk"}) {
@@ -333,11 +333,14 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
     EXPECT_EQ(SendMessageA(view, MsgGetLineCount, 1, 0), 2);
 
     reports.clear();
-    host.Close(b); // not the current tab, not the last document
-    host.Close(a);
+    host.Close(a); // the current tab, not the last document: b is shown next
+    EXPECT_EQ(host.Current(), b);
+    EXPECT_TRUE(IsWindow(view));
+    host.Close(b);
     EXPECT_FALSE(IsWindow(view));
-    ASSERT_EQ(Bits(), (std::vector<UINT>{EventDocumentClosing, EventClosed}));
-    EXPECT_EQ(reports[1].window, (HWND) nullptr);
+    ASSERT_EQ(Bits(), (std::vector<UINT>{EventDocumentClosing, EventDocumentSwitched, EventClosed}));
+    EXPECT_EQ(reports[1].window, view);
+    EXPECT_EQ(reports[2].window, (HWND) nullptr);
     harness::PumpMessages();
 }
 
@@ -420,5 +423,38 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
     EXPECT_EQ(e->Path(), "");
     EXPECT_TRUE(e->Doc().Modified());
     host.Close(e);
+    harness::PumpMessages();
+}
+
+// With the host's "do not share process between documents" option every document has a frame
+// and view of its own: opening or activating another moves the focus, no tab is switched.
+TEST(HostProfiles, SdkOwnProcessGivesEachDocumentItsOwnFrame)
+{
+    ProfileScope profile("sdk", true);
+    EXPECT_FALSE(hostsim::ActiveProfile().tabs);
+    EXPECT_FALSE(hostsim::ActiveProfile().shareProcess);
+    harness::TempDir dir;
+    RecordingPlugin plugin;
+    hostsim::Host &host = hostsim::Host::Instance();
+    hostsim::Editor *a = host.Open(dir.File("a.stk"));
+    hostsim::Editor *b = host.Open(dir.File("b.stk"));
+    ASSERT_NE(a->Frame(), b->Frame());
+    ASSERT_NE(a->Window(), b->Window());
+    EXPECT_EQ(GetParent(b->Window()), b->Frame());
+    EXPECT_EQ(GetFocus(), b->Window());
+    std::vector<UINT> toB, toA;
+    for (const Report &r : reports) (r.window == b->Window() ? toB : toA).push_back(r.bits);
+    EXPECT_EQ(toB, (std::vector<UINT>{EventOpenedNewFrame, EventActivated}));
+    EXPECT_EQ(toA, (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated, EventFocusLost}));
+    reports.clear();
+    host.Activate(a);
+    EXPECT_EQ(GetFocus(), a->Window());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].window, b->Window());
+    EXPECT_EQ(reports[0].bits, (UINT)EventFocusLost);
+    EXPECT_EQ(reports[1].window, a->Window());
+    EXPECT_EQ(reports[1].bits, (UINT)EventActivated);
+    host.Close(b);
+    host.Close(a);
     harness::PumpMessages();
 }
