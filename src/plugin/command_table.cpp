@@ -6,12 +6,33 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "base/plugin_state.h"
+#include "lists/favorites.h"
+#include "memo/settings_dialog.h"
+#include "memo/settings_store.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 namespace {
 
 // `window` only owns the dialogs a handler opens; the handlers act on EditorWindow.
 typedef void (*CommandHandler)(HWND window);
+
+// The settings dialog; after a confirmed OK this process works with the new values at once:
+// the own-shortcut flag and the shortcut rule on the editor window first, then the others.
+void CmdSettings(HWND window)
+{
+    if (ShowSettingsDialog(window) != IDOK)
+        return;
+    SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
+    flags.OwnShortcuts = GetFlag(ValueIsDefaultOn);
+    if (IsWindow(PluginState.EditorWindow))
+        UpdateShortcuts(PluginState.EditorWindow);
+    flags.AutoSave = GetFlag(ValueIsAutoSave);
+    flags.JumpSelectsTitle = GetFlag(ValueIsJumpTitle);
+    flags.JumpScrollsToTop = GetFlag(ValueIsJumpTop);
+    flags.UsePathVariable = GetFlag(ValueIsEnvUse);
+}
 
 struct CommandRow {
     int id;
@@ -34,11 +55,11 @@ const CommandRow Commands[] = {
     {IDM_STK_LIST_JUMP, NULL},
     {IDM_PASS_CARD, NULL},
     {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
-    {IDM_SETTINGS, NULL},
+    {IDM_SETTINGS, CmdSettings},
     {IDM_MEMO_FROM_SELECTION, NULL},
     {IDM_MEMO_FROM_CLIPBOARD, NULL},
     {IDM_OPEN_STK, NULL},
-    {IDM_FAVORITES, NULL},
+    {IDM_FAVORITES, [](HWND window) { CmdFavorites(window); }},
     {IDM_TODAY_SCHEDULE, NULL},
     {IDM_TODO_LIST, NULL},
     {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }},

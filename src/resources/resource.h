@@ -56,3 +56,19 @@
 #define IDM_CYCLE_PINS 40050
 #define IDM_SET_PIN 40051
 #define CmdLast 40051
+
+// The favourites window (115) and its context menu (116).
+#define IDC_FAVORITES_LIST 1008
+#define IDM_FAV_OPEN 40004
+#define IDM_FAV_REMOVE 40005
+#define IDM_FAV_ADD 40006
+
+// The settings dialog (111).
+#define IDC_MENU_AT_MOUSE 1002
+#define IDC_MENU_AT_CARET 1003
+#define IDC_BASE_DIR 1004
+#define IDC_BROWSE_BASE_DIR 1006
+#define IDC_OWN_SHORTCUTS 1007
+#define IDC_JUMP_SELECTS_TITLE 1008
+#define IDC_JUMP_SCROLLS_TO_TOP 1009
+#define IDC_USE_PATH_VARIABLE 1010
