@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "hostsim/box_watch.h"
+#include "hostsim/program.h"
 
 namespace harness {
 
@@ -78,12 +79,17 @@ DialogDriver::DialogDriver(std::vector<DialogStep> steps) : impl_(new Impl)
 
 DialogDriver::~DialogDriver()
 {
-    impl_->stop = true;
-    impl_->worker.join();
+    Finish();
     delete impl_;
 }
 
-int DialogDriver::StepsRun() const { return impl_->ran; }
+int DialogDriver::Finish()
+{
+    impl_->stop = true;
+    if (impl_->worker.joinable())
+        impl_->worker.join();
+    return impl_->ran;
+}
 
 void Press(HWND dialog, int id)
 {
@@ -123,6 +129,40 @@ void PostKeyTo(HWND control, WPARAM key)
     UINT scan = MapVirtualKeyA((UINT)key, 0);
     PostMessageA(control, WM_KEYDOWN, key, 1 | (scan << 16));
     PostMessageA(control, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
+}
+
+POINT ChooseFromContextMenu(HWND dialog, HWND control, const std::string &keys)
+{
+    POINT at = {-1, -1};
+    DWORD thread = GetWindowThreadProcessId(dialog, NULL);
+    RECT frame;
+    GetWindowRect(control, &frame);
+    PostMessageA(dialog, WM_CONTEXTMENU, (WPARAM)control, MAKELPARAM(frame.left + 5, frame.top + 5));
+    std::vector<HWND> menus;
+    if (!WaitFor([&] { return !(menus = hostsim::ThreadWindows(thread, "#32768")).empty(); }, 5000))
+        return at;
+    RECT shown;
+    GetWindowRect(menus[0], &shown);
+    at.x = shown.left;
+    at.y = shown.top;
+    if (keys.empty()) {
+        Sleep(30);
+        PostMessageA(menus[0], WM_KEYDOWN, VK_ESCAPE, 1);
+    } else {
+        hostsim::TypeMenuKeys(thread, keys);
+    }
+    WaitFor([&] { return hostsim::ThreadWindows(thread, "#32768").empty(); }, 5000);
+    return at;
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms)
+{
+    for (int waited = 0; waited <= ms; waited += 20) {
+        if (done())
+            return true;
+        Sleep(20);
+    }
+    return false;
 }
 
 void WaitClosed(HWND dialog)

@@ -20,7 +20,8 @@ public:
     ~DialogDriver(); // waits for the steps; a dialog still open after them is cancelled
     DialogDriver(const DialogDriver &) = delete;
     DialogDriver &operator=(const DialogDriver &) = delete;
-    int StepsRun() const; // how many steps found their dialog
+    // Lets the step that is running end, stops, and says how many steps found their dialog.
+    int Finish();
 private:
     struct Impl;
     Impl *impl_;
@@ -37,6 +38,14 @@ bool IsChecked(HWND dialog, int id);
 void PostKeyTo(HWND control, WPARAM key);   // a key without modifiers, down and up
 void WaitClosed(HWND dialog);   // until the dialog is gone (at most 10 s)
 void WaitDisabled(HWND dialog); // until a window it owns has opened in front of it
+
+// Opens the dialog's context menu as a right click on `control` does, notes where the menu
+// appeared and types the access keys into it; an empty `keys` dismisses it with Esc. Returns
+// once the menu has closed; {-1, -1} when none opened.
+POINT ChooseFromContextMenu(HWND dialog, HWND control, const std::string &keys);
+
+// Polls `done` until it holds (true) or `ms` have passed (false).
+bool WaitFor(const std::function<bool()> &done, int ms = 10000);
 
 // The folder browser (SHBrowseForFolderA) of this thread: its tree control's id.
 enum { BrowserTreeId = 0x3741, BrowserTitleId = 0x3742 };

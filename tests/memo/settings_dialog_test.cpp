@@ -112,7 +112,7 @@ protected:
         size_t count = steps.size();
         DialogDriver driver(std::move(steps));
         DispatchCommand(owner, IDM_SETTINGS);
-        EXPECT_EQ(driver.StepsRun(), (int)count);
+        EXPECT_EQ(driver.Finish(), (int)count);
     }
     TempDir temp_;
 };
@@ -191,6 +191,7 @@ TEST_F(SettingsDialog, WithoutAnEditorWindowTheMessageIsABoxOwnedByTheDialog)
                           }},
                          {IDC_BASE_DIR, [&](HWND d) { Press(d, IDCANCEL); }}});
     EXPECT_EQ(PlugInProc(NULL, 2305, 0, 0), 1);
+    EXPECT_EQ(driver.Finish(), 2);
     std::vector<ShownBox> shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "QiroOrvel");
@@ -407,7 +408,7 @@ TEST_F(SettingsDialog, PropertiesQueryOpensTheSameDialogAndAnswersOne)
                                   Press(d, button);
                               }}});
         EXPECT_EQ(PlugInProc(editor.Window(), 2305, 0, 0), 1);
-        EXPECT_EQ(driver.StepsRun(), 1);
+        EXPECT_EQ(driver.Finish(), 1);
         EXPECT_EQ(caption, "QiroOrvel");
         EXPECT_EQ(StoredDword("IsJumpTop"), button == IDOK ? 1 : -1);
         EXPECT_EQ(PluginState.SettingsSnapshot.JumpScrollsToTop, button == IDOK ? 1 : 0);
