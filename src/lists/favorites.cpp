@@ -4,8 +4,8 @@
 #include "lists/favorites.h"
 
 #include <commctrl.h>
+#include <stdlib.h>
 #include <string.h>
-#include <vector>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -113,18 +113,21 @@ StoredFavorite ReadFavorite(HKEY key, const char *name, char (&path)[PathBytes])
     if (RegQueryValueExA(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
         type != REG_SZ || size == 0)
         return FavoriteEnd;
-    std::vector<char> data(size + 1, '\0');
+    char *data = (char *)malloc(size);
+    if (!data)
+        return FavoriteTooLong; // only this entry is lost
     DWORD got = size;
-    if (RegQueryValueExA(key, name, NULL, &type, (BYTE *)data.data(), &got) != ERROR_SUCCESS ||
-        type != REG_SZ || got > size)
-        return FavoriteEnd;
-    size_t length = strnlen(data.data(), got); // the data need not hold a NUL
-    if (length == 0)
-        return FavoriteEnd;
-    if (length > PathBytes - 1)
-        return FavoriteTooLong;
-    TextCopyN(path, PathBytes, data.data(), length);
-    return FavoriteRead;
+    StoredFavorite result = FavoriteEnd;
+    if (RegQueryValueExA(key, name, NULL, &type, (BYTE *)data, &got) == ERROR_SUCCESS &&
+        type == REG_SZ && got <= size) {
+        size_t length = strnlen(data, got); // the data need not hold a NUL
+        if (length > PathBytes - 1)
+            result = FavoriteTooLong;
+        else if (length > 0 && TextCopyN(path, PathBytes, data, length))
+            result = FavoriteRead;
+    }
+    free(data);
+    return result;
 }
 
 // Shows menu 116 at `at`, owned by the list; the chosen command or 0.

@@ -395,3 +395,45 @@ TEST_F(FavoritesWindow, ContextMenuOpensAtTheListCornerOrAtTheMouse)
         EXPECT_TRUE(stayedOpen); // a dismissed menu leaves the window open
     }
 }
+
+// Through hostsim.exe with the shipped DLL: the window from the command menu and Enter on the
+// first entry, which a new host opens; on a deleted file Enter closes the window and nothing
+// starts, with no box.
+TEST(FavoritesThroughHost, EnterOnTheFirstEntryStartsAHostOnItOrNothingWhenItIsGone)
+{
+    TempDir dir;
+    std::string present = dir.File("表 ソ.stk"), gone = dir.File("消えた.stk");
+    dir.Write("表 ソ.stk", "@\r\n");
+    dir.Write("cards.stk", "@\r\n");
+    dir.Write("child.script", "dump " + ScriptArg(dir.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "file present" : "file deleted");
+        ResetSettings();
+        Store({exists ? present : gone, dir.File("cards.stk")});
+        std::string shown = dir.File(exists ? "shown1" : "shown2"), after = dir.File(exists ? "after1" : "after2");
+        std::string script = "menu 40040\n"
+                             "dlg dump " + ScriptArg(shown) + "\n"
+                             "dlg key Enter\n"
+                             "wait-children 30\n"
+                             "dump " + ScriptArg(after) + "\n"
+                             "quit\n";
+        ASSERT_EQ(RunHostsim(script, {dir.File("cards.stk")}, 60), 0);
+        Dump dialog = ReadDialogDump(shown);
+        EXPECT_EQ(dialog.Get("caption"), Utf8(Wide("お気に入り")));
+        EXPECT_EQ(dialog.Get("owner"), "editor:1");
+        EXPECT_EQ(dialog.Get("focus"), "control:1008");
+        Dump host = ReadDump(after);
+        EXPECT_EQ(host.All("box").size(), 0u);
+        std::vector<std::string> children = host.All("child");
+        if (exists) {
+            ASSERT_EQ(children.size(), 1u);
+            EXPECT_NE(children[0].find(Utf8(Wide("\"" + present + "\""))), std::string::npos) << children[0];
+            EXPECT_EQ(ReadDump(dir.File("child")).Get("path"), Utf8(Wide(present)));
+        } else {
+            EXPECT_EQ(children.size(), 0u);
+        }
+    }
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    ResetSettings();
+}

@@ -414,3 +414,59 @@ TEST_F(SettingsDialog, PropertiesQueryOpensTheSameDialogAndAnswersOne)
         EXPECT_EQ(PluginState.SettingsSnapshot.JumpScrollsToTop, button == IDOK ? 1 : 0);
     }
 }
+
+// The whole road through hostsim.exe with the shipped DLL: the dialog from the command menu,
+// its controls in their tab order, the focus on OK, and OK applying the shortcuts at once.
+TEST(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string base = dir.File("基 表");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), NULL));
+    dir.Write("cards.stk", CardText);
+    std::string script = "caret 5 1\n"
+                         "key Ctrl+B\n"
+                         "menu 40036\n"
+                         "dlg dump " + ScriptArg(dir.File("shown")) + "\n"
+                         "dlg set 1004 " + ScriptArg(base) + "\n"
+                         "dlg click 1007\n"
+                         "dlg click 1003\n"
+                         "dlg click 1\n"
+                         "caret 6 1\n"
+                         "key Ctrl+B\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {dir.File("cards.stk")}, 60), 0);
+
+    Dump shown = ReadDialogDump(dir.File("shown"));
+    EXPECT_EQ(shown.Get("caption"), "QiroOrvel");
+    EXPECT_EQ(shown.Get("owner"), "editor:1");
+    EXPECT_EQ(shown.Get("focus"), "control:1");
+    std::vector<std::string> controls;
+    for (const std::string &line : shown.All("control")) {
+        // ID|CLASS|TEXT|CHECKED without the class
+        size_t first = line.find('|'), second = line.find('|', first + 1);
+        std::string id = line.substr(0, first);
+        if (id == "-1" || id == "65535")
+            id = "none"; // a control without an id (docs/hostsim.md names 65535, the dump -1)
+        controls.push_back(id + "|" + line.substr(second + 1));
+    }
+    auto u = [](const char *ansi) { return Utf8(Wide(ansi)); };
+    EXPECT_EQ(controls, (std::vector<std::string>{
+                            "1|OK|-", u("2|ｷｬﾝｾﾙ|-"), u("none|メニュー表示位置(&M)|-"),
+                            u("1002|マウスポインタ|1"), u("1003|カーソル位置|0"),
+                            u("none|STKファイル格納フォルダ(&S)|-"), "1004||-", "1006|...|-",
+                            u("1007|STK設定時に独自ショートカットを有効にする。(&K)|0"),
+                            u("1008|ジャンプの際にタイトルを選択(&T)|0"),
+                            u("1009|ジャンプの際に画面の先頭にスクロール(&J)|0"),
+                            u("1010|格納フォルダを %ORVELPATH% で登録(&E)|0")}));
+
+    Dump after = ReadDump(dir.File("after"));
+    EXPECT_EQ(after.Get("selection"), "4,0-8,0"); // the second card, by the plug-in's Ctrl+B
+    EXPECT_EQ(after.Get("keys"), "Ctrl+B");       // only the first press reached the host
+    EXPECT_EQ(StoredDword("IsDefaultOn"), 1);
+    EXPECT_EQ(StoredDword("IsCaret"), 1);
+    EXPECT_EQ(StoredDword("IsJumpTitle"), 0);
+    EXPECT_EQ(StoredText("BaseDir"), base);
+    ResetSettings();
+}
