@@ -6,6 +6,7 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "lists/card_list.h"
 #include "resources/resource.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct CommandRow {
 };
 
 const CommandRow Commands[] = {
-    {IDM_SHOW_LIST, NULL},
+    {IDM_SHOW_LIST, [](HWND window) { CmdShowList(window); }},
     {IDM_INSERT_CARD_ABOVE, [](HWND) { CmdInsertCardAbove(); }},
     {IDM_INSERT_CARD_AT_TOP, [](HWND) { CmdInsertCardAtTop(); }},
     {IDM_MOVE_CARD_TO_TOP, [](HWND) { CmdMoveCardToTop(); }},
@@ -31,7 +32,7 @@ const CommandRow Commands[] = {
     {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }},
     {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }},
     {IDM_OPEN_MEMO, NULL},
-    {IDM_STK_LIST_JUMP, NULL},
+    {IDM_STK_LIST_JUMP, [](HWND window) { CmdStkListJump(window); }},
     {IDM_PASS_CARD, NULL},
     {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
     {IDM_SETTINGS, NULL},

@@ -56,3 +56,9 @@
 #define IDM_CYCLE_PINS 40050
 #define IDM_SET_PIN 40051
 #define CmdLast 40051
+
+// The card list (dialog 112) and its context menu (114).
+#define IDC_CARD_LIST 1000
+#define IDM_LIST_COPY_PASTE_NEW 40002
+#define IDM_LIST_COPY 40003
+#define IDM_LIST_COPY_INDEX 40007

@@ -1,0 +1,407 @@
+// The card list in process on the stand-in editor: the walk of the document as a table of
+// texts against rows, then the window itself driven from inside its own modal loop (keys
+// posted to whatever has the focus, a step per idle moment), its error boxes, its placement
+// in the settings and the two copy forms on the clipboard.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/plugin_state.h"
+#include "harness/harness.h"
+#include "hostsim/box_watch.h"
+#include "hostsim/host.h"
+#include "lists/card_list.h"
+#include "memo/settings_store.h"
+#include "plugin/command_table.h"
+#include "plugin/exports.h"
+#include "plugin/window_events.h"
+#include "resources/resource.h"
+
+using harness::TestEditor;
+
+namespace {
+
+struct Row {
+    std::string stamp, title;
+    int line;
+    bool operator==(const Row &o) const { return stamp == o.stamp && title == o.title && line == o.line; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Row &r)
+{
+    return out << "{" << harness::Utf8(harness::Wide(r.stamp)) << " | "
+               << harness::Utf8(harness::Wide(r.title)) << " | " << r.line << "}";
+}
+
+std::string ItemText(HWND list, int item, int column)
+{
+    char text[1024] = "";
+    LVITEMA lv = {};
+    lv.iSubItem = column;
+    lv.pszText = text;
+    lv.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&lv);
+    return text;
+}
+
+std::vector<Row> RowsOf(HWND list)
+{
+    std::vector<Row> rows;
+    int n = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        LVITEMA lv = {};
+        lv.mask = LVIF_PARAM;
+        lv.iItem = i;
+        SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&lv);
+        rows.push_back({ItemText(list, i, 0), ItemText(list, i, 1), (int)lv.lParam});
+    }
+    return rows;
+}
+
+// The selected row, -1 for none.
+int SelectedRow(HWND list)
+{
+    return (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+}
+
+// A bare report-view list with two columns in a window of its own.
+class BareList {
+public:
+    BareList()
+    {
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&classes);
+        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                                0, 0, 300, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        for (int c = 0; c < 2; ++c) {
+            LVCOLUMNA column = {};
+            column.mask = LVCF_WIDTH;
+            column.cx = 100;
+            SendMessageA(list_, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
+        }
+    }
+    ~BareList() { DestroyWindow(list_); }
+    HWND Window() const { return list_; }
+private:
+    HWND list_;
+};
+
+std::string Repeat(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Runs steps inside the list's own modal loop: a thread timer fires only when the queue is
+// empty, so whatever a step posted (keys) has been handled before the next step runs. A step
+// that opens a box is not re-entered from the box's own loop.
+class ListSteps {
+public:
+    typedef std::function<void(HWND dialog, HWND list)> Step;
+    explicit ListSteps(std::vector<Step> steps)
+    {
+        steps_ = std::move(steps);
+        next_ = 0;
+        busy_ = false;
+        seen_ = NULL;
+        timer_ = SetTimer(NULL, 0, 20, Tick);
+    }
+    ~ListSteps() { KillTimer(NULL, timer_); }
+    size_t Done() const { return next_; }
+    static HWND Dialog() { return seen_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (busy_)
+            return;
+        HWND dialog = NULL;
+        for (HWND w : hostsim::ThreadWindows(GetCurrentThreadId(), "#32770"))
+            if (GetDlgItem(w, IDC_CARD_LIST) && IsWindowVisible(w)) dialog = w;
+        if (!dialog)
+            return;
+        seen_ = dialog;
+        busy_ = true;
+        if (next_ < steps_.size())
+            steps_[next_++](dialog, GetDlgItem(dialog, IDC_CARD_LIST));
+        else
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); // every step done: close
+        busy_ = false;
+    }
+    static std::vector<Step> steps_;
+    static size_t next_;
+    static bool busy_;
+    static HWND seen_;
+    UINT_PTR timer_;
+};
+std::vector<ListSteps::Step> ListSteps::steps_;
+size_t ListSteps::next_;
+bool ListSteps::busy_;
+HWND ListSteps::seen_;
+
+// Posts a key to the window that has the focus, as the keyboard would.
+void Key(WPARAM vk)
+{
+    HWND focus = GetFocus();
+    PostMessageA(focus, WM_KEYDOWN, vk, 1);
+    PostMessageA(focus, WM_KEYUP, vk, 0xC0000001);
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(NULL)) return "<no clipboard>";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data) {
+        const char *p = (const char *)GlobalLock(data);
+        if (p) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutClipboard(const std::string &text)
+{
+    OpenClipboard(NULL);
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+DWORD StoredDword(const char *name, DWORD missing = 0xDEADBEEF)
+{
+    HKEY key;
+    DWORD value = missing, size = sizeof value;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return missing;
+    if (RegQueryValueExA(key, name, NULL, NULL, (BYTE *)&value, &size) != ERROR_SUCCESS)
+        value = missing;
+    RegCloseKey(key);
+    return value;
+}
+
+class CardList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness::ResetSettings();
+        PluginState.ModuleHandle = GetModuleHandleA(NULL); // this program holds the resources
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+        PluginState.PreselectStamp[0] = '\0';
+    }
+    void TearDown() override { harness::ResetSettings(); }
+};
+
+} // namespace
+
+// One read of the whole text, walked by the line-end and card-mark rules: stamp (at most 20
+// units), title and the mark's 0-based line for each listed card.
+TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
+{
+    const std::string stamp25 = "2004/05/01(10:20:30)abcde";
+    const std::string longTitle = Repeat("表", 300); // 600 bytes: cut behind 255 whole characters
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"CR LF", "@\r\n2004/05/01(10:20:30)\r\n表の札\r\nソ本文\r\n@\r\n2004/05/02(10:20:30)\r\n能\r\n",
+         {{"2004/05/01(10:20:30)", "表の札", 0}, {"2004/05/02(10:20:30)", "能", 4}}},
+        {"LF", "前\n@\nS1\nT1\n@\nS2\nT2", {{"S1", "T1", 1}, {"S2", "T2", 4}}},
+        {"CR", "@\rS1\rT1\rb\r@\rS2\r", {{"S1", "T1", 0}, {"S2", "", 4}}},
+        {"mixed", "a\r\n\r@\nS1\r\nT1\n\r\n@\rS2\nT2", {{"S1", "T1", 2}, {"S2", "T2", 6}}},
+        {"@ at the very end", "@\r\nS\r\nT\r\n@", {{"S", "T", 0}}},
+        {"@ and a break at the end", "@\r\nS\r\nT\r\n@\r\n", {{"S", "T", 0}}},
+        {"stamp line without a break", "@\r\nS\r\nT\r\n@\r\n2004/05/01(10:20:30)", {{"S", "T", 0}}},
+        {"stamp line with a break, nothing more", "@\r\n2004/05/01(10:20:30)\r\n",
+         {{"2004/05/01(10:20:30)", "", 0}}},
+        {"card right after a stamp line", "@\r\nS1\r\n@\r\nS2\r\nT2\r\n", {{"S1", "@", 0}, {"S2", "T2", 2}}},
+        {"'@ ' and 'x@' are no marks", "@ \r\nS\r\nT\r\nx@\r\nS\r\nT\r\n@@\r\nS\r\n", {}},
+        {"no card at all", "表ソ能\r\n", {}},
+        {"stamp line of 25 characters", "@\r\n" + stamp25 + "\r\nT\r\n", {{stamp25.substr(0, 20), "T", 0}}},
+        {"600-byte Japanese title", "@\r\nS\r\n" + longTitle + "\r\n", {{"S", longTitle.substr(0, 510), 0}}},
+        {"empty document", "", {}},
+    };
+    for (const Case &c : cases) {
+        TestEditor editor(c.text);
+        BareList list;
+        // An empty document has no text to read: the host answers a size of 0.
+        EXPECT_EQ(ScanCards(list.Window(), 0), c.text.empty() ? 0 : 1) << c.name;
+        EXPECT_EQ(RowsOf(list.Window()), c.rows) << c.name;
+        EXPECT_EQ(SelectedRow(list.Window()), c.rows.empty() ? -1 : 0) << c.name;
+    }
+}
+
+// The walk restores what it moved: caret, selection (none) and scroll, and redraw is the
+// caller's business.
+TEST_F(CardList, ScanLeavesCaretAndScrollAsTheyWere)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "@\r\n2004/05/01(10:20:" + std::to_string(10 + i) + ")\r\n表" + std::to_string(i) + "\r\n";
+    TestEditor editor(text, 0, 10);
+    editor.SetCaret(50, 1);
+    editor.SetScroll(45);
+    BareList list;
+    ASSERT_EQ(ScanCards(list.Window(), 0), 1);
+    EXPECT_EQ((int)RowsOf(list.Window()).size(), 40);
+    EXPECT_EQ(editor.Caret().y, 50);
+    EXPECT_EQ(editor.Caret().x, 1);
+    EXPECT_FALSE(editor.HasSelection());
+    EXPECT_EQ(editor.Scroll().y, 45);
+}
+
+// Preselection compares whole column-0 texts without regard to case; a stamp found nowhere
+// (such as one read from a 25-character stamp line) selects nothing.
+TEST_F(CardList, PreselectChoosesTheMatchingRowOrNone)
+{
+    const std::string text = "@\r\n2004/05/01(10:20:30)\r\nA\r\n@\r\nab/cd\r\nB\r\n@\r\n2004/05/01(10:20:30)zzzzz\r\nC\r\n";
+    struct Case { const char *stamp; int row; } cases[] = {
+        {"AB/CD", 1}, {"2004/05/01(10:20:30)", 0}, {"2004/05/01(10:20:30)zzzzz", -1}, {"nothing", -1},
+    };
+    for (const Case &c : cases) {
+        TestEditor editor(text);
+        BareList list;
+        lstrcpynA(PluginState.PreselectStamp, c.stamp, sizeof PluginState.PreselectStamp);
+        ASSERT_EQ(ScanCards(list.Window(), 1), 1);
+        EXPECT_EQ(SelectedRow(list.Window()), c.row) << c.stamp;
+    }
+}
+
+
+namespace {
+
+const char *const Five = "前書き\r\n"
+                         "@\r\n2004/05/01(10:00:00)\r\n表の札\r\n本文\r\n"
+                         "@\r\n2004/05/02(11:00:00)\r\nソの札\r\n"
+                         "@\r\n2004/05/03(12:00:00)\r\n能の札\r\n本文\r\n本文\r\n"
+                         "@\r\n2004/05/04(13:00:00)\r\n四\r\n"
+                         "@\r\n2004/05/05(14:00:00)\r\n五\r\n";
+// The mark lines of Five's cards.
+const int FiveMarks[] = {1, 5, 8, 13, 16};
+
+} // namespace
+
+// The opening: columns, title, the first row selected, and the editor left as it was
+// although the first selection jumped; redraw on again afterwards.
+TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
+{
+    TestEditor editor(Five);
+    editor.SetCaret(14, 2);
+    editor.SetScroll(3);
+    std::vector<Row> rows;
+    std::string caption, headers[2];
+    int widths[2] = {0, 0};
+    LONG style = 0, exStyle = 0;
+    HWND owner = NULL;
+    POINT caretInside = {-1, -1};
+    bool redrawInside = true;
+    {
+        ListSteps steps({[&](HWND dialog, HWND list) {
+            rows = RowsOf(list);
+            char text[512];
+            GetWindowTextA(dialog, text, sizeof text);
+            caption = text;
+            HWND header = (HWND)SendMessageA(list, LVM_GETHEADER, 0, 0);
+            for (int c = 0; c < 2; ++c) {
+                HDITEMA item = {};
+                item.mask = HDI_TEXT;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                SendMessageA(header, HDM_GETITEMA, c, (LPARAM)&item);
+                headers[c] = text;
+                widths[c] = (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0);
+            }
+            style = GetWindowLongA(list, GWL_STYLE);
+            exStyle = (LONG)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+            owner = GetWindow(dialog, GW_OWNER);
+            caretInside = editor.Caret();
+            redrawInside = editor.Redraw();
+        }});
+        EXPECT_EQ(DispatchCommand(editor.Window(), IDM_SHOW_LIST), 1);
+        EXPECT_EQ(steps.Done(), 1u);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].line, FiveMarks[i]);
+    EXPECT_EQ(rows[2], (Row{"2004/05/03(12:00:00)", "能の札", 8}));
+    EXPECT_EQ(caption, "Card: 5枚 無題");
+    EXPECT_EQ(headers[0], "登録日時");
+    EXPECT_EQ(headers[1], "タイトル");
+    EXPECT_EQ(widths[0], 120);
+    EXPECT_EQ(widths[1], 280);
+    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    EXPECT_TRUE(exStyle & LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(owner, editor.Window());
+    EXPECT_EQ(caretInside.y, 14);
+    EXPECT_EQ(caretInside.x, 2);
+    EXPECT_TRUE(redrawInside);
+    EXPECT_EQ(editor.Scroll().y, 3);
+}
+
+// Arrow keys step the editor card by card and the keyboard stays with the list; Esc leaves
+// the caret on the last card visited.
+TEST_F(CardList, ArrowKeysJumpLiveAndEscKeepsTheLastCard)
+{
+    TestEditor editor(Five, 0, 6);
+    editor.SetCaret(0, 0);
+    std::vector<int> lines;
+    std::vector<bool> listHasFocus;
+    {
+        auto down = [&](HWND, HWND) { Key(VK_DOWN); };
+        auto look = [&](HWND, HWND list) {
+            lines.push_back(editor.Caret().y);
+            listHasFocus.push_back(GetFocus() == list);
+        };
+        ListSteps steps({look, down, look, down, look, [](HWND, HWND) { Key(VK_ESCAPE); }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        EXPECT_EQ(steps.Done(), 6u);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{0, FiveMarks[1], FiveMarks[2]}));
+    EXPECT_EQ(listHasFocus, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(editor.Caret().y, FiveMarks[2]);
+    EXPECT_EQ(editor.Caret().x, 0);
+    // Centred in a window of six lines: three above the mark line.
+    EXPECT_EQ(editor.Scroll().y, FiveMarks[2] - 3);
+}
+
+// Enter jumps to the selected card and closes; a double click too. The first opening
+// preselects the caret's card from its stamp line.
+TEST_F(CardList, EnterAndDoubleClickJumpAndClose)
+{
+    for (bool doubleClick : {false, true}) {
+        TestEditor editor(Five);
+        editor.SetCaret(10, 1); // inside the third card
+        int selectedAtOpening = -2;
+        {
+            ListSteps steps({[&](HWND, HWND list) {
+                                 selectedAtOpening = SelectedRow(list);
+                                 LVITEMA item = {};
+                                 item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                                 SendMessageA(list, LVM_SETITEMSTATE, 3, (LPARAM)&item);
+                             },
+                             [&](HWND dialog, HWND list) {
+                                 if (!doubleClick) {
+                                     Key(VK_RETURN);
+                                     return;
+                                 }
+                                 NMITEMACTIVATE click = {};
+                                 click.hdr.hwndFrom = list;
+                                 click.hdr.idFrom = IDC_CARD_LIST;
+                                 click.hdr.code = NM_DBLCLK;
+                                 click.iItem = 3;
+                                 SendMessageA(dialog, WM_NOTIFY, IDC_CARD_LIST, (LPARAM)&click);
+                             },
+                             [](HWND, HWND) { ADD_FAILURE() << "the list stayed open"; }});
+            DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+        }
+        EXPECT_EQ(selectedAtOpening, 2) << doubleClick;
+        EXPECT_EQ(editor.Caret().y, FiveMarks[3]) << doubleClick;
+    }
+}
