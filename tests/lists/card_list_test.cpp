@@ -405,3 +405,167 @@ TEST_F(CardList, EnterAndDoubleClickJumpAndClose)
         EXPECT_EQ(editor.Caret().y, FiveMarks[3]) << doubleClick;
     }
 }
+
+// The three error boxes: text, caption, style and owner (the list), and the list stays open.
+TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
+{
+    TestEditor editor(Five); // 20 lines
+    struct Case {
+        const char *name;
+        ListSteps::Step prepare;
+        std::string text;
+    } cases[] = {
+        {"nothing selected",
+         [](HWND, HWND list) {
+             LVITEMA item = {};
+             item.stateMask = LVIS_SELECTED;
+             SendMessageA(list, LVM_SETITEMSTATE, 0, (LPARAM)&item);
+         },
+         "選択されていません"},
+        {"several selected",
+         [](HWND, HWND list) {
+             SetWindowLongA(list, GWL_STYLE, GetWindowLongA(list, GWL_STYLE) & ~LVS_SINGLESEL);
+             LVITEMA item = {};
+             item.stateMask = item.state = LVIS_SELECTED;
+             SendMessageA(list, LVM_SETITEMSTATE, 3, (LPARAM)&item);
+         },
+         "複数選択されています"},
+        // Lines count from 0, so the line count itself names no line.
+        {"line equal to the line count",
+         [](HWND, HWND list) {
+             LVITEMA item = {};
+             item.mask = LVIF_PARAM;
+             item.lParam = 20;
+             SendMessageA(list, LVM_SETITEMA, 0, (LPARAM)&item);
+         },
+         "20行は存在しません"},
+    };
+    for (const Case &c : cases) {
+        editor.SetCaret(7, 0);
+        HWND dialogSeen = NULL;
+        bool openAfter = false;
+        harness::BoxAnswerer boxes({IDOK});
+        {
+            ListSteps steps({c.prepare, [&](HWND dialog, HWND) { dialogSeen = dialog; Key(VK_RETURN); },
+                             [&](HWND dialog, HWND) { openAfter = IsWindowVisible(dialog) != 0; }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            EXPECT_EQ(steps.Done(), 3u) << c.name;
+        }
+        // Two rows selected at once already refuse the live jump of the second selection.
+        std::vector<harness::ShownBox> shown = boxes.Shown();
+        ASSERT_GE(shown.size(), 1u) << c.name;
+        for (const harness::ShownBox &box : shown) {
+            EXPECT_EQ(box.text, c.text) << c.name;
+            EXPECT_EQ(box.caption, "QiroOrvel") << c.name;
+            EXPECT_EQ(box.style, (UINT)(MB_OK | MB_ICONERROR)) << c.name;
+            // Given the list, the box is owned by the list's window.
+            EXPECT_EQ(box.owner, dialogSeen) << c.name;
+        }
+        EXPECT_TRUE(openAfter) << c.name;
+    }
+}
+
+// The window is placed from the stored rectangle, or at the editor's client origin at
+// 420 x 230 when none is stored or the stored one would be out of reach; closing stores the
+// rectangle and the column widths, unless the window is minimised.
+TEST_F(CardList, PlacementIsStoredAndReused)
+{
+    TestEditor editor(Five);
+    POINT origin = {0, 0};
+    ClientToScreen(editor.Window(), &origin);
+    RECT desk;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, int>> stored;
+        RECT expected;
+    } cases[] = {
+        {"none stored", {}, {origin.x, origin.y, origin.x + 420, origin.y + 230}},
+        {"stored", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}, {"rc_bottom", 340}}, {30, 40, 530, 340}},
+        {"negative left on the screen", {{"rc_left", -50}, {"rc_top", 40}, {"rc_right", 350}, {"rc_bottom", 340}}, {-50, 40, 350, 340}},
+        {"beyond every monitor",
+         {{"rc_left", (int)desk.right + 100}, {"rc_top", 40}, {"rc_right", (int)desk.right + 600}, {"rc_bottom", 340}},
+         {origin.x, origin.y, origin.x + 420, origin.y + 230}},
+        {"too small", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 31}, {"rc_bottom", 41}},
+         {origin.x, origin.y, origin.x + 420, origin.y + 230}},
+        {"one value missing", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}},
+         {origin.x, origin.y, origin.x + 420, origin.y + 230}},
+    };
+    for (const Case &c : cases) {
+        harness::ResetSettings();
+        for (const auto &value : c.stored) harness::SetSettingDword(value.first, (DWORD)value.second);
+        RECT shown = {};
+        {
+            ListSteps steps({[&](HWND dialog, HWND) { GetWindowRect(dialog, &shown); }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        EXPECT_EQ(shown.left, c.expected.left) << c.name;
+        EXPECT_EQ(shown.top, c.expected.top) << c.name;
+        EXPECT_EQ(shown.right, c.expected.right) << c.name;
+        EXPECT_EQ(shown.bottom, c.expected.bottom) << c.name;
+        // What the window showed is what it stored.
+        EXPECT_EQ((int)StoredDword("rc_left"), (int)shown.left) << c.name;
+        EXPECT_EQ((int)StoredDword("rc_top"), (int)shown.top) << c.name;
+        EXPECT_EQ((int)StoredDword("rc_right"), (int)shown.right) << c.name;
+        EXPECT_EQ((int)StoredDword("rc_bottom"), (int)shown.bottom) << c.name;
+    }
+}
+
+// Moved, resized and with new column widths the window stores them and the next opening
+// uses them; the list fills the resized window. Closed while minimised it stores nothing.
+TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
+{
+    TestEditor editor(Five);
+    RECT dialogClient = {};
+    {
+        ListSteps steps({[&](HWND dialog, HWND list) {
+            SetWindowPos(dialog, NULL, 60, 70, 500, 300, SWP_NOZORDER);
+            SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, 150);
+            SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, 222);
+        }, [](HWND dialog, HWND) { PostMessageA(dialog, WM_CLOSE, 0, 0); }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+    }
+    RECT listOuter = {};
+    EXPECT_EQ(StoredDword("clm0"), 150u);
+    EXPECT_EQ(StoredDword("clm1"), 222u);
+    EXPECT_EQ(StoredDword("rc_left"), 60u);
+    EXPECT_EQ(StoredDword("rc_top"), 70u);
+    EXPECT_EQ(StoredDword("rc_right"), 560u);
+    EXPECT_EQ(StoredDword("rc_bottom"), 370u);
+
+    RECT again = {};
+    int widths[2] = {};
+    bool minimised = false;
+    {
+        ListSteps steps({[&](HWND dialog, HWND list) {
+            GetWindowRect(dialog, &again);
+            widths[0] = (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0);
+            widths[1] = (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0);
+            GetWindowRect(list, &listOuter);
+            MapWindowPoints(NULL, dialog, (POINT *)&listOuter, 2);
+            GetClientRect(dialog, &dialogClient);
+            SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, 99);
+        }, [&](HWND dialog, HWND) {
+            // Not in the first step: the dialog's loop shows its window normally the first
+            // time its queue is empty.
+            SendMessageA(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0); // the minimize box
+            minimised = IsIconic(dialog) != 0;
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+    }
+    EXPECT_EQ(again.left, 60);
+    EXPECT_EQ(again.top, 70);
+    EXPECT_EQ(again.right, 560);
+    EXPECT_EQ(again.bottom, 370);
+    EXPECT_EQ(widths[0], 150);
+    EXPECT_EQ(widths[1], 222);
+    // WM_SIZE keeps the list filling the window's client area.
+    EXPECT_EQ(listOuter.left, 0);
+    EXPECT_EQ(listOuter.top, 0);
+    EXPECT_EQ(listOuter.right, dialogClient.right);
+    EXPECT_EQ(listOuter.bottom, dialogClient.bottom);
+    EXPECT_TRUE(minimised);
+    EXPECT_EQ(StoredDword("clm0"), 150u); // not 99: minimised, nothing stored
+    EXPECT_EQ(StoredDword("rc_left"), 60u);
+}
