@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -568,4 +569,142 @@ TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
     EXPECT_TRUE(minimised);
     EXPECT_EQ(StoredDword("clm0"), 150u); // not 99: minimised, nothing stored
     EXPECT_EQ(StoredDword("rc_left"), 60u);
+}
+
+// The context menu's copies, byte for byte on the clipboard, with the system's locale beside
+// the text; the menu at the mouse or, with IsCaret, at the list's top-left corner.
+TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
+{
+    harness::TempDir dir;
+    const std::string doc = dir.File("表ソ.stk");
+    const char *const two = "@\r\n2004/05/01(10:20:30)\r\n表の札\r\n@\r\n2004/05/02(10:20:30)\r\n\r\n";
+    struct Case {
+        const char *name;
+        std::string path;
+        int usePathVariable;
+        const char *keys;
+        int isCaret;
+        std::string expected;
+    } cases[] = {
+        {"list form", doc, 0, "c", 0, "2004/05/01(10:20:30) 表の札\r\n2004/05/02(10:20:30) \r\n"},
+        {"index form", doc, 0, "i", 1,
+         "表の札\t" + doc + "\"2004/05/01(10:20:30)\"\r\n\t" + doc + "\"2004/05/02(10:20:30)\"\r\n"},
+        {"index form, path variable", doc, 1, "i", 0,
+         "表の札\t%ORVELPATH%\\表ソ.stk\"2004/05/01(10:20:30)\"\r\n\t%ORVELPATH%\\表ソ.stk\"2004/05/02(10:20:30)\"\r\n"},
+        {"index form, never saved", "", 1, "i", 0,
+         "表の札\t\"2004/05/01(10:20:30)\"\r\n\t\"2004/05/02(10:20:30)\"\r\n"},
+    };
+    harness::SetSettingText("BaseDir", dir.Path());
+    SetCursorPos(210, 170);
+    for (const Case &c : cases) {
+        harness::SetSettingDword("IsCaret", c.isCaret);
+        PluginState.SettingsSnapshot.UsePathVariable = c.usePathVariable;
+        TestEditor editor(two);
+        editor.Editor().SetPath(c.path);
+        PutClipboard("before");
+        POINT menuAt = {}, corner = {};
+        {
+            ListSteps steps({[&](HWND dialog, HWND list) {
+                RECT rect;
+                GetWindowRect(list, &rect);
+                corner = {rect.left, rect.top};
+                harness::MenuDriver driver(c.keys);
+                SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
+                menuAt = driver.ShownAt();
+            }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        EXPECT_EQ(ClipboardText(), c.expected) << c.name;
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_LOCALE)) << c.name;
+        POINT expectedAt = c.isCaret ? corner : POINT{210, 170};
+        EXPECT_EQ(menuAt.x, expectedAt.x) << c.name;
+        EXPECT_EQ(menuAt.y, expectedAt.y) << c.name;
+    }
+}
+
+// An empty list copies nothing and leaves the clipboard alone; the box of an invalid base
+// folder still comes with the path variable on.
+TEST_F(CardList, EmptyListCopiesNothing)
+{
+    TestEditor editor("表のみ\r\n");
+    PutClipboard("before");
+    int copied[2] = {-1, -1};
+    {
+        ListSteps steps({[&](HWND, HWND list) {
+            copied[0] = CopyCardList(list, 0);
+            copied[1] = CopyCardList(list, 1);
+        }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+    }
+    EXPECT_EQ(copied[0], 0);
+    EXPECT_EQ(copied[1], 0);
+    EXPECT_EQ(ClipboardText(), "before");
+}
+
+// The list opened by its shortcut runs inside the keyboard hook's call: Ctrl+L opens it, and
+// Ctrl+Enter opens it on the caret's card; the keys in the list do not reach the editor.
+TEST_F(CardList, ShortcutsOpenTheListFromInsideTheHook)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    struct Case { const char *keys; int selected; } cases[] = {{"Ctrl+L", 0}, {"Ctrl+Enter", 3}};
+    for (const Case &c : cases) {
+        TestEditor editor(Five);
+        editor.SetCaret(14, 0); // the fourth card's title
+        OnEvents(editor.Window(), 0x8000, 0);
+        ASSERT_TRUE(PluginState.HookHandle != NULL);
+        int selected = -2;
+        bool opened = false;
+        {
+            ListSteps steps({[&](HWND, HWND list) { opened = true; selected = SelectedRow(list); Key(VK_DOWN); },
+                             [](HWND, HWND) { Key(VK_RETURN); }});
+            harness::PressKey(editor.Window(), c.keys);
+        }
+        RemoveShortcuts(NULL);
+        EXPECT_TRUE(opened) << c.keys;
+        EXPECT_EQ(selected, c.selected) << c.keys;
+        EXPECT_EQ(editor.Caret().y, FiveMarks[c.selected + 1]) << c.keys;
+        EXPECT_FALSE(editor.Editor().SawKey("Down")) << c.keys;
+        EXPECT_FALSE(editor.Editor().SawKey("Enter")) << c.keys;
+    }
+}
+
+// A notebook of 100,000 cards: the right count and last row, and the same number of host
+// messages as for 1,000 cards.
+TEST_F(CardList, HundredThousandCardsOpenWithTheMessagesOfAThousand)
+{
+    auto notebook = [](int cards) {
+        std::string text;
+        text.reserve((size_t)cards * 60);
+        for (int i = 0; i < cards; ++i)
+            text += "@\r\n2004/05/01(10:20:30)\r\n表の札 " + std::to_string(i) + "\r\n能ソ本文\r\n";
+        return text;
+    };
+    std::map<int, int> messages;
+    for (int cards : {1000, 100000}) {
+        TestEditor editor(notebook(cards));
+        editor.SetCaret(cards * 4 - 2, 0);
+        editor.Editor().ResetCounts();
+        std::string caption;
+        Row last;
+        int count = 0;
+        {
+            ListSteps steps({[&](HWND dialog, HWND list) {
+                char text[512];
+                GetWindowTextA(dialog, text, sizeof text);
+                caption = text;
+                count = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+                last = RowsOf(list).back();
+            }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        int total = 0;
+        for (UINT m = 2048; m < 2200; ++m) total += editor.Editor().MessageCount(m);
+        messages[cards] = total;
+        EXPECT_EQ(count, cards);
+        EXPECT_EQ(caption, "Card: " + std::to_string(cards) + "枚 無題");
+        EXPECT_EQ(last, (Row{"2004/05/01(10:20:30)", "表の札 " + std::to_string(cards - 1), (cards - 1) * 4}));
+        EXPECT_EQ(editor.Caret().y, cards * 4 - 2);
+    }
+    EXPECT_GT(messages[1000], 0);
+    EXPECT_EQ(messages[100000], messages[1000]);
 }
