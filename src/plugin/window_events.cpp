@@ -68,8 +68,11 @@ int InstallShortcuts(HWND window)
     if (ShortcutsInstalled() || PluginState.PrevWindowProc)
         RemoveShortcuts(ShortcutWindow); // never subclass twice: the chain would call itself
 
-    PluginState.AccelTable =
-        LoadAcceleratorsA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDR_SHORTCUTS));
+    // Loaded once for the process and kept: each load gives a new handle on some systems,
+    // and a table that is never destroyed must not be loaded at every move of the keys.
+    if (!PluginState.AccelTable)
+        PluginState.AccelTable =
+            LoadAcceleratorsA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDR_SHORTCUTS));
 
     PluginState.PrevWindowProc = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
     if (PluginState.PrevWindowProc)
@@ -148,12 +151,11 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
         UpdateShortcuts(window);
     }
     if (events & EventActivated) {
-        // The shortcuts move with the current window, whatever its document.
-        if (ShortcutsInstalled() && window != ShortcutWindow) {
-            RemoveShortcuts(ShortcutWindow);
-            InstallShortcuts(window);
-        }
+        // The window the user comes to decides: its own document and configuration give the
+        // shortcuts, so leaving a text window for an STK one brings them back.
         PluginState.EditorWindow = window;
+        RefreshSettingsSnapshot(window);
+        UpdateShortcuts(window);
         LONG action = TakePendingAction();
         if (action != ActionNone)
             RunPendingAction(window, (int)action);

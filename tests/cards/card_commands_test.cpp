@@ -179,8 +179,14 @@ TEST_F(CardCommands, InsertWithTemplates)
     } const cases[] = {
         {"both present", "件名 表\r\n", "本文ソ\r\n二行目能\r\n", Two, 4, CmdInsertCardAbove,
          "@\r\nSa\r\nTa\r\n@\r\n#\r\n件名 表\r\n本文ソ\r\n二行目能\r\n@\r\nSb\r\nTb\r\n", 5},
+        // Empty templates insert nothing, but the card never ends right after its stamp: the
+        // title typed next would run into the following card's mark.
         {"both empty", "", "", Two, 4, CmdInsertCardAbove,
-         "@\r\nSa\r\nTa\r\n@\r\n#\r\n@\r\nSb\r\nTb\r\n", 5},
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"both empty at the end", "", "", Two, 4, CmdInsertCardBelow,
+         "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n", 8},
+        {"title empty, body present", "", "本文\r\n", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n本文\r\n@\r\nSb\r\nTb\r\n", 5},
         {"body only", nullptr, "本文\r\n", Two, 4, CmdInsertCardAbove,
          "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n本文\r\n@\r\nSb\r\nTb\r\n", 5},
         {"title without a break runs into the body", "題:", "本文\r\n", Two, 4, CmdInsertCardAbove,
@@ -303,6 +309,64 @@ TEST_F(CardCommands, DeleteAsksFirst)
     }
 }
 
+// After Ctrl+B, or a delete answered No, the card stays selected with the caret on the next
+// card's mark: every command then acts on the selected card, not on the next one.
+TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
+{
+    struct Case {
+        const char *name;
+        int l1, c1, l2, c2; // the selection before the command
+        int (*command)();
+        std::vector<int> answers;
+        const char *expected; // new stamps as "#"
+        int caretLine;
+    } const cases[] = {
+        {"delete", 0, 0, 3, 0, CmdDeleteCard, {IDYES}, "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"move down", 0, 0, 3, 0, CmdMoveCardDown, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3},
+        {"move up", 3, 0, 6, 0, CmdMoveCardUp, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"move the last card up", 6, 0, 9, 0, CmdMoveCardUp, {}, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3},
+        {"move to the top", 3, 0, 6, 0, CmdMoveCardToTop, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"insert below", 0, 0, 3, 0, CmdInsertCardBelow, {}, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5},
+        {"insert above", 3, 0, 6, 0, CmdInsertCardAbove, {}, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5},
+        {"restamp", 0, 0, 3, 0, CmdRestamp, {}, "@\r\n#\r\nTa\r\nSa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 1},
+        {"next card", 0, 0, 3, 0, CmdNextCard, {}, Three, 3},
+        {"previous card", 3, 0, 6, 0, CmdPrevCard, {}, Three, 0},
+        {"a selection over two cards: the caret's card", 0, 0, 6, 0, CmdDeleteCard, {IDYES}, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(Three);
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        int result = 0;
+        {
+            harness::BoxAnswerer answerer(c.answers);
+            Run(editor, [&] { result = c.command(); });
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+    }
+}
+
+// The issue's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
+// deletes that card. Then Ctrl+B and the move to Done, which must not take the next card's
+// mark line: the caret's line is the selected card's mark, so nothing moves.
+TEST_F(CardCommands, DeclinedDeleteThenDeleteTakesTheSameCard)
+{
+    TestEditor editor(Three);
+    editor.SetCaret(2, 1);
+    {
+        harness::BoxAnswerer answerer({IDNO, IDYES});
+        EXPECT_EQ(CmdDeleteCard(), 0);
+        EXPECT_EQ(editor.SelectedText(), "@\r\nSa\r\nTa\r\n");
+        EXPECT_EQ(CmdDeleteCard(), 1);
+    }
+    EXPECT_EQ(editor.Text(), "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n");
+    CmdSelectCard();
+    CmdMoveToDone();
+    EXPECT_EQ(editor.Text(), "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n");
+}
+
 TEST_F(CardCommands, PrevAndNext)
 {
     struct Case {
@@ -324,6 +388,10 @@ TEST_F(CardCommands, PrevAndNext)
         {"next onto a card without a title", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
         {"next onto a last card of mark and stamp", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb 表"},
         {"previous onto a card without a title", CmdPrevCard, 1, 5, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
+        {"next onto a card of only its mark", CmdNextCard, 1, 2, 0, 4, "",
+         "@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n@\r\n@\r\n2020/01/03(00:00:03)\r\nThird\r\nbody3\r\n"},
+        {"previous to text above the first card", CmdPrevCard, 1, 3, 2, 0, "",
+         "Notes\r\n@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
