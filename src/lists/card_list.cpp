@@ -357,6 +357,9 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
     }
     POINT mark = {0, line};
     SetCaret(PosLogical, mark);
+    // The title only where the card really has one, so that typing cannot merge two cards.
+    if (PluginState.SettingsSnapshot.JumpSelectsTitle)
+        SelectJumpTitle();
     PositionViewAfterJump();
     if (handKeyboard) {
         SetActiveWindow(PluginState.EditorWindow);

@@ -708,3 +708,31 @@ TEST_F(CardList, HundredThousandCardsOpenWithTheMessagesOfAThousand)
     EXPECT_GT(messages[1000], 0);
     EXPECT_EQ(messages[100000], messages[1000]);
 }
+
+// With JumpSelectsTitle, Enter selects the title line of a real card; on a card whose stamp
+// line is followed by the next card's mark the caret stays on the mark with nothing selected.
+TEST_F(CardList, EnterWithJumpSelectsTitleSelectsOnlyARealTitle)
+{
+    const char *const text = "@\r\n2004/05/01(10:20:30)\r\n表の札\r\n本文\r\n"
+                             "@\r\n2004/05/02(10:20:30)\r\n"
+                             "@\r\n2004/05/03(10:20:30)\r\nソ\r\n";
+    PluginState.SettingsSnapshot.JumpSelectsTitle = 1;
+    struct Case { int row; int caretLine; const char *selected; } cases[] = {
+        {0, 2, "表の札"}, {1, 4, ""}, {2, 8, "ソ"},
+    };
+    for (const Case &c : cases) {
+        TestEditor editor(text);
+        {
+            ListSteps steps({[&](HWND, HWND list) {
+                                 LVITEMA item = {};
+                                 item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                                 SendMessageA(list, LVM_SETITEMSTATE, c.row, (LPARAM)&item);
+                             },
+                             [](HWND, HWND) { Key(VK_RETURN); }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        EXPECT_EQ(editor.Caret().y, c.caretLine) << c.row;
+        EXPECT_EQ(editor.SelectedText(), c.selected) << c.row;
+        EXPECT_EQ(editor.Text(), text);
+    }
+}
