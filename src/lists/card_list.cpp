@@ -158,9 +158,9 @@ inline void Put(char *&end, const char *text, size_t bytes)
     end += bytes;
 }
 
-// The whole copy in one block of exactly the size the rows need; NULL when the size would
-// overflow or memory cannot be had. The caller frees it.
-char *BuildCopy(const CardRows &rows, int indexForm, const char *path)
+// The whole copy, built straight into a clipboard block of exactly the size the rows need;
+// NULL when the size would overflow or memory cannot be had.
+HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const char *path)
 {
     size_t pathBytes = strlen(path);
     // Per row: list form "stamp title\r\n", index form "title\tpath\"stamp\"\r\n".
@@ -172,9 +172,14 @@ char *BuildCopy(const CardRows &rows, int indexForm, const char *path)
             return NULL;
         total += row + fixed;
     }
-    char *copy = (char *)malloc(total);
-    if (!copy)
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, total);
+    if (!block)
         return NULL;
+    char *copy = (char *)GlobalLock(block);
+    if (!copy) {
+        GlobalFree(block);
+        return NULL;
+    }
     char *end = copy;
     for (size_t i = 0; i < rows.count; ++i) {
         const CardRow &row = rows.rows[i];
@@ -194,7 +199,8 @@ char *BuildCopy(const CardRows &rows, int indexForm, const char *path)
         *end++ = '\n';
     }
     *end = '\0';
-    return copy;
+    GlobalUnlock(block);
+    return block;
 }
 
 // A global block holding `bytes` bytes copied from `data`; NULL when it cannot be had.
@@ -211,6 +217,30 @@ HGLOBAL GlobalCopy(const void *data, size_t bytes)
     memcpy(target, data, bytes);
     GlobalUnlock(block);
     return block;
+}
+
+// Hands a block of ANSI text to the clipboard, the system's locale beside it so that a
+// reader knows the code page. The block is the clipboard's afterwards, or freed when any
+// step failed. 1 when the clipboard holds the text.
+int PlaceOnClipboard(HGLOBAL text)
+{
+    LCID system = GetSystemDefaultLCID();
+    HGLOBAL locale = GlobalCopy(&system, sizeof system);
+    int placed = 0;
+    if (text && locale && OpenClipboard(PluginState.EditorWindow)) {
+        if (EmptyClipboard() && SetClipboardData(CF_TEXT, text)) {
+            placed = 1;
+            text = NULL;
+            if (SetClipboardData(CF_LOCALE, locale))
+                locale = NULL;
+        }
+        CloseClipboard();
+    }
+    if (text)
+        GlobalFree(text);
+    if (locale)
+        GlobalFree(locale);
+    return placed;
 }
 
 // Context menu 114: its commands and what each runs.
@@ -438,41 +468,15 @@ int CopyCardList(HWND list, int indexForm)
         }
         rows = &read;
     }
-    char *copy = BuildCopy(*rows, indexForm, path);
+    HGLOBAL copy = BuildCopy(*rows, indexForm, path);
     FreeCardRows(&read);
-    if (!copy)
-        return 0;
-    int copied = PutTextOnClipboard(copy);
-    free(copy);
-    return copied;
+    return copy ? PlaceOnClipboard(copy) : 0;
 }
 
 int PutTextOnClipboard(const char *text)
 {
     HGLOBAL block = GlobalCopy(text, strlen(text) + 1);
-    LCID system = GetSystemDefaultLCID();
-    // The locale tells a reader which code page the bytes are in, so Japanese reads back right.
-    HGLOBAL locale = GlobalCopy(&system, sizeof system);
-    if (!block || !locale || !OpenClipboard(PluginState.EditorWindow)) {
-        if (block)
-            GlobalFree(block);
-        if (locale)
-            GlobalFree(locale);
-        return 0;
-    }
-    int placed = 0;
-    if (EmptyClipboard() && SetClipboardData(CF_TEXT, block)) {
-        placed = 1;
-        block = NULL; // the clipboard owns it now
-        if (SetClipboardData(CF_LOCALE, locale))
-            locale = NULL;
-    }
-    CloseClipboard();
-    if (block)
-        GlobalFree(block);
-    if (locale)
-        GlobalFree(locale);
-    return placed;
+    return block ? PlaceOnClipboard(block) : 0;
 }
 
 INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

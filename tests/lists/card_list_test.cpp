@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/plugin_state.h"
@@ -735,4 +736,47 @@ TEST_F(CardList, EnterWithJumpSelectsTitleSelectsOnlyARealTitle)
         EXPECT_EQ(editor.SelectedText(), c.selected) << c.row;
         EXPECT_EQ(editor.Text(), text);
     }
+}
+
+// A list that the window did not fill is copied from its own items; a clipboard held open
+// elsewhere makes the copy report failure and leaves the clipboard as it was.
+TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
+{
+    TestEditor editor("");
+    editor.Editor().SetPath("C:\\メモ\\表.stk");
+    BareList list;
+    const char *const rows[][2] = {{"2004/05/01(10:20:30)", "表の札"}, {"2004/05/02(10:20:30)", "ソ"}};
+    for (int i = 0; i < 2; ++i) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = (LPSTR)rows[i][0];
+        SendMessageA(list.Window(), LVM_INSERTITEMA, 0, (LPARAM)&item);
+        item.iSubItem = 1;
+        item.pszText = (LPSTR)rows[i][1];
+        SendMessageA(list.Window(), LVM_SETITEMTEXTA, i, (LPARAM)&item);
+    }
+    PutClipboard("before");
+    EXPECT_EQ(CopyCardList(list.Window(), 1), 1);
+    EXPECT_EQ(ClipboardText(), "表の札\tC:\\メモ\\表.stk\"2004/05/01(10:20:30)\"\r\n"
+                               "ソ\tC:\\メモ\\表.stk\"2004/05/02(10:20:30)\"\r\n");
+
+    PutClipboard("before");
+    HANDLE opened = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread holder([&] {
+        HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+        OpenClipboard(window);
+        SetEvent(opened);
+        WaitForSingleObject(release, 5000);
+        CloseClipboard();
+        DestroyWindow(window);
+    });
+    WaitForSingleObject(opened, 5000);
+    EXPECT_EQ(CopyCardList(list.Window(), 0), 0);
+    EXPECT_EQ(PutTextOnClipboard("表"), 0);
+    SetEvent(release);
+    holder.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+    EXPECT_EQ(ClipboardText(), "before");
 }
