@@ -150,8 +150,11 @@ double TimeFloor(const CardRows &rows, size_t *checksum)
     size_t breaks = 0;
     for (int i = 0; i < units; ++i) breaks += text[i] == L'\n';
     free(text);
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_SINGLESEL, 0, 0, 420, 230,
-                                NULL, NULL, GetModuleHandleA(NULL), NULL);
+    // A list view lives in a window: its parent is a plain one that answers nothing itself.
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 420, 230, NULL, NULL,
+                                  GetModuleHandleA(NULL), NULL);
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT | LVS_SINGLESEL, 0, 0, 420, 230,
+                                parent, NULL, GetModuleHandleA(NULL), NULL);
     for (int c = 0; c < 2; ++c) {
         LVCOLUMNA column = {};
         column.mask = LVCF_WIDTH;
@@ -175,7 +178,7 @@ double TimeFloor(const CardRows &rows, size_t *checksum)
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     double elapsed = Now() - start;
     *checksum += breaks + (size_t)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    DestroyWindow(list);
+    DestroyWindow(parent);
     ExecCommand(HostEndSearch);
     return elapsed;
 }
@@ -213,7 +216,25 @@ void Close(hostsim::Editor *editor)
 struct Opening {
     int cards;
     double ours, floor, ratio;
+    double walk; // the walk and the conversion of the fields alone, for orientation
 };
+
+// The part of the opening that the floor does not have: walking the text and converting
+// each row's two fields.
+double TimeWalk(hostsim::Editor *)
+{
+    ExecCommand(HostSelectAll);
+    int units = GetSelectedTextW(NULL, 0);
+    std::vector<wchar_t> wide((size_t)units + 16);
+    GetSelectedTextW(wide.data(), units);
+    ExecCommand(HostEndSearch);
+    CardRows rows = {};
+    double start = Now();
+    ScanCardRows(wide.data(), (size_t)units, &rows);
+    double elapsed = Now() - start;
+    FreeCardRows(&rows);
+    return elapsed;
+}
 
 Opening MeasureOpening(int cards, const std::string &text)
 {
@@ -227,12 +248,14 @@ Opening MeasureOpening(int cards, const std::string &text)
         ScanCardRows(wide.data(), (size_t)units, &rows);
         ExecCommand(HostEndSearch);
     }
-    std::vector<double> ours, floors, ratios;
+    std::vector<double> ours, floors, ratios, walks;
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
         double f = TimeFloor(rows, &checksum);
         double o = TimeOpening(IDM_SHOW_LIST);
+        double w = TimeWalk(editor);
         if (r < Warmups) continue;
+        walks.push_back(w);
         floors.push_back(f);
         ours.push_back(o);
         ratios.push_back(o / f);
@@ -240,7 +263,7 @@ Opening MeasureOpening(int cards, const std::string &text)
     if (rows.count != (size_t)cards) fprintf(stderr, "bench: %d cards gave %u rows\n", cards, (unsigned)rows.count);
     FreeCardRows(&rows);
     Close(editor);
-    return {cards, Median(ours), Median(floors), Median(ratios)};
+    return {cards, Median(ours), Median(floors), Median(ratios), Median(walks)};
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -372,14 +395,20 @@ int main(int argc, char **argv)
     std::vector<Opening> openings;
     for (size_t i = 0; i < 3; ++i) openings.push_back(MeasureOpening(sizes[i], notebooks[i]));
     printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
-    printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) |\n|---:|---:|---:|---:|\n");
+    printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
     for (const Opening &o : openings)
-        printf("| %d | %.1f | %.1f | %.2f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio);
+        printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
 
     double per10k = openings[1].ours / 10000, per100k = openings[2].ours / 100000;
     printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
     printf("| cards | us per card |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n", per10k * 1e6, per100k * 1e6);
     printf("\nratio 100,000 / 10,000 per card: %.2f\n", per100k / per10k);
+    // Without the fixed cost of every opening (window, columns, settings, showing, first
+    // paint): the cost of each further card from 1,000 to 10,000 and from 10,000 to 100,000.
+    double step1 = (openings[1].ours - openings[0].ours) / 9000;
+    double step2 = (openings[2].ours - openings[1].ours) / 90000;
+    printf("per further card: 1,000 to 10,000: %.2f us; 10,000 to 100,000: %.2f us; ratio %.2f\n",
+           step1 * 1e6, step2 * 1e6, step2 / step1);
 
     printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
     printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");

@@ -190,12 +190,14 @@ HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const char *path)
             *end++ = '"';
             Put(end, RowStamp(rows, i), row.stampBytes);
             *end++ = '"';
+            *end++ = '\r';
         } else {
-            Put(end, RowStamp(rows, i), row.stampBytes);
-            *end++ = ' ';
-            Put(end, RowTitle(rows, i), row.titleBytes);
+            // The row is held as "stamp NUL title NUL": one copy, then the blank and the CR
+            // take the places of the two NULs.
+            Put(end, RowStamp(rows, i), (size_t)row.stampBytes + 1 + row.titleBytes + 1);
+            end[-(int)row.titleBytes - 2] = ' ';
+            end[-1] = '\r';
         }
-        *end++ = '\r';
         *end++ = '\n';
     }
     *end = '\0';
