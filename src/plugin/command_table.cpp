@@ -7,6 +7,7 @@
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
 #include "base/plugin_state.h"
+#include "lists/card_list.h"
 #include "lists/favorites.h"
 #include "memo/settings_dialog.h"
 #include "memo/settings_store.h"
@@ -40,7 +41,7 @@ struct CommandRow {
 };
 
 const CommandRow Commands[] = {
-    {IDM_SHOW_LIST, NULL},
+    {IDM_SHOW_LIST, [](HWND window) { CmdShowList(window); }},
     {IDM_INSERT_CARD_ABOVE, [](HWND) { CmdInsertCardAbove(); }},
     {IDM_INSERT_CARD_AT_TOP, [](HWND) { CmdInsertCardAtTop(); }},
     {IDM_MOVE_CARD_TO_TOP, [](HWND) { CmdMoveCardToTop(); }},
@@ -52,7 +53,7 @@ const CommandRow Commands[] = {
     {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }},
     {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }},
     {IDM_OPEN_MEMO, NULL},
-    {IDM_STK_LIST_JUMP, NULL},
+    {IDM_STK_LIST_JUMP, [](HWND window) { CmdStkListJump(window); }},
     {IDM_PASS_CARD, NULL},
     {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
     {IDM_SETTINGS, CmdSettings},

@@ -57,6 +57,12 @@
 #define IDM_SET_PIN 40051
 #define CmdLast 40051
 
+// The card list (dialog 112) and its context menu (114).
+#define IDC_CARD_LIST 1000
+#define IDM_LIST_COPY_PASTE_NEW 40002
+#define IDM_LIST_COPY 40003
+#define IDM_LIST_COPY_INDEX 40007
+
 // The favourites window (115) and its context menu (116).
 #define IDC_FAVORITES_LIST 1008
 #define IDM_FAV_OPEN 40004
