@@ -6,6 +6,8 @@
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
+#include "links/link_follow.h"
+#include "links/link_register.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ const ArrivalRow ArrivalRows[] = {
     {ActionTestInsert, InsertHandedText},
     {ActionTestLaunch, LaunchOnHandedPath},
 #endif
+    {ActionIndexNewFile, FileIndexEntry},
+    {ActionIndexAppend, FileIndexEntry},
+    {ActionJump, [](HWND window, int) { return CompleteJump(window); }},
     {ActionNone, NULL}, // end of the table
 };
 
