@@ -111,7 +111,7 @@ RECT Around(HWND window, int margin)
 HWND OpenDialog()
 {
     for (HWND w : hostsim::ThreadWindows(uiThread, "#32770"))
-        if (!GetDlgItem(w, 0xFFFF) && IsWindowVisible(w))
+        if (!hostsim::IsMessageBox(w) && IsWindowVisible(w))
             return w;
     return NULL;
 }

@@ -7,6 +7,8 @@
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
 #include "base/plugin_state.h"
+#include "links/link_follow.h"
+#include "links/link_register.h"
 #include "lists/card_list.h"
 #include "lists/favorites.h"
 #include "memo/settings_dialog.h"
@@ -66,12 +68,12 @@ const CommandRow Commands[] = {
     {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }},
     {IDM_HELP, NULL},
     {IDM_CLIPBOARD_CARD, NULL},
-    {IDM_REGISTER_INDEX, NULL},
-    {IDM_INDEX_JUMP, NULL},
-    {IDM_ANCHOR_CARD, NULL},
-    {IDM_SET_ANCHOR, NULL},
-    {IDM_CYCLE_PINS, NULL},
-    {IDM_SET_PIN, NULL},
+    {IDM_REGISTER_INDEX, [](HWND) { CmdRegisterIndex(); }},
+    {IDM_INDEX_JUMP, [](HWND) { CmdIndexJump(); }},
+    {IDM_ANCHOR_CARD, [](HWND) { CmdAnchorCard(); }},
+    {IDM_SET_ANCHOR, [](HWND) { CmdSetAnchor(); }},
+    {IDM_CYCLE_PINS, [](HWND) { CmdCyclePins(); }},
+    {IDM_SET_PIN, [](HWND) { CmdSetPin(); }},
 };
 
 static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,

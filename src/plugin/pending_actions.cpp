@@ -7,6 +7,8 @@
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
+#include "links/link_follow.h"
+#include "links/link_register.h"
 
 namespace {
 
@@ -57,6 +59,9 @@ const ArrivalRow ArrivalRows[] = {
     {ActionTestLaunch, LaunchOnHandedPath},
     {ActionTestPass, PassCaretCard},
 #endif
+    {ActionIndexNewFile, FileIndexEntry},
+    {ActionIndexAppend, FileIndexEntry},
+    {ActionJump, [](HWND window, int) { return CompleteJump(window); }},
     {ActionNone, NULL}, // end of the table
 };
 

@@ -22,6 +22,9 @@
 #define IDR_SHORTCUTS 117
 #define IDD_TITLE 118
 
+// Controls of the title dialog.
+#define IDC_TITLE_EDIT 1009
+
 // Command numbers of the command menu and the shortcuts.
 #define CmdFirst 40021
 #define IDM_SHOW_LIST 40021

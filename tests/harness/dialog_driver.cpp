@@ -25,7 +25,7 @@ LRESULT SendWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 HWND ActiveDialog(DWORD thread, int marker)
 {
     for (HWND dialog : hostsim::ThreadWindows(thread, "#32770")) {
-        if (GetDlgItem(dialog, 0xFFFF) || !IsWindowVisible(dialog) || !IsWindowEnabled(dialog))
+        if (hostsim::IsMessageBox(dialog) || !IsWindowVisible(dialog) || !IsWindowEnabled(dialog))
             continue; // a message box, or a dialog waiting behind another
         if (marker == 0 || GetDlgItem(dialog, marker))
             return dialog;
