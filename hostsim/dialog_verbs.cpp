@@ -246,8 +246,6 @@ const VerbEntry *DialogVerbs(size_t *count)
     return Verbs;
 }
 
-bool IsMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
-
 HWND TopDialog()
 {
     // EnumThreadWindows goes from the top of the z-order down.

@@ -14,7 +14,7 @@ struct VerbArgs;
 // `window:CLASS` for any other top-level window, `none` for no window.
 std::string DescribeWindow(HWND window);
 
-bool IsMessageBox(HWND window);
+// IsMessageBox (hostsim/box_watch.h) tells a message box from a dialog.
 // The topmost enabled dialog (a #32770 window that is not a message box) of this thread.
 HWND TopDialog();
 // Whether this thread shows any dialog at all, enabled or not.
