@@ -7,8 +7,11 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <stdio.h>
 
+#include <thread>
 #include <vector>
 
 #include "hostsim/box_watch.h"
@@ -55,6 +58,16 @@ std::string LineValue(const std::wstring &text, bool inFields)
         else out += c;
     }
     return out;
+}
+
+// The system folder browser: its tree view and the static above it holding the title.
+const int BrowserTree = 0x3741;
+const int BrowserTitle = 0x3742;
+
+bool IsFolderBrowser(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    return tree && lstrcmpiW(ClassOf(tree).c_str(), WC_TREEVIEWW) == 0;
 }
 
 bool IsOpenFileDialog(HWND dialog)
@@ -128,17 +141,61 @@ std::string FilterLine(HWND dialog)
     return line;
 }
 
+// A list view's columns and rows: columns=ID|W0|W1..., row=ID|N|COL0|COL1...|PARAM|MARK.
+template <class Put> void PutList(HWND list, Put put)
+{
+    std::string id = std::to_string(GetDlgCtrlID(list));
+    HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+    int columns = header ? (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+    if (columns < 1) columns = 1;
+    std::string widths = id;
+    for (int c = 0; c < columns; ++c) widths += "|" + std::to_string(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+    put("columns", widths);
+    int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    std::vector<wchar_t> text(1024);
+    for (int n = 0; n < rows; ++n) {
+        std::string line = id + "|" + std::to_string(n);
+        for (int c = 0; c < columns; ++c) {
+            LVITEMW item = {};
+            item.iSubItem = c;
+            item.pszText = text.data();
+            item.cchTextMax = (int)text.size();
+            text[0] = 0;
+            SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)n, (LPARAM)&item);
+            line += "|" + LineValue(text.data(), true);
+        }
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM | LVIF_STATE;
+        item.iItem = n;
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
+        std::string mark = std::string(item.state & LVIS_SELECTED ? "S" : "") + (item.state & LVIS_FOCUSED ? "F" : "");
+        line += "|" + std::to_string((long long)item.lParam) + "|" + (mark.empty() ? "-" : mark);
+        put("row", line);
+    }
+}
+
 void WriteDialogFile(Script &script, HWND dialog, const std::wstring &dir)
 {
     std::string out;
     auto put = [&](const char *key, const std::string &value) { out += std::string(key) + "=" + value + "\n"; };
     put("caption", LineValue(WindowText(dialog), false));
     put("owner", DescribeWindow(GetWindow(dialog, GW_OWNER)));
+    put("active", DescribeWindow(GetActiveWindow()));
     put("focus", DescribeWindow(GetFocus()));
+    RECT r = {};
+    GetWindowRect(dialog, &r);
+    put("rect", std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                    std::to_string(r.bottom));
+    if (IsIconic(dialog)) put("minimized", "1");
+    std::vector<HWND> lists;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         put("control", std::to_string(GetDlgCtrlID(c)) + "|" + LineValue(ClassOf(c), true) + "|" +
                            LineValue(WindowText(c), true) + "|" + CheckState(c));
+        if (lstrcmpiW(ClassOf(c).c_str(), WC_LISTVIEWW) == 0) lists.push_back(c);
     }
+    for (HWND list : lists) PutList(list, put);
+    if (IsFolderBrowser(dialog)) put("title", LineValue(WindowText(GetDlgItem(dialog, BrowserTitle)), false));
     if (IsOpenFileDialog(dialog)) {
         put("folder", LineValue(FolderShown(dialog), false));
         put("filter", FilterLine(dialog));
@@ -229,13 +286,255 @@ void DlgDump(Script &script, const VerbArgs &a)
     script.Dump(a.Text(0));
 }
 
+// ---- the folder browser ----
+
+// The text of the tree's selected item, which is the display name of the folder selected.
+std::wstring SelectedFolderName(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = MAX_PATH;
+    if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)&tv)) return std::wstring();
+    return text;
+}
+
+void PressOk(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+}
+
+void PressCancel(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+}
+
+// Until the tree shows the folder selected (it may expand its way there in steps), checked
+// again from the queue so that the dialog keeps working meanwhile; then OK, or at the end of
+// the wait an error and Cancel.
+void ConfirmSelection(Script *script, HWND dialog, std::wstring expected, std::wstring path, DWORD until)
+{
+    if (!IsWindow(dialog)) return;
+    std::wstring shown = SelectedFolderName(dialog);
+    if (!shown.empty() && lstrcmpiW(shown.c_str(), expected.c_str()) == 0) {
+        PressOk(dialog);
+        return;
+    }
+    if ((int)(GetTickCount() - until) >= 0) {
+        script->Fail("dlg browse: cannot select " + WideToAnsi(path));
+        PressCancel(dialog);
+        return;
+    }
+    Sleep(20);
+    script->Post([script, dialog, expected, path, until] { ConfirmSelection(script, dialog, expected, path, until); });
+}
+
+void DlgBrowse(Script &script, const VerbArgs &a)
+{
+    HWND dialog = a.dialog;
+    if (!IsFolderBrowser(dialog)) {
+        script.Fail("dlg browse: not a folder browser");
+        return;
+    }
+    const std::wstring &what = a.Text(0);
+    if (what == L"cancel") {
+        PressCancel(dialog);
+        return;
+    }
+    if (what == L"nonfs") {
+        // My Computer has no file-system path; OK is posted to the dialog as it stands, so the
+        // caller's conversion to a path is what fails.
+        LPITEMIDLIST computer = nullptr;
+        if (SHGetSpecialFolderLocation(dialog, CSIDL_DRIVES, &computer) != S_OK || !computer) {
+            script.Fail("dlg browse: no My Computer");
+            PressCancel(dialog);
+            return;
+        }
+        SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, (LPARAM)computer);
+        CoTaskMemFree(computer);
+        PressOk(dialog);
+        return;
+    }
+    std::string ansi = WideToAnsi(what);
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansi.c_str());
+    SHFILEINFOW info = {};
+    std::wstring expected;
+    if (SHGetFileInfoW(what.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) expected = info.szDisplayName;
+    if (expected.empty()) {
+        script.Fail("dlg browse: cannot select " + ansi);
+        PressCancel(dialog);
+        return;
+    }
+    Script *s = &script;
+    DWORD until = GetTickCount() + 5000;
+    script.Post([s, dialog, expected, what, until] { ConfirmSelection(s, dialog, expected, what, until); });
+}
+
+// ---- list views ----
+
+HWND ListControl(Script &script, const VerbArgs &a, size_t i)
+{
+    HWND c = Control(script, a, i);
+    if (c && lstrcmpiW(ClassOf(c).c_str(), WC_LISTVIEWW) != 0) {
+        script.Fail("dlg: control " + a.Ansi(i) + " is no list view");
+        return nullptr;
+    }
+    return c;
+}
+
+bool RowExists(Script &script, HWND list, int row)
+{
+    if (row >= 0 && row < (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) return true;
+    script.Fail("dlg: no row " + std::to_string(row));
+    return false;
+}
+
+// The centre of a row's label, in the list's client coordinates.
+POINT RowPoint(HWND list, int row)
+{
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return p;
+}
+
+void NotifyRow(HWND dialog, HWND list, UINT code, int row)
+{
+    NMITEMACTIVATE n = {};
+    n.hdr.hwndFrom = list;
+    n.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(list);
+    n.hdr.code = code;
+    n.iItem = row;
+    n.ptAction = RowPoint(list, row);
+    SendMessageW(dialog, WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+}
+
+// What a click on a row does: the focus into the list, that row alone selected and focused
+// (the list tells the dialog of each change), scrolled into view, then NM_CLICK.
+void ClickRow(HWND dialog, HWND list, int row, UINT code)
+{
+    SendMessageW(dialog, WM_NEXTDLGCTL, (WPARAM)list, TRUE);
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    for (int i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED); i >= 0;
+         i = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)i, LVNI_SELECTED))
+        if (i != row) SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)i, (LPARAM)&item);
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, row);
+    SendMessageW(list, LVM_ENSUREVISIBLE, (WPARAM)row, FALSE);
+    NotifyRow(dialog, list, code, row);
+}
+
+void DlgRow(Script &script, const VerbArgs &a)
+{
+    HWND list = ListControl(script, a, 0);
+    int row = a.Num(1);
+    if (!list || !RowExists(script, list, row)) return;
+    HWND dialog = a.dialog;
+    script.Post([dialog, list, row] {
+        if (IsWindow(list)) ClickRow(dialog, list, row, NM_CLICK);
+    });
+}
+
+void DlgDblClick(Script &script, const VerbArgs &a)
+{
+    HWND list = ListControl(script, a, 0);
+    int row = a.Num(1);
+    if (!list || !RowExists(script, list, row)) return;
+    HWND dialog = a.dialog;
+    // As the list reports a double click: the first click, NM_DBLCLK, then LVN_ITEMACTIVATE.
+    script.Post([dialog, list, row] {
+        if (!IsWindow(list)) return;
+        ClickRow(dialog, list, row, NM_CLICK);
+        if (IsWindow(list)) NotifyRow(dialog, list, NM_DBLCLK, row);
+        if (IsWindow(list)) NotifyRow(dialog, list, LVN_ITEMACTIVATE, row);
+    });
+}
+
+void DlgMenu(Script &script, const VerbArgs &a)
+{
+    HWND list = ListControl(script, a, 0);
+    int row = a.Num(1);
+    UINT command = (UINT)a.Num(2);
+    if (!list || !RowExists(script, list, row)) return;
+    HWND dialog = a.dialog;
+    DWORD thread = GetCurrentThreadId();
+    Script *s = &script;
+    // The popup's modal loop blocks this thread: its access keys come from another one, which
+    // reads the menu that opened and types the keys of the item with that command.
+    std::thread([s, thread, command] {
+        HWND menu = nullptr;
+        for (int waited = 0; waited < 5000 && !menu; waited += 10) {
+            std::vector<HWND> menus = ThreadWindows(thread, "#32768");
+            if (!menus.empty()) menu = menus.front();
+            else Sleep(10);
+        }
+        if (!menu) {
+            s->FailLater("dlg menu: no menu opened");
+            return;
+        }
+        HMENU shown = (HMENU)SendMessageW(menu, MN_GETHMENU, 0, 0);
+        std::string keys = shown ? AccessKeysFor(shown, command) : std::string();
+        if (keys.empty()) {
+            s->FailLater("dlg menu: no item " + std::to_string(command));
+            PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+        TypeMenuKeys(thread, keys);
+    }).detach();
+    // A right click: the row selected as a click selects it, NM_RCLICK, then the context menu
+    // asked for at the mouse, which is over the row.
+    script.Post([dialog, list, row] {
+        if (!IsWindow(list)) return;
+        ClickRow(dialog, list, row, NM_RCLICK);
+        POINT at = RowPoint(list, row);
+        ClientToScreen(list, &at);
+        SetCursorPos(at.x, at.y);
+        if (IsWindow(list)) SendMessageW(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(at.x, at.y));
+    });
+}
+
+void DlgColWidth(Script &script, const VerbArgs &a)
+{
+    HWND list = ListControl(script, a, 0);
+    if (!list) return;
+    if (!SendMessageW(list, LVM_SETCOLUMNWIDTH, (WPARAM)a.Num(1), MAKELPARAM(a.Num(2), 0)))
+        script.Fail("dlg colwidth: no column " + a.Ansi(1));
+}
+
+// ---- the window ----
+
+void DlgMove(Script &, const VerbArgs &a)
+{
+    MoveWindow(a.dialog, a.Num(0), a.Num(1), a.Num(2), a.Num(3), TRUE);
+}
+
+void DlgMinimize(Script &, const VerbArgs &a) { PostMessageW(a.dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+
+// The close box: the system command, which the default handling turns into WM_CLOSE.
+void DlgClose(Script &, const VerbArgs &a) { PostMessageW(a.dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
 const VerbEntry Verbs[] = {
-    {L"file", 1, false, VerbRuns::InDialog, DlgFile},
-    {L"type", 1, false, VerbRuns::InDialog, DlgType},
-    {L"key", 1, false, VerbRuns::InDialog, DlgKey},
-    {L"set", 2, false, VerbRuns::InDialog, DlgSet},
-    {L"click", 1, false, VerbRuns::InDialog, DlgClick},
-    {L"dump", 1, false, VerbRuns::InDialog, DlgDump},
+    {L"file", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgFile},
+    {L"type", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgType},
+    {L"key", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgKey},
+    {L"set", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgSet},
+    {L"click", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClick},
+    {L"row", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgRow},
+    {L"dblclick", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDblClick},
+    {L"menu", 3, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMenu},
+    {L"colwidth", 3, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgColWidth},
+    {L"move", 4, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMove},
+    {L"minimize", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMinimize},
+    {L"close", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClose},
+    {L"browse", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgBrowse},
+    {L"dump", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDump},
 };
 
 } // namespace
@@ -244,6 +543,19 @@ const VerbEntry *DialogVerbs(size_t *count)
 {
     *count = sizeof Verbs / sizeof Verbs[0];
     return Verbs;
+}
+
+void CancelThreadModals(bool hard)
+{
+    EndMenu();
+    for (HWND w : ThreadWindows(GetCurrentThreadId(), "#32770")) {
+        if (IsMessageBox(w)) {
+            PressBoxButton(w, IDCANCEL);
+            continue;
+        }
+        PostMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(w, IDCANCEL));
+        if (hard) PostMessageW(w, WM_CLOSE, 0, 0);
+    }
 }
 
 HWND TopDialog()

@@ -20,7 +20,11 @@ HWND TopDialog();
 // Whether this thread shows any dialog at all, enabled or not.
 bool AnyDialogOpen();
 
-// `test-dialog form|open [FOLDER]`: hostsim's own dialogs for testing the dialog verbs
+// Ends this thread's open menu and cancels its dialogs (IDCANCEL; `hard` also WM_CLOSE) and
+// message boxes: what a script does when a verb ran out of time.
+void CancelThreadModals(bool hard);
+
+// `test-dialog form|open [FOLDER]|browse`: hostsim's own dialogs for testing the dialog verbs
 // (hostsim/test_dialogs.cpp).
 void ShowTestDialog(Script &script, const VerbArgs &args);
 

@@ -731,6 +731,15 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
                          GetKeyState(VK_MENU) < 0});
         if (message == WM_KEYDOWN) HandleKey(wParam);
+        // Alt+key and F10 would put the default handling into menu mode on a window that has
+        // no menu, and the thread would wait there for a key nobody presses.
+        if (message == WM_SYSKEYDOWN || wParam == VK_F10) return 0;
+        break;
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_F10) return 0;
         break;
     case WM_CHAR:
         keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,

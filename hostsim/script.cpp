@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "host/host_numbers.h"
@@ -21,8 +22,12 @@ const char ScriptClass[] = "HostsimScript";
 const UINT_PTR StepTimer = 1;
 const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
 const UINT PluginMenu = 113;
+const UINT PluginQueryProperties = 2305;
 const UINT HeartbeatMs = 20;
-const DWORD DialogWaitMs = 10000; // a dialog verb waits this long for its dialog
+const UINT MsgRunAction = WM_APP + 1; // lParam: a std::function<void()> to run and delete
+const DWORD DefaultLimitMs = 20000;
+const DWORD DialogLimitMs = 10000;
+const DWORD CancelAgainMs = 2000; // a dialog that did not take the first cancel gets another
 
 std::wstring Utf8ToWide(const std::string &utf8)
 {
@@ -240,31 +245,46 @@ void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
+// The host's plug-in settings: PlugInProc 2305, owned by the current editor window; the
+// answer (after the plug-in's dialog has closed) goes into the dump.
+void VerbProperties(Script &script, const VerbArgs &)
+{
+    const PluginApi &api = Host::Instance().Plugin();
+    if (!api.PlugInProc) {
+        script.Fail("properties: the plug-in has no PlugInProc");
+        return;
+    }
+    Editor *e = Current();
+    LRESULT answer = api.PlugInProc(e ? e->Window() : nullptr, PluginQueryProperties, 0, 0);
+    script.Record("properties", std::to_string((long long)answer));
+}
+
 void VerbQuit(Script &script, const VerbArgs &a) { script.Quit(a.Count() >= 1 ? a.Num(0) : 0); }
 
 // Verbs, their arguments, whether they need a current editor window, and when they may run
 // (the dialog verbs, after "dlg", are in hostsim/dialog_verbs.cpp).
 const VerbEntry Verbs[] = {
-    {L"open", 1, false, VerbRuns::WhenIdle, VerbOpen},
-    {L"activate", 1, false, VerbRuns::WhenIdle, VerbActivate},
-    {L"config", 1, true, VerbRuns::WhenIdle, VerbConfig},
-    {L"caret", 2, true, VerbRuns::WhenIdle, VerbCaret},
-    {L"select", 4, true, VerbRuns::WhenIdle, VerbSelect},
-    {L"type", 1, true, VerbRuns::WhenIdle, VerbType},
-    {L"menu", 1, true, VerbRuns::WhenIdle, VerbMenu},
-    {L"key", 1, true, VerbRuns::WhenIdle, VerbKey},
-    {L"box", 1, false, VerbRuns::AlsoInDialog, VerbBox},
-    {L"clipboard", 1, false, VerbRuns::AlsoInDialog, VerbClipboard},
-    {L"clipboard-empty", 0, false, VerbRuns::AlsoInDialog, VerbClipboardEmpty},
-    {L"clipboard-bitmap", 0, false, VerbRuns::AlsoInDialog, VerbClipboardBitmap},
-    {L"reg", 1, false, VerbRuns::AlsoInDialog, VerbReg},
-    {L"save", 0, true, VerbRuns::WhenIdle, VerbSave},
-    {L"launch", 1, false, VerbRuns::WhenIdle, VerbLaunch},
-    {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbWaitChildren},
-    {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbSleep},
-    {L"dump", 1, false, VerbRuns::WhenIdle, VerbDump},
-    {L"quit", 0, false, VerbRuns::WhenIdle, VerbQuit},
-    {L"test-dialog", 1, false, VerbRuns::WhenIdle, ShowTestDialog},
+    {L"open", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbOpen},
+    {L"activate", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbActivate},
+    {L"config", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbConfig},
+    {L"caret", 2, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbCaret},
+    {L"select", 4, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSelect},
+    {L"type", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbType},
+    {L"menu", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbMenu},
+    {L"key", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbKey},
+    {L"box", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbBox},
+    {L"clipboard", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboard},
+    {L"clipboard-empty", 0, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboardEmpty},
+    {L"clipboard-bitmap", 0, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboardBitmap},
+    {L"reg", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbReg},
+    {L"save", 0, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSave},
+    {L"launch", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLaunch},
+    {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
+    {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
+    {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
+    {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
+    {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
+    {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},
 };
 
 // The table row for a script line, and where its arguments begin; null for an unknown verb.
@@ -293,6 +313,52 @@ std::wstring FileNameOf(const std::string &path)
     std::wstring wide = AnsiToWide(path);
     size_t slash = wide.find_last_of(L"\\/");
     return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+}
+
+// One line per value of the plug-in's settings key, sorted by name: NAME|dword|SIGNED,
+// NAME|sz|TEXT, or NAME|TYPE|HEX BYTES (as an ANSI reader gets them).
+std::vector<std::string> SettingsLines()
+{
+    std::vector<std::string> lines;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size + sizeof(wchar_t), 0);
+        nameLength = 256;
+        DWORD got = size;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &got) != ERROR_SUCCESS) break;
+        std::string line = WideToUtf8(name) + "|";
+        if (type == REG_DWORD && got == 4) {
+            LONG v;
+            memcpy(&v, data.data(), 4);
+            line += "dword|" + std::to_string(v);
+        } else if (type == REG_SZ) {
+            std::wstring text((const wchar_t *)data.data(), got / sizeof(wchar_t));
+            while (!text.empty() && text.back() == L'\0') text.pop_back();
+            line += "sz|" + StateValue(text);
+        } else {
+            std::string ansiName = WideToAnsi(name);
+            DWORD ansiSize = 0;
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, nullptr, &ansiSize);
+            std::vector<BYTE> bytes(ansiSize + 1, 0);
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, bytes.data(), &ansiSize);
+            line += std::to_string(type) + "|";
+            for (DWORD b = 0; b < ansiSize; ++b) {
+                char hex[4];
+                snprintf(hex, sizeof hex, "%02X", bytes[b]);
+                line += hex;
+            }
+        }
+        lines.push_back(line);
+    }
+    RegCloseKey(key);
+    std::sort(lines.begin(), lines.end(), [](const std::string &x, const std::string &y) {
+        return lstrcmpiA(x.substr(0, x.find('|')).c_str(), y.substr(0, y.find('|')).c_str()) < 0;
+    });
+    return lines;
 }
 
 std::string ClipboardState()
@@ -418,6 +484,11 @@ LRESULT CALLBACK Script::WindowProc(HWND window, UINT message, WPARAM wParam, LP
         if (script) script->Step(Host::Instance().DispatchedByOwnLoop(window, message));
         return 0;
     }
+    if (message == MsgRunAction) {
+        std::unique_ptr<std::function<void()>> action((std::function<void()> *)lParam);
+        if (action) (*action)();
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -425,6 +496,17 @@ void Script::Fail(const std::string &what)
 {
     fprintf(stderr, "hostsim script: %s\n", what.c_str());
     errors_.push_back(what);
+}
+
+void Script::FailLater(const std::string &what)
+{
+    std::lock_guard<std::mutex> lock(lateMutex_);
+    lateErrors_.push_back(what);
+}
+
+void Script::Post(std::function<void()> action)
+{
+    PostMessageA(window_, MsgRunAction, 0, (LPARAM) new std::function<void()>(std::move(action)));
 }
 
 void Script::Record(const std::string &key, const std::string &utf8Value) { records_.push_back({key, utf8Value}); }
@@ -448,6 +530,8 @@ bool Script::Ready(const VerbEntry &verb, bool idle, HWND *dialog)
 {
     switch (verb.runs) {
     case VerbRuns::InDialog:
+        // An open popup menu holds the keyboard and the mouse: the dialog waits behind it.
+        if (!ThreadWindows(GetCurrentThreadId(), "#32768").empty()) return false;
         *dialog = TopDialog();
         return *dialog != nullptr;
     case VerbRuns::AlsoInDialog:
@@ -458,11 +542,38 @@ bool Script::Ready(const VerbEntry &verb, bool idle, HWND *dialog)
     return idle && !AnyDialogOpen();
 }
 
+// A verb whose handler has not returned (its command runs a modal loop) and has run out of
+// time: recorded once, then its menus, dialogs and boxes are cancelled until it returns.
+void Script::CheckRunningLimits()
+{
+    DWORD now = GetTickCount();
+    bool stuck = false;
+    for (Running &r : running_) {
+        if (now - r.since < r.limit) continue;
+        stuck = true;
+        if (r.expired) continue;
+        r.expired = true;
+        Fail(r.name + " timeout");
+        CancelThreadModals(false);
+        lastCancel_ = now;
+    }
+    if (stuck && now - lastCancel_ >= CancelAgainMs) {
+        CancelThreadModals(true);
+        lastCancel_ = now;
+    }
+}
+
 void Script::Step(bool ownLoop)
 {
     if (quitting_) return;
     // Ticks go on while a verb's command runs a modal loop, so that the next verb can act in it.
     Schedule(HeartbeatMs);
+    {
+        std::lock_guard<std::mutex> lock(lateMutex_);
+        for (const std::string &e : lateErrors_) Fail(e);
+        lateErrors_.clear();
+    }
+    CheckRunningLimits();
     if (waiting_) {
         if (UnfinishedChildren() == 0) {
             waiting_ = false;
@@ -470,7 +581,7 @@ void Script::Step(bool ownLoop)
         } else if ((int)(GetTickCount() - waitUntil_) >= 0) {
             waiting_ = false;
             Record("wait-children", "timeout");
-            Fail("wait-children timed out");
+            Fail("wait-children timeout");
         } else {
             Schedule(50);
             return;
@@ -487,21 +598,39 @@ void Script::Step(bool ownLoop)
         std::string name;
         const VerbEntry *verb = FindVerb(words, &args.first, &name);
         if (!verb || args.Count() < verb->minArgs || (verb->needsEditor && !Host::Instance().Current())) {
-            Fail((verb ? "incomplete verb or no editor window: " : "unknown verb: ") + WideToAnsi(AnsiToWide(name)));
+            Fail((verb ? "incomplete verb or no editor window: " : "unknown verb: ") + name);
             ++next_;
             continue;
         }
+        DWORD now = GetTickCount();
         if (pendingLine_ != next_) {
             pendingLine_ = next_;
-            pendingSince_ = GetTickCount();
+            pendingSince_ = now;
+            pendingExpired_ = false;
         }
+        DWORD limit = DefaultLimitMs;
+        if (verb->limit == VerbLimit::Dialog) limit = DialogLimitMs;
+        else if (verb->limit == VerbLimit::ArgumentMs) limit = (DWORD)args.Num(0);
+        else if (verb->limit == VerbLimit::ArgumentSeconds) limit = (DWORD)(args.Count() ? args.Num(0) : 30) * 1000;
+        if (limit < DefaultLimitMs && verb->limit != VerbLimit::Dialog) limit = DefaultLimitMs;
         if (!Ready(*verb, ownLoop && depth_ == 0, &args.dialog)) {
-            if (verb->runs == VerbRuns::InDialog && GetTickCount() - pendingSince_ >= DialogWaitMs) {
-                Fail(name + ": no dialog");
-                ++next_;
-                continue;
+            // Waiting for a verb whose handler has not returned counts against that verb.
+            if (verb->runs == VerbRuns::WhenIdle && depth_ > 0) pendingSince_ = now;
+            if (now - pendingSince_ < limit) return;
+            if (!pendingExpired_) {
+                Fail(name + " timeout");
+                pendingExpired_ = true;
+                CancelThreadModals(false);
+                lastCancel_ = now;
+                if (verb->runs == VerbRuns::InDialog) {
+                    ++next_; // nothing to act on: the script goes on without it
+                    continue;
+                }
+            } else if (now - lastCancel_ >= CancelAgainMs) {
+                CancelThreadModals(true);
+                lastCancel_ = now;
             }
-            return;
+            return; // runs once the cancelled dialogs have gone
         }
         ++next_;
         // Modifiers that a `key` verb held down are let go before the next verb.
@@ -510,7 +639,9 @@ void Script::Step(bool ownLoop)
         keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
         SetKeyboardState(keys);
         ++depth_;
+        running_.push_back({name, pendingSince_, limit, pendingExpired_});
         verb->handler(*this, args);
+        running_.pop_back();
         --depth_;
         if (quitting_) return;
         Schedule(waiting_ ? 50 : 1);
@@ -586,6 +717,7 @@ bool Script::Dump(const std::wstring &folder)
     else
         put("handover", "none");
     put("clipboard", ClipboardState());
+    for (const std::string &line : SettingsLines()) put("reg", line);
     for (const std::string &line : StartedProcesses()) put("child", StateValueAnsi(line));
     for (const SeenBox &b : boxes_->Seen()) {
         char style[16];

@@ -2,7 +2,9 @@
 // tick, so that posted events, the plug-in's hook and modal loops behave as in a real host.
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,12 +45,24 @@ enum class VerbRuns {
     InDialog,     // only with a dialog open: acts on the topmost enabled one
 };
 
-// One row of a verb table: what the script reads, when it may run, who carries it out.
+// How long a verb may take, from the moment it is next until it has returned. At the end of
+// it the script records `error=VERB timeout`, ends any open menu, cancels this thread's
+// dialogs and boxes, and goes on.
+enum class VerbLimit {
+    Default,         // 20 s
+    Dialog,          // 10 s
+    ArgumentMs,      // its first argument in milliseconds, at least the default
+    ArgumentSeconds, // its first argument in seconds (30 when none), at least the default
+};
+
+// One row of a verb table: what the script reads, when it may run, how long it may take, who
+// carries it out.
 struct VerbEntry {
     const wchar_t *name; // "open"; the dialog verbs are named after "dlg": "file", "row"
     size_t minArgs;
     bool needsEditor;
     VerbRuns runs;
+    VerbLimit limit;
     void (*handler)(Script &, const VerbArgs &);
 };
 
@@ -74,17 +88,32 @@ public:
     BoxWatcher &Boxes() { return *boxes_; }
     void WaitForChildren(DWORD ms);
     void Quit(int code);
+    // Runs `action` from whichever message loop runs next (a dialog's modal loop), as posted
+    // input is handled: the verb returns first.
+    void Post(std::function<void()> action);
+    // For other threads (a menu typist): recorded as error= at the next tick.
+    void FailLater(const std::string &what);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     void Schedule(UINT delayMs = 1);
     void Step(bool ownLoop);
     bool Ready(const VerbEntry &verb, bool idle, HWND *dialog);
+    void CheckRunningLimits();
+
+    struct Running {
+        std::string name;
+        DWORD since, limit;
+        bool expired;
+    };
 
     std::vector<std::string> lines_;
     size_t next_ = 0;
     size_t pendingLine_ = (size_t)-1; // the line waiting to run, and since when
     DWORD pendingSince_ = 0;
+    bool pendingExpired_ = false;
+    std::vector<Running> running_; // verbs whose handlers have not returned, outermost first
+    DWORD lastCancel_ = 0;
     int depth_ = 0; // verbs running (a verb's command may run a modal loop that runs the next)
     bool child_ = false;
     bool doneMarked_ = false;
@@ -95,6 +124,8 @@ private:
     std::unique_ptr<BoxWatcher> boxes_;
     std::vector<std::pair<std::string, std::string>> records_;
     std::vector<std::string> errors_;
+    std::mutex lateMutex_;
+    std::vector<std::string> lateErrors_;
 };
 
 } // namespace hostsim

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -22,6 +23,10 @@ enum {
     FormRadioB = 103,
     FormNested = 104,
     FormBox = 105,
+    FormList = 106,
+    MenuCopy = 201,
+    MenuPaste = 202,
+    MenuZap = 203,
 };
 
 // A dialog template in memory (DLGTEMPLATE and its items), built item by item.
@@ -91,6 +96,59 @@ std::string FieldText(const std::wstring &text)
     return out;
 }
 
+void FillList(HWND list)
+{
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    const wchar_t *headers[] = {L"Name", L"Value"};
+    const int widths[] = {100, 60};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = (LPWSTR)headers[c];
+        column.cx = widths[c];
+        SendMessageW(list, LVM_INSERTCOLUMNW, c, (LPARAM)&column);
+    }
+    const struct { const wchar_t *name, *value; LPARAM param; } rows[] = {
+        {L"表ソ", L"1", 10}, {L"b|x", L"2", 20}, {L"c", L"3", -30}};
+    for (int n = 0; n < 3; ++n) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = n;
+        item.pszText = (LPWSTR)rows[n].name;
+        item.lParam = rows[n].param;
+        SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+        item.iSubItem = 1;
+        item.pszText = (LPWSTR)rows[n].value;
+        SendMessageW(list, LVM_SETITEMTEXTW, n, (LPARAM)&item);
+    }
+}
+
+void Close(HWND dialog, FormState *state, const char *how)
+{
+    wchar_t text[256] = L"";
+    GetDlgItemTextW(dialog, FormEdit, text, 256);
+    std::string line = FieldText(state->caption) + "|" + how + "|" + FieldText(text) + "|" +
+                       (IsDlgButtonChecked(dialog, FormCheck) ? "1" : "0") + "|" +
+                       (IsDlgButtonChecked(dialog, FormRadioB) ? "B" : "A") + "|" + std::to_string(state->changes) +
+                       "|" + (IsIconic(dialog) ? "1" : "0");
+    state->script->Record("test-dialog", line);
+    EndDialog(dialog, IDCANCEL);
+}
+
+void ContextMenu(HWND dialog, FormState *state, LPARAM at)
+{
+    HMENU menu = CreatePopupMenu(), more = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, MenuCopy, L"&Copy");
+    AppendMenuW(menu, MF_STRING, MenuPaste, L"&Paste");
+    AppendMenuW(more, MF_STRING, MenuZap, L"&Zap");
+    AppendMenuW(menu, MF_POPUP, (UINT_PTR)more, L"&More");
+    int command = (int)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, (short)LOWORD(at), (short)HIWORD(at), 0,
+                                      dialog, nullptr);
+    DestroyMenu(menu);
+    int row = (int)SendDlgItemMessageW(dialog, FormList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    state->script->Record("test-dialog", "menu|" + std::to_string(command) + "|" + std::to_string(row));
+}
+
 INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FormState *state = (FormState *)GetWindowLongPtrW(dialog, DWLP_USER);
@@ -99,21 +157,33 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         CheckDlgButton(dialog, FormCheck, BST_CHECKED);
         CheckDlgButton(dialog, FormRadioA, BST_CHECKED);
+        FillList(GetDlgItem(dialog, FormList));
         return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id == FormEdit && HIWORD(wParam) == EN_CHANGE) ++state->changes;
         else if (id == FormNested) ShowForm(*state->script, dialog, L"Nested");
         else if (id == FormBox) MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
-        else if (id == IDOK || id == IDCANCEL) {
-            wchar_t text[256] = L"";
-            GetDlgItemTextW(dialog, FormEdit, text, 256);
-            std::string line = FieldText(state->caption) + "|" + (id == IDOK ? "ok" : "cancel") + "|" +
-                               FieldText(text) + "|" + (IsDlgButtonChecked(dialog, FormCheck) ? "1" : "0") + "|" +
-                               (IsDlgButtonChecked(dialog, FormRadioB) ? "B" : "A") + "|" +
-                               std::to_string(state->changes);
-            state->script->Record("test-dialog", line);
-            EndDialog(dialog, id);
+        else if (id == IDOK || id == IDCANCEL) Close(dialog, state, id == IDOK ? "ok" : "cancel");
+        return TRUE;
+    }
+    case WM_CLOSE:
+        Close(dialog, state, "close");
+        return TRUE;
+    case WM_CONTEXTMENU:
+        if ((HWND)wParam == GetDlgItem(dialog, FormList)) ContextMenu(dialog, state, lParam);
+        return TRUE;
+    case WM_NOTIFY: {
+        const NMHDR *n = (const NMHDR *)lParam;
+        if (n->idFrom != FormList) return FALSE;
+        if (n->code == LVN_ITEMCHANGED) {
+            const NMLISTVIEW *v = (const NMLISTVIEW *)lParam;
+            if ((v->uNewState & LVIS_SELECTED) && !(v->uOldState & LVIS_SELECTED))
+                state->script->Record("test-dialog", "select|" + std::to_string(v->iItem));
+        } else if (n->code == NM_DBLCLK || n->code == LVN_ITEMACTIVATE) {
+            const NMITEMACTIVATE *a = (const NMITEMACTIVATE *)lParam;
+            state->script->Record("test-dialog", std::string(n->code == NM_DBLCLK ? "dblclick|" : "activate|") +
+                                                     std::to_string(a->iItem));
         }
         return TRUE;
     }
@@ -123,7 +193,9 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR ShowForm(Script &script, HWND owner, const std::wstring &caption)
 {
-    Template t(caption.c_str(), 0, 200, 120);
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    Template t(caption.c_str(), 0, 200, 124);
     t.Item(L"Edit", L"能|表", FormEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, 8, 120, 12);
     t.Item(L"Button", L"&Check", FormCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 8, 26, 60, 10);
     t.Item(L"Button", L"&A", FormRadioA, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 40, 40, 10);
@@ -132,6 +204,8 @@ INT_PTR ShowForm(Script &script, HWND owner, const std::wstring &caption)
     t.Item(L"Button", L"B&ox", FormBox, BS_PUSHBUTTON | WS_TABSTOP, 62, 56, 50, 14);
     t.Item(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 8, 50, 14);
     t.Item(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 140, 26, 50, 14);
+    t.Item(WC_LISTVIEWW, L"", FormList, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 8, 76,
+           184, 42);
     FormState state{&script, caption, 0};
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner, FormProc, (LPARAM)&state);
 }
@@ -152,6 +226,25 @@ void ShowOpenFile(Script &script, HWND owner, const std::string &folder)
     script.Record("test-dialog", chosen ? "open|" + FieldText(AnsiToWide(name)) : std::string("open|cancel"));
 }
 
+void ShowFolderBrowser(Script &script, HWND owner)
+{
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = "試験フォルダの選択";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) {
+        script.Record("test-dialog", "browse|cancel");
+        return;
+    }
+    char path[MAX_PATH] = "";
+    bool named = SHGetPathFromIDListA(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    script.Record("test-dialog", named ? "browse|" + FieldText(AnsiToWide(path)) : std::string("browse|nopath"));
+}
+
 } // namespace
 
 void ShowTestDialog(Script &script, const VerbArgs &a)
@@ -159,6 +252,7 @@ void ShowTestDialog(Script &script, const VerbArgs &a)
     Editor *e = Host::Instance().Current();
     HWND owner = e ? e->Window() : nullptr;
     if (a.Text(0) == L"form") ShowForm(script, owner, L"試験");
+    else if (a.Text(0) == L"browse") ShowFolderBrowser(script, owner);
     else if (a.Text(0) == L"open") ShowOpenFile(script, owner, a.Count() >= 2 ? a.Ansi(1) : std::string());
     else script.Fail("test-dialog: unknown " + a.Ansi(0));
 }

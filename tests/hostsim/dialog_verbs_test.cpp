@@ -43,7 +43,7 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
     EXPECT_EQ(first.All("control"),
               (std::vector<std::string>{U("100|Edit|能\\|表|-"), "101|Button|&Check|1", "102|Button|&A|1",
                                         "103|Button|&B|0", "104|Button|&Nested|-", "105|Button|B&ox|-",
-                                        "1|Button|OK|-", "2|Button|Cancel|-"}));
+                                        "1|Button|OK|-", "2|Button|Cancel|-", "106|SysListView32||-"}));
     // dlg dump also writes the editor's own dump, taken while the dialog is open.
     EXPECT_EQ(harness::ReadDump(dir.File("first")).Get("windows"), "1");
     EXPECT_EQ(harness::ReadDump(dir.File("first")).All("test-dialog").size(), 0u);
@@ -58,10 +58,10 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
     EXPECT_EQ(typed.All("control")[1], "101|Button|&Check|0");
 
     harness::Dump after = harness::ReadDump(dir.File("after"));
-    // Each dialog's closing: caption|button|edit text|check|radio|change notifications. Two
-    // texts set (one change each) and two characters typed.
+    // Each dialog's closing: caption|button|edit text|check|radio|change notifications|minimised.
+    // Two texts set (one change each) and two characters typed.
     EXPECT_EQ(after.All("test-dialog"),
-              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0"), U("試験|ok|能ソx|0|B|4")}));
+              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|ok|能ソx|0|B|4|0")}));
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{U("Box|Box text|0x21|dialog:試験")}));
     EXPECT_EQ(after.All("error").size(), 0u);
 }
@@ -104,5 +104,97 @@ TEST(HostsimDialogVerbs, WithoutADialogTheVerbFailsAfterItsWait)
     EXPECT_GE(GetTickCount() - start, 10000u);
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.text, "a");
-    EXPECT_EQ(d.All("error"), (std::vector<std::string>{"dlg click: no dialog", "unknown verb: dlg nonsense"}));
+    EXPECT_EQ(d.All("error"), (std::vector<std::string>{"dlg click timeout", "unknown verb: dlg nonsense"}));
+}
+
+// Rows are selected, double-clicked and right-clicked as with the mouse; the dialog hears of
+// each through its notifications; placement, column widths and marks show in dialog.txt.
+TEST(HostsimDialogVerbs, ListViewRowsMenusAndThePlacement)
+{
+    harness::TempDir dir;
+    std::string script = "test-dialog form\n"
+                         "dlg row 106 1\n"
+                         "dlg colwidth 106 0 77\n"
+                         "dlg move 20 30 400 300\n"
+                         "dlg dump " + ScriptArg(dir.File("placed")) + "\n"
+                         "dlg menu 106 2 203\n" // in the submenu
+                         "dlg menu 106 0 999\n" // no such item: the menu is left
+                         "dlg dblclick 106 0\n"
+                         "dlg row 106 5\n"
+                         "dlg minimize\n"
+                         "dlg dump " + ScriptArg(dir.File("minimized")) + "\n"
+                         "dlg close\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+
+    harness::Dump placed = harness::ReadDialogDump(dir.File("placed"));
+    EXPECT_EQ(placed.Get("rect"), "20,30,420,330");
+    EXPECT_EQ(placed.Get("focus"), "control:106");
+    EXPECT_EQ(placed.Get("active"), U("dialog:試験"));
+    EXPECT_EQ(placed.Get("columns"), "106|77|60");
+    EXPECT_EQ(placed.All("row"),
+              (std::vector<std::string>{U("106|0|表ソ|1|10|-"), "106|1|b\\|x|2|20|SF", "106|2|c|3|-30|-"}));
+    EXPECT_EQ(placed.Get("minimized"), "");
+
+    harness::Dump minimized = harness::ReadDialogDump(dir.File("minimized"));
+    EXPECT_EQ(minimized.Get("minimized"), "1");
+    EXPECT_EQ(minimized.All("row")[0], U("106|0|表ソ|1|10|SF"));
+
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("test-dialog"),
+              (std::vector<std::string>{"select|1", "select|2", "menu|203|2", "select|0", "menu|0|0", "dblclick|0",
+                                        "activate|0", U("試験|close|能\\|表|1|A|0|1")}));
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{"dlg menu: no item 999", "dlg: no row 5"}));
+}
+
+// A verb whose command never returns by itself runs out of time: the error names it, the
+// thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
+// without putting it into menu mode.
+TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
+{
+    harness::TempDir dir;
+    std::string script = "key Alt+F6\n"
+                         "key Shift+F10\n"
+                         "key F10\n"
+                         "test-dialog form\n"
+                         "dlg click 104\n"
+                         "dump " + ScriptArg(dir.File("d")) + "\n"
+                         "quit\n";
+    DWORD start = GetTickCount();
+    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
+    EXPECT_GE(GetTickCount() - start, 20000u);
+    harness::Dump d = harness::ReadDump(dir.File("d"));
+    EXPECT_EQ(d.Get("keys"), "Alt+F6,Shift+F10,F10");
+    EXPECT_EQ(d.All("test-dialog"),
+              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|cancel|能\\|表|1|A|0|0")}));
+    EXPECT_EQ(d.All("error"), (std::vector<std::string>{"test-dialog timeout"}));
+}
+
+// The system folder browser: a folder chosen (Japanese, with a blank), Cancel, a place with no
+// file-system path, and a folder that cannot be selected (an error, then Cancel).
+TEST(HostsimDialogVerbs, FolderBrowserChoosesCancelsAndOffersAPlaceWithoutAPath)
+{
+    harness::TempDir dir;
+    const std::string folder = dir.File("表 ソ");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string script = "test-dialog browse\n"
+                         "dlg dump " + ScriptArg(dir.File("shown")) + "\n"
+                         "dlg browse " + ScriptArg(folder) + "\n"
+                         "test-dialog browse\n"
+                         "dlg browse cancel\n"
+                         "test-dialog browse\n"
+                         "dlg browse nonfs\n"
+                         "test-dialog browse\n"
+                         "dlg browse " + ScriptArg(dir.File("missing")) + "\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
+    harness::Dump shown = harness::ReadDialogDump(dir.File("shown"));
+    EXPECT_EQ(shown.Get("title"), U("試験フォルダの選択"));
+    EXPECT_EQ(shown.Get("owner"), "editor:1");
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("test-dialog"),
+              (std::vector<std::string>{U("browse|" + folder), "browse|cancel", "browse|nopath", "browse|cancel"}));
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{U("dlg browse: cannot select " + dir.File("missing"))}));
 }
