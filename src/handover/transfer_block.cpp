@@ -25,6 +25,19 @@ HANDLE MakeBlock()
                               (DWORD)TransferBlockBytes, TransferBlockName);
 }
 
+// True when all `bytes` bytes from `data` are committed memory.
+bool Committed(const char *data, size_t bytes)
+{
+    size_t checked = 0;
+    while (checked < bytes) {
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(data + checked, &info, sizeof info) || info.State != MEM_COMMIT)
+            return false;
+        checked = (size_t)((const char *)info.BaseAddress + info.RegionSize - data);
+    }
+    return true;
+}
+
 // A view of the first `bytes` bytes of the block, committed, unmapped at the end. Readers
 // commit as writers do: a view does not always learn of pages that another view committed,
 // and a page no writer committed then reads as zeros, never as a fault. Mapping fails when
@@ -40,7 +53,8 @@ public:
     {
         Unmap();
         data_ = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
-        if (data_ && !VirtualAlloc(data_, bytes, MEM_COMMIT, PAGE_READWRITE))
+        // A block made committed whole (by another kind of holder) needs no commit.
+        if (data_ && !VirtualAlloc(data_, bytes, MEM_COMMIT, PAGE_READWRITE) && !Committed(data_, bytes))
             Unmap();
         return data_ != NULL;
     }
