@@ -15,6 +15,7 @@ struct SeenBox {
     std::string text;    // ANSI
     UINT style;          // MB_ buttons | icon | default button
     HWND owner;          // the window that owns the box (0 for none)
+    std::string ownerName; // the owner as the dumps name it (DescribeWindow), when shown
 };
 
 // Reads a message box window; false when the #32770 window is not a message box (a dialog).
