@@ -437,3 +437,68 @@ TEST(FavoritesThroughHost, EnterOnTheFirstEntryStartsAHostOnItOrNothingWhenItIsG
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
     ResetSettings();
 }
+
+// The context menu through hostsim.exe: a right click on a row, the item by its access key,
+// the confirmation answered in turn; the list and the stored values after every change.
+TEST(FavoritesThroughHost, RightClickAddsAndRemovesAndEachChangeIsStoredWhole)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string a = dir.File("a表.stk"), c = dir.File("c.stk"), current = dir.File("今の ソ.stk");
+    dir.Write("今の ソ.stk", "@\r\n");
+    SetSettingText("frtfile00", a); // 00 and 02 without 01
+    SetSettingText("frtfile02", c);
+    std::string script = "menu 40040\n"
+                         "dlg dump " + ScriptArg(dir.File("opened")) + "\n"
+                         "dlg menu 1008 0 40006\n"
+                         "dlg dump " + ScriptArg(dir.File("added")) + "\n"
+                         "box no\n"
+                         "dlg menu 1008 1 40005\n"
+                         "box yes\n"
+                         "dlg menu 1008 1 40005\n"
+                         "dlg dump " + ScriptArg(dir.File("removed")) + "\n"
+                         "dlg close\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {current}, 60), 0);
+    auto u = [](const std::string &ansi) { return Utf8(Wide(ansi)); };
+    // Rows with their mark cut to S (selected) or - (not): where the focus goes is the list's.
+    auto rows = [](const Dump &d) {
+        std::vector<std::string> out;
+        for (std::string line : d.All("row")) {
+            size_t bar = line.rfind('|');
+            std::string mark = line.substr(bar + 1);
+            out.push_back(line.substr(0, bar + 1) + (mark.find('S') != std::string::npos ? "S" : "-"));
+        }
+        return out;
+    };
+    auto favorites = [&](const Dump &d) {
+        std::vector<std::string> values;
+        for (const std::string &line : d.All("reg"))
+            if (line.compare(0, 7, "frtfile") == 0)
+                values.push_back(line);
+        return values;
+    };
+
+    Dump opened = ReadDialogDump(dir.File("opened"));
+    EXPECT_EQ(opened.All("columns"), (std::vector<std::string>{"1008|200|0"}));
+    EXPECT_EQ(opened.All("row"), (std::vector<std::string>{u("1008|0|a表.stk|" + a + "|0|SF")})); // focused too
+
+    Dump added = ReadDialogDump(dir.File("added"));
+    EXPECT_EQ(rows(added), (std::vector<std::string>{u("1008|0|今の ソ.stk|" + current + "|0|-"),
+                                                      u("1008|1|a表.stk|" + a + "|0|S")}));
+    EXPECT_EQ(favorites(ReadDump(dir.File("added"))),
+              (std::vector<std::string>{u("frtfile00|sz|" + current), u("frtfile01|sz|" + a)}));
+
+    Dump removed = ReadDialogDump(dir.File("removed"));
+    EXPECT_EQ(rows(removed), (std::vector<std::string>{u("1008|0|今の ソ.stk|" + current + "|0|-")}));
+    EXPECT_EQ(favorites(ReadDump(dir.File("removed"))),
+              (std::vector<std::string>{u("frtfile00|sz|" + current)}));
+
+    Dump after = ReadDump(dir.File("after"));
+    std::string question = u("削除の確認|選択されたお気に入りを削除しますか?|0x124|dialog:お気に入り");
+    EXPECT_EQ(after.All("box"), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(after.Get("windows"), "1");
+    EXPECT_EQ(after.All("child").size(), 0u);
+    ResetSettings();
+}

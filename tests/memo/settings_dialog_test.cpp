@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -468,5 +469,51 @@ TEST(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
     EXPECT_EQ(StoredDword("IsCaret"), 1);
     EXPECT_EQ(StoredDword("IsJumpTitle"), 0);
     EXPECT_EQ(StoredText("BaseDir"), base);
+    ResetSettings();
+}
+
+// The folder browser through hostsim.exe, from the host's properties button: its title, Cancel
+// leaving the box, a place without a path giving the error box; a wrong folder reported in the
+// status bar while the dialog stays open; Cancel storing nothing. (The choice of a folder is
+// tried in-process above, where the selection is asked for again until the tree shows it.)
+TEST(SettingsThroughHost, FolderBrowserCancelErrorAndStatusMessages)
+{
+    ResetSettings();
+    TempDir dir;
+    SetSettingText("BaseDir", dir.Path());
+    std::string script = "properties\n"
+                         "dlg click 1006\n"
+                         "dlg dump " + ScriptArg(dir.File("browser")) + "\n"
+                         "dlg browse cancel\n"
+                         "dlg dump " + ScriptArg(dir.File("cancelled")) + "\n"
+                         "dlg click 1006\n"
+                         "dlg browse nonfs\n"
+                         "dlg dump " + ScriptArg(dir.File("nonfs")) + "\n"
+                         "dlg set 1004 " + ScriptArg(dir.File("無い")) + "\n"
+                         "dlg click 1\n"
+                         "dlg dump " + ScriptArg(dir.File("missing")) + "\n"
+                         "dlg click 2\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {dir.File("notes.stk")}, 90), 0);
+    auto u = [](const std::string &ansi) { return Utf8(Wide(ansi)); };
+    auto folderBox = [&](const std::string &name) {
+        for (const std::string &line : ReadDialogDump(dir.File(name)).All("control"))
+            if (line.compare(0, 5, "1004|") == 0)
+                return line;
+        return std::string("<no box>");
+    };
+
+    EXPECT_EQ(ReadDialogDump(dir.File("browser")).Get("title"), u("STK格納フォルダの選択"));
+    EXPECT_EQ(folderBox("cancelled"), u("1004|Edit|" + dir.Path() + "|-"));
+    EXPECT_EQ(folderBox("nonfs"), u("1004|Edit|" + dir.Path() + "|-"));
+    EXPECT_EQ(ReadDump(dir.File("missing")).Get("status"), u("指定されたフォルダが存在しません"));
+    EXPECT_EQ(ReadDialogDump(dir.File("missing")).Get("caption"), "QiroOrvel"); // still open
+
+    Dump after = ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("error").size(), 0u) << after.Get("error");
+    EXPECT_EQ(after.Get("properties"), "1");
+    EXPECT_EQ(after.All("box"), (std::vector<std::string>{u("QiroOrvel|フォルダの選択でエラー発生|0x0|dialog:QiroOrvel")}));
+    EXPECT_EQ(after.All("reg"), (std::vector<std::string>{u("BaseDir|sz|" + dir.Path())}));
     ResetSettings();
 }
