@@ -123,8 +123,9 @@ StoredFavorite ReadFavorite(HKEY key, const char *name, char (&path)[PathBytes])
         size_t length = strnlen(data, got); // the data need not hold a NUL
         if (length > PathBytes - 1)
             result = FavoriteTooLong;
-        else if (length > 0 && TextCopyN(path, PathBytes, data, length))
-            result = FavoriteRead;
+        else if (length > 0)
+            // a text ending in half a double-byte character would be stored cut: skipped too
+            result = TextCopyN(path, PathBytes, data, length) ? FavoriteRead : FavoriteTooLong;
     }
     free(data);
     return result;

@@ -3,6 +3,7 @@
 #include "memo/settings_dialog.h"
 
 #include <shlobj.h>
+#include <string.h>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -17,6 +18,8 @@ const char BrowseTitle[] = "STK格納フォルダの選択";
 const char BrowseErrorText[] = "フォルダの選択でエラー発生";
 const char NoFolderText[] = "フォルダが指定されていません";
 const char MissingFolderText[] = "指定されたフォルダが存在しません";
+
+enum { TypedBytes = 1024 };
 
 // The check boxes with the flag each one stores, in the order they are stored.
 struct FlagBox {
@@ -54,9 +57,11 @@ bool IsFullPath(const char *path)
 int ReadFolderBox(HWND dialog, char (&folder)[PathBytes])
 {
     folder[0] = '\0';
-    HWND edit = GetDlgItem(dialog, IDC_BASE_DIR);
-    int length = GetWindowTextLengthA(edit);
-    if (length <= 0) {
+    // Read with room to spare, so a text longer than a path is seen whole as too long.
+    char typed[TypedBytes] = "";
+    GetDlgItemTextA(dialog, IDC_BASE_DIR, typed, sizeof typed);
+    size_t length = strlen(typed);
+    if (length == 0) {
         ShowFolderProblem(dialog, NoFolderText);
         return 0;
     }
@@ -64,8 +69,6 @@ int ReadFolderBox(HWND dialog, char (&folder)[PathBytes])
         ShowFolderProblem(dialog, MissingFolderText);
         return 0;
     }
-    char typed[PathBytes] = "";
-    GetWindowTextA(edit, typed, sizeof typed);
     if (IsFullPath(typed)) {
         TextCopy(folder, typed);
         return 1;
