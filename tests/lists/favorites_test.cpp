@@ -126,7 +126,8 @@ TEST_F(FavoritesWindow, OpensWithTheFirstEntrySelectedAndTheFullPathColumnHidden
     TestEditor editor("text");
     std::string caption, headers[2];
     int widths[2] = {-1, -1};
-    LONG headerStyle = 0;
+    LONG headerStyle = 0, listStyle = 0, listExStyle = 0, dialogStyle = 0;
+    LRESULT extended = 0;
     std::vector<Row> rows;
     RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND d) {
                                         char text[64] = "";
@@ -145,6 +146,10 @@ TEST_F(FavoritesWindow, OpensWithTheFirstEntrySelectedAndTheFullPathColumnHidden
                                         }
                                         HWND header = (HWND)SendMessageA(list, LVM_GETHEADER, 0, 0);
                                         headerStyle = GetWindowLongA(header, GWL_STYLE);
+                                        listStyle = GetWindowLongA(list, GWL_STYLE);
+                                        listExStyle = GetWindowLongA(list, GWL_EXSTYLE);
+                                        dialogStyle = GetWindowLongA(d, GWL_STYLE);
+                                        extended = SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
                                         rows = Rows(list);
                                         Press(d, IDCANCEL);
                                     }}});
@@ -154,6 +159,11 @@ TEST_F(FavoritesWindow, OpensWithTheFirstEntrySelectedAndTheFullPathColumnHidden
     EXPECT_EQ(widths[0], 200);
     EXPECT_EQ(widths[1], 0);
     EXPECT_EQ(headerStyle & HDS_BUTTONS, 0); // headers that cannot be clicked
+    const LONG wanted = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP;
+    EXPECT_EQ(listStyle & (wanted | LVS_TYPEMASK), wanted);
+    EXPECT_TRUE((listStyle & WS_BORDER) || (listExStyle & WS_EX_CLIENTEDGE)); // the dialog draws a border as an edge
+    EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(dialogStyle & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU); // not resizable
     EXPECT_EQ(rows, (std::vector<Row>{{"表ソ.stk", a, true}, {"能.stk", b, false}, {"", "no backslash", false}}));
     EXPECT_EQ(StoredFavorites(), Favorites({a, b, "no backslash"})); // opening writes nothing
 }

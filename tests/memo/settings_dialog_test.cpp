@@ -63,6 +63,7 @@ struct Shown {
     bool atMouse = false, atCaret = false;
     bool boxes[4] = {};
     HWND focus = NULL, ok = NULL;
+    LONG dialogStyle = 0;
 };
 
 Shown Look(HWND dialog)
@@ -81,6 +82,7 @@ Shown Look(HWND dialog)
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, NULL), &info);
     s.focus = info.hwndFocus;
     s.ok = GetDlgItem(dialog, IDOK);
+    s.dialogStyle = GetWindowLongA(dialog, GWL_STYLE);
     return s;
 }
 
@@ -136,6 +138,7 @@ TEST_F(SettingsDialog, FreshInstallationOpensClearWithFocusOnOk)
         EXPECT_FALSE(box);
     EXPECT_EQ(shown.folder, "");
     EXPECT_EQ(shown.focus, shown.ok);
+    EXPECT_EQ(shown.dialogStyle & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME), WS_CAPTION | WS_SYSMENU);
     EXPECT_EQ(editor.Status(), "フォルダが指定されていません");
     EXPECT_EQ(StoredDword("IsCaret"), -1);
     EXPECT_EQ(StoredText("BaseDir"), "<none>");
