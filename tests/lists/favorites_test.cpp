@@ -409,7 +409,7 @@ TEST_F(FavoritesWindow, ContextMenuOpensAtTheListCornerOrAtTheMouse)
 // Through hostsim.exe with the shipped DLL: the window from the command menu and Enter on the
 // first entry, which a new host opens; on a deleted file Enter closes the window and nothing
 // starts, with no box.
-TEST(FavoritesThroughHost, EnterOnTheFirstEntryStartsAHostOnItOrNothingWhenItIsGone)
+TEST(FavoritesThroughHost, EnterOrDoubleClickStartsAHostOnTheEntryOrNothingWhenItIsGone)
 {
     TempDir dir;
     std::string present = dir.File("表 ソ.stk"), gone = dir.File("消えた.stk");
@@ -417,14 +417,26 @@ TEST(FavoritesThroughHost, EnterOnTheFirstEntryStartsAHostOnItOrNothingWhenItIsG
     dir.Write("cards.stk", "@\r\n");
     dir.Write("child.script", "dump " + ScriptArg(dir.File("child")) + "\nquit\n");
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
-    for (bool exists : {true, false}) {
-        SCOPED_TRACE(exists ? "file present" : "file deleted");
+    struct Case {
+        const char *name, *verb;
+        bool exists;
+    } cases[] = {
+        {"Enter on a file", "dlg key Enter", true},
+        {"Enter on a deleted file", "dlg key Enter", false},
+        {"double click on a file", "dlg dblclick 1008 0", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool exists = c.exists;
+        ++n;
+        DeleteFileA(dir.File("child\\state.txt").c_str());
         ResetSettings();
         Store({exists ? present : gone, dir.File("cards.stk")});
-        std::string shown = dir.File(exists ? "shown1" : "shown2"), after = dir.File(exists ? "after1" : "after2");
+        std::string shown = dir.File("shown" + std::to_string(n)), after = dir.File("after" + std::to_string(n));
         std::string script = "menu 40040\n"
                              "dlg dump " + ScriptArg(shown) + "\n"
-                             "dlg key Enter\n"
+                             + std::string(c.verb) + "\n"
                              "wait-children 30\n"
                              "dump " + ScriptArg(after) + "\n"
                              "quit\n";
@@ -435,6 +447,8 @@ TEST(FavoritesThroughHost, EnterOnTheFirstEntryStartsAHostOnItOrNothingWhenItIsG
         EXPECT_EQ(dialog.Get("focus"), "control:1008");
         Dump host = ReadDump(after);
         EXPECT_EQ(host.All("box").size(), 0u);
+        // the dump waits for the window to close; had it stayed open, the verb would time out
+        EXPECT_EQ(host.All("error").size(), 0u) << host.Get("error");
         std::vector<std::string> children = host.All("child");
         if (exists) {
             ASSERT_EQ(children.size(), 1u);
