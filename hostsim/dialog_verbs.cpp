@@ -313,24 +313,38 @@ void PressCancel(HWND dialog)
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
 }
 
-// Until the tree shows the folder selected (it may expand its way there in steps), checked
-// again from the queue so that the dialog keeps working meanwhile; then OK, or at the end of
-// the wait an error and Cancel.
-void ConfirmSelection(Script *script, HWND dialog, std::wstring expected, std::wstring path, DWORD until)
+// Until the tree shows the folder selected, checked again from the queue so that the dialog
+// keeps working meanwhile: the browser may still be filling its tree when it is shown, and then
+// takes the selection only when it is asked again. Then OK, or at the end of the wait an error
+// and Cancel.
+struct BrowseRequest {
+    Script *script;
+    HWND dialog;
+    std::wstring path, expected;
+    DWORD until, askAgain;
+};
+
+void ConfirmSelection(BrowseRequest r)
 {
-    if (!IsWindow(dialog)) return;
-    std::wstring shown = SelectedFolderName(dialog);
-    if (!shown.empty() && lstrcmpiW(shown.c_str(), expected.c_str()) == 0) {
-        PressOk(dialog);
+    if (!IsWindow(r.dialog)) return;
+    std::wstring shown = SelectedFolderName(r.dialog);
+    if (!shown.empty() && lstrcmpiW(shown.c_str(), r.expected.c_str()) == 0) {
+        PressOk(r.dialog);
         return;
     }
-    if ((int)(GetTickCount() - until) >= 0) {
-        script->Fail("dlg browse: cannot select " + WideToAnsi(path));
-        PressCancel(dialog);
+    DWORD now = GetTickCount();
+    if ((int)(now - r.until) >= 0) {
+        r.script->Fail("dlg browse: cannot select " + WideToAnsi(r.path));
+        PressCancel(r.dialog);
         return;
+    }
+    if ((int)(now - r.askAgain) >= 0) {
+        std::string ansi = WideToAnsi(r.path);
+        SendMessageA(r.dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansi.c_str());
+        r.askAgain = now + 250;
     }
     Sleep(20);
-    script->Post([script, dialog, expected, path, until] { ConfirmSelection(script, dialog, expected, path, until); });
+    r.script->Post([r] { ConfirmSelection(r); });
 }
 
 void DlgBrowse(Script &script, const VerbArgs &a)
@@ -359,19 +373,17 @@ void DlgBrowse(Script &script, const VerbArgs &a)
         PressOk(dialog);
         return;
     }
-    std::string ansi = WideToAnsi(what);
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansi.c_str());
     SHFILEINFOW info = {};
     std::wstring expected;
     if (SHGetFileInfoW(what.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) expected = info.szDisplayName;
     if (expected.empty()) {
-        script.Fail("dlg browse: cannot select " + ansi);
+        script.Fail("dlg browse: cannot select " + WideToAnsi(what));
         PressCancel(dialog);
         return;
     }
-    Script *s = &script;
-    DWORD until = GetTickCount() + 5000;
-    script.Post([s, dialog, expected, what, until] { ConfirmSelection(s, dialog, expected, what, until); });
+    DWORD now = GetTickCount();
+    BrowseRequest r{&script, dialog, what, expected, now + 5000, now};
+    script.Post([r] { ConfirmSelection(r); });
 }
 
 // ---- list views ----

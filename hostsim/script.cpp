@@ -241,7 +241,11 @@ void VerbWaitChildren(Script &script, const VerbArgs &a)
     script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
 }
 
-void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
+void VerbSleep(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
+    else Sleep((DWORD)a.Num(0));
+}
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
@@ -414,7 +418,6 @@ const std::wstring &VerbArgs::Text(size_t i) const
 }
 
 std::string VerbArgs::Ansi(size_t i) const { return WideToAnsi(Text(i)); }
-std::string VerbArgs::Utf8(size_t i) const { return WideToUtf8(Text(i)); }
 int VerbArgs::Num(size_t i) const { return _wtoi(Text(i).c_str()); }
 
 void MakeFolders(const std::wstring &dir)
@@ -638,11 +641,15 @@ void Script::Step(bool ownLoop)
         GetKeyboardState(keys);
         keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
         SetKeyboardState(keys);
+        // The verbs whose commands run the modal loop this one runs in are still making
+        // progress: their time counts again from here.
+        for (Running &r : running_) r.since = now;
         ++depth_;
         running_.push_back({name, pendingSince_, limit, pendingExpired_});
         verb->handler(*this, args);
         running_.pop_back();
         --depth_;
+        for (Running &r : running_) r.since = GetTickCount();
         if (quitting_) return;
         Schedule(waiting_ ? 50 : 1);
         return;

@@ -163,7 +163,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         int id = LOWORD(wParam);
         if (id == FormEdit && HIWORD(wParam) == EN_CHANGE) ++state->changes;
         else if (id == FormNested) ShowForm(*state->script, dialog, L"Nested");
-        else if (id == FormBox) MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+        else if (id == FormBox) {
+            int answer = MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+            state->script->Record("test-dialog", "box|" + std::to_string(answer));
+        }
         else if (id == IDOK || id == IDCANCEL) Close(dialog, state, id == IDOK ? "ok" : "cancel");
         return TRUE;
     }
@@ -196,6 +199,8 @@ INT_PTR ShowForm(Script &script, HWND owner, const std::wstring &caption)
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     Template t(caption.c_str(), 0, 200, 124);
+    // A label with the id -1 (0xFFFF), as dialog templates give their statics: still a dialog.
+    t.Item(L"Static", L"ラベル", 0xFFFF, SS_LEFT, 130, 46, 60, 8);
     t.Item(L"Edit", L"能|表", FormEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, 8, 120, 12);
     t.Item(L"Button", L"&Check", FormCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 8, 26, 60, 10);
     t.Item(L"Button", L"&A", FormRadioA, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 40, 40, 10);
