@@ -476,19 +476,24 @@ TEST(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
 }
 
 // The folder browser through hostsim.exe, from the host's properties button: its title, Cancel
-// leaving the box, a place without a path giving the error box; a wrong folder reported in the
-// status bar while the dialog stays open; Cancel storing nothing. (The choice of a folder is
-// tried in-process above, where the selection is asked for again until the tree shows it.)
-TEST(SettingsThroughHost, FolderBrowserCancelErrorAndStatusMessages)
+// leaving the box, a chosen folder filling it, a place without a path giving the error box and
+// leaving the choice; a wrong folder reported in the status bar while the dialog stays open;
+// Cancel after all that storing nothing.
+TEST(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
 {
     ResetSettings();
     TempDir dir;
+    std::string chosen = dir.File("選んだ 表");
+    ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), NULL));
     SetSettingText("BaseDir", dir.Path());
     std::string script = "properties\n"
                          "dlg click 1006\n"
                          "dlg dump " + ScriptArg(dir.File("browser")) + "\n"
                          "dlg browse cancel\n"
                          "dlg dump " + ScriptArg(dir.File("cancelled")) + "\n"
+                         "dlg click 1006\n"
+                         "dlg browse " + ScriptArg(chosen) + "\n"
+                         "dlg dump " + ScriptArg(dir.File("chosen")) + "\n"
                          "dlg click 1006\n"
                          "dlg browse nonfs\n"
                          "dlg dump " + ScriptArg(dir.File("nonfs")) + "\n"
@@ -509,7 +514,8 @@ TEST(SettingsThroughHost, FolderBrowserCancelErrorAndStatusMessages)
 
     EXPECT_EQ(ReadDialogDump(dir.File("browser")).Get("title"), u("STK格納フォルダの選択"));
     EXPECT_EQ(folderBox("cancelled"), u("1004|Edit|" + dir.Path() + "|-"));
-    EXPECT_EQ(folderBox("nonfs"), u("1004|Edit|" + dir.Path() + "|-"));
+    EXPECT_EQ(folderBox("chosen"), u("1004|Edit|" + chosen + "|-"));
+    EXPECT_EQ(folderBox("nonfs"), u("1004|Edit|" + chosen + "|-"));
     EXPECT_EQ(ReadDump(dir.File("missing")).Get("status"), u("指定されたフォルダが存在しません"));
     EXPECT_EQ(ReadDialogDump(dir.File("missing")).Get("caption"), "QiroOrvel"); // still open
 
