@@ -452,7 +452,7 @@ TEST(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
         size_t first = line.find('|'), second = line.find('|', first + 1);
         std::string id = line.substr(0, first);
         if (id == "-1" || id == "65535")
-            id = "none"; // a control without an id (docs/hostsim.md names 65535, the dump -1)
+            id = "none"; // a label without an id: -1 in an extended template, 65535 in a plain one
         controls.push_back(id + "|" + line.substr(second + 1));
     }
     auto u = [](const char *ansi) { return Utf8(Wide(ansi)); };
