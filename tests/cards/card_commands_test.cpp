@@ -9,6 +9,8 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "harness/harness.h"
 #include "host/host_editor.h"
 #include "hostsim/host.h"
@@ -101,14 +103,24 @@ protected:
     }
 
 public:
-    // Runs a command on an editor whose status bar holds a known text; afterwards redraw
-    // must be on and the status untouched.
+    // Runs a command on an editor whose status bar holds a known text, while a card handed
+    // to another window waits in the transfer block; afterwards redraw must be on, the status
+    // untouched, and the waiting card and its TransferSize as they were: a card command acts
+    // within its document and never writes the block.
     template <typename Command> void Run(TestEditor &editor, Command command)
     {
+        const char waiting[] = "@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表\r\n";
+        int size = PutTextToTransfer(waiting);
+        ASSERT_GT(size, 0);
+        SharedHandover.TransferSize = size;
         ShowStatus(Before);
         command();
         EXPECT_TRUE(editor.Redraw());
         EXPECT_EQ(editor.Status(), Before);
+        EXPECT_EQ(SharedHandover.TransferSize, size);
+        char block[64] = "";
+        EXPECT_EQ(ReadTransfer(size, block, sizeof block), 1);
+        EXPECT_STREQ(block, waiting);
     }
 
     harness::TempDir base;
