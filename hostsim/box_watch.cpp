@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "hostsim/dialog_verbs.h"
+
 namespace hostsim {
 
 namespace {
@@ -117,6 +119,7 @@ bool ReadMessageBox(HWND box, SeenBox *seen)
     }
     seen->style = style;
     seen->owner = GetWindow(box, GW_OWNER);
+    seen->ownerName = DescribeWindow(seen->owner);
     return true;
 }
 

@@ -15,6 +15,7 @@ struct SeenBox {
     std::string text;    // ANSI
     UINT style;          // MB_ buttons | icon | default button
     HWND owner;          // the window that owns the box (0 for none)
+    std::string ownerName; // the owner as the dumps name it (DescribeWindow), when shown
 };
 
 // True when a #32770 window is a message box: its text in the static 0xFFFF and no controls

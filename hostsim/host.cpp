@@ -134,6 +134,59 @@ static std::string WideTo(UINT codePage, const std::wstring &wide)
 std::string WideToAnsi(const std::wstring &wide) { return WideTo(CP_ACP, wide); }
 std::string WideToUtf8(const std::wstring &wide) { return WideTo(CP_UTF8, wide); }
 
+bool ReadClipboardText(std::wstring *text)
+{
+    text->clear();
+    if (!OpenClipboard(nullptr)) return false;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t *p = data ? (const wchar_t *)GlobalLock(data) : nullptr;
+    if (p) {
+        size_t units = GlobalSize(data) / sizeof(wchar_t);
+        size_t n = 0;
+        while (n < units && p[n]) ++n; // never past the block, NUL or not
+        text->assign(p, n);
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return p != nullptr;
+}
+
+bool PutClipboardText(const std::wstring &text)
+{
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    bool put = false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (wchar_t *p = block ? (wchar_t *)GlobalLock(block) : nullptr) {
+        memcpy(p, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(block);
+        put = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if (block && !put) GlobalFree(block);
+    CloseClipboard();
+    return put;
+}
+
+bool PutClipboardBitmap()
+{
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    const DWORD pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
+    bool put = bitmap && SetClipboardData(CF_BITMAP, bitmap) != nullptr;
+    if (bitmap && !put) DeleteObject(bitmap);
+    CloseClipboard();
+    return put;
+}
+
+bool EmptyTheClipboard()
+{
+    if (!OpenClipboard(nullptr)) return false;
+    BOOL done = EmptyClipboard();
+    CloseClipboard();
+    return done != FALSE;
+}
+
 std::string KeyName(WPARAM vk, bool ctrl, bool shift, bool alt)
 {
     std::string name;
@@ -678,6 +731,15 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,
                          GetKeyState(VK_MENU) < 0});
         if (message == WM_KEYDOWN) HandleKey(wParam);
+        // Alt+key and F10 would put the default handling into menu mode on a window that has
+        // no menu, and the thread would wait there for a key nobody presses.
+        if (message == WM_SYSKEYDOWN || wParam == VK_F10) return 0;
+        break;
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_F10) return 0;
         break;
     case WM_CHAR:
         keys_.push_back({message, wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0,

@@ -40,6 +40,13 @@ bool ReadWholeFile(const std::string &path, std::string *bytes);
 bool WriteWholeFile(const std::string &path, const std::string &bytes);
 std::string WideToUtf8(const std::wstring &wide);
 
+// The clipboard's Unicode text (read no further than its block); false when it holds none.
+bool ReadClipboardText(std::wstring *text);
+// Empties the clipboard and puts `text` on it as Unicode text, or a small bitmap alone.
+bool PutClipboardText(const std::wstring &text);
+bool PutClipboardBitmap();
+bool EmptyTheClipboard();
+
 class Editor; // one editor window and its document
 
 // One report to the plug-in: the window (its index among the windows opened) and the bits.

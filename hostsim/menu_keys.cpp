@@ -23,8 +23,10 @@ bool PostKey(HWND window, const std::string &keys)
     UINT scan = MapVirtualKeyA((UINT)vk, 0 /* MAPVK_VK_TO_VSC */);
     LPARAM down = 1 | ((LPARAM)scan << 16) | (alt ? (1 << 29) : 0);
     LPARAM up = down | (1 << 30) | (1u << 31);
-    PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
-    PostMessageA(window, alt ? WM_SYSKEYUP : WM_KEYUP, vk, up);
+    // F10 comes as a system key, with or without Alt, as the keyboard gives it.
+    bool system = alt || vk == VK_F10;
+    PostMessageA(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
+    PostMessageA(window, system ? WM_SYSKEYUP : WM_KEYUP, vk, up);
     return true;
 }
 

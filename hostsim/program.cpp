@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostsim/host.h"
+#include "hostsim/plugin_imports.h"
 #include "hostsim/script.h"
 
 namespace hostsim {
@@ -49,25 +50,6 @@ std::string FullPath(const std::string &path)
     char full[MAX_PATH] = "";
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     return n > 0 && n < sizeof full ? std::string(full) : path;
-}
-
-std::wstring ClipboardText()
-{
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (data) {
-        const wchar_t *p = (const wchar_t *)GlobalLock(data);
-        if (p) {
-            size_t units = GlobalSize(data) / sizeof(wchar_t);
-            size_t n = 0;
-            while (n < units && p[n]) ++n; // never past the block, NUL or not
-            text.assign(p, n);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 // The plug-in's string for a PlugInProc query, asked for its size first as a host does.
@@ -144,7 +126,7 @@ int RunHostProgram(int argc, char **argv)
     doneEvent = CreateEventA(nullptr, TRUE, FALSE, DoneEventName(GetCurrentProcessId()).c_str());
 
     std::string plugin = ModuleDir() + "\\QiroOrvel.dll";
-    std::string script, target;
+    std::string script, target, clock;
     bool about = false, clipboard = false, pluginGiven = false;
     EditorOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -157,6 +139,7 @@ int RunHostProgram(int argc, char **argv)
         else if (a == "--wrap" && more) options.wrap = atoi(argv[++i]);
         else if (a == "--lines" && more) options.lines = atoi(argv[++i]);
         else if (a == "--script" && more) script = argv[++i];
+        else if (a == "--clock" && more) clock = argv[++i];
         else if (a == "--about") about = true;
         else if (a == "/i") clipboard = true;
         else if (a.compare(0, 2, "--") == 0) {
@@ -175,12 +158,27 @@ int RunHostProgram(int argc, char **argv)
         if (n > 0 && n < sizeof inherited) plugin = inherited;
     }
 
+    // The same for the clock: a host started from this one reads the same frozen time.
+    if (!clock.empty()) {
+        SetEnvironmentVariableA("HOSTSIM_CLOCK", clock.c_str());
+    } else {
+        char env[64] = "";
+        DWORD n = GetEnvironmentVariableA("HOSTSIM_CLOCK", env, sizeof env);
+        if (n > 0 && n < sizeof env) clock = env;
+    }
+    if (!clock.empty() && !SetFrozenClock(clock)) {
+        fprintf(stderr, "hostsim: --clock wants \"YYYY/MM/DD HH:MM:SS\", not %s\n", clock.c_str());
+        MarkChildScriptDone();
+        return 2;
+    }
+
     PluginApi api;
     if (!LoadPlugin(AnsiToWide(plugin), &api)) {
         fprintf(stderr, "hostsim: cannot load %s\n", plugin.c_str());
         MarkChildScriptDone();
         return 1;
     }
+    HookPluginImports(api.module);
     if (about) {
         PrintUtf8(PluginString(api, 2306) + " " + PluginString(api, 2308) + "\n");
         MarkChildScriptDone();
@@ -202,7 +200,11 @@ int RunHostProgram(int argc, char **argv)
     host.SetPlugin(api);
     host.SetOptions(options);
     host.SetQuitWhenEmpty(true);
-    if (clipboard) host.OpenText(ClipboardText());
+    if (clipboard) {
+        std::wstring text;
+        ReadClipboardText(&text);
+        host.OpenText(text);
+    }
     else if (!target.empty()) host.Open(FullPath(target));
     else host.OpenText(L"");
 

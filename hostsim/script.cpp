@@ -1,14 +1,17 @@
-// hostsim's script verbs and the state dump.
+// hostsim's script: the table of verbs, when each may run, and the state dump.
 #include "hostsim/script.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "host/host_numbers.h"
 #include "hostsim/box_watch.h"
+#include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
+#include "hostsim/plugin_imports.h"
 #include "hostsim/program.h"
 
 namespace hostsim {
@@ -19,6 +22,12 @@ const char ScriptClass[] = "HostsimScript";
 const UINT_PTR StepTimer = 1;
 const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
 const UINT PluginMenu = 113;
+const UINT PluginQueryProperties = 2305;
+const UINT HeartbeatMs = 20;
+const UINT MsgRunAction = WM_APP + 1; // lParam: a std::function<void()> to run and delete
+const DWORD DefaultLimitMs = 20000;
+const DWORD DialogLimitMs = 10000;
+const DWORD CancelAgainMs = 2000; // a dialog that did not take the first cancel gets another
 
 std::wstring Utf8ToWide(const std::string &utf8)
 {
@@ -77,20 +86,6 @@ int BoxAnswer(const std::wstring &word)
     return 0;
 }
 
-void SetClipboardText(const std::wstring &text)
-{
-    if (!OpenClipboard(nullptr)) return;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    if (block) {
-        wchar_t *p = (wchar_t *)GlobalLock(block);
-        memcpy(p, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        GlobalUnlock(block);
-        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
-    }
-    CloseClipboard();
-}
-
 // Starts this executable on one argument the way the plug-in starts a host: executable
 // quoted, a path quoted, "/i" bare.
 bool LaunchHost(const std::string &arg)
@@ -104,12 +99,273 @@ bool LaunchHost(const std::string &arg)
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(exe, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    NoteStartedProcess(line);
     WaitForInputIdle(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return true;
 }
 
+Editor *Current() { return Host::Instance().Current(); }
+
+// ---- the verbs (table below) ----
+
+void VerbOpen(Script &, const VerbArgs &a)
+{
+    char full[MAX_PATH] = "";
+    std::string path = a.Ansi(0);
+    DWORD len = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    Host::Instance().Open(len > 0 && len < sizeof full ? full : path);
+}
+
+void VerbActivate(Script &script, const VerbArgs &a)
+{
+    Host &host = Host::Instance();
+    int i = a.Num(0);
+    if (i >= 1 && i <= (int)host.Editors().size()) host.Activate(host.Editors()[i - 1]);
+    else script.Fail("activate: no window " + a.Ansi(0));
+}
+
+void VerbConfig(Script &, const VerbArgs &a) { Current()->SetConfig(a.Ansi(0)); }
+
+void VerbCaret(Script &, const VerbArgs &a)
+{
+    Pos p;
+    p.line = a.Num(0);
+    p.col = a.Num(1);
+    Current()->Doc().SetCaret(p);
+    Current()->ScrollCaretIntoView();
+}
+
+void VerbSelect(Script &, const VerbArgs &a)
+{
+    Pos from, to;
+    from.line = a.Num(0);
+    from.col = a.Num(1);
+    to.line = a.Num(2);
+    to.col = a.Num(3);
+    Current()->Doc().Select(from, to);
+    Current()->ScrollCaretIntoView();
+}
+
+void VerbType(Script &, const VerbArgs &a) { Current()->Type(a.Text(0)); }
+
+void VerbMenu(Script &script, const VerbArgs &a)
+{
+    const PluginApi &api = Host::Instance().Plugin();
+    HMENU loaded = api.module ? LoadMenuA(api.module, MAKEINTRESOURCEA(PluginMenu)) : nullptr;
+    std::string keys = loaded ? AccessKeysFor(GetSubMenu(loaded, 0), (UINT)a.Num(0)) : std::string();
+    if (loaded) DestroyMenu(loaded);
+    if (keys.empty() || !api.OnCommand) {
+        script.Fail("menu: no item " + a.Ansi(0));
+        return;
+    }
+    // The popup's modal loop blocks this thread: the keys come from another one.
+    DWORD self = GetCurrentThreadId();
+    std::thread typist([self, keys] { TypeMenuKeys(self, keys); });
+    api.OnCommand(Current()->Window());
+    typist.join();
+}
+
+void VerbKey(Script &script, const VerbArgs &a)
+{
+    if (!PostKey(Current()->Window(), a.Ansi(0))) script.Fail("key: unknown " + a.Ansi(0));
+}
+
+void VerbBox(Script &script, const VerbArgs &a)
+{
+    int answer = BoxAnswer(a.Text(0));
+    if (answer) script.Boxes().Queue(answer);
+    else script.Fail("box: unknown answer " + a.Ansi(0));
+}
+
+void VerbClipboard(Script &script, const VerbArgs &a)
+{
+    if (!PutClipboardText(a.Text(0))) script.Fail("clipboard: not set");
+}
+
+void VerbClipboardEmpty(Script &script, const VerbArgs &)
+{
+    if (!EmptyTheClipboard()) script.Fail("clipboard-empty: not emptied");
+}
+
+void VerbClipboardBitmap(Script &script, const VerbArgs &)
+{
+    if (!PutClipboardBitmap()) script.Fail("clipboard-bitmap: not set");
+}
+
+void VerbReg(Script &script, const VerbArgs &a)
+{
+    const std::wstring &op = a.Text(0);
+    if (op == L"clear") {
+        RegDeleteTreeA(HKEY_CURRENT_USER, SettingsKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKey);
+        return;
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+        script.Fail("reg: cannot open the plug-in's key");
+        return;
+    }
+    std::string name = a.Count() >= 2 ? a.Ansi(1) : std::string();
+    if (op == L"set" && a.Count() >= 4 && a.Text(2) == L"dword") {
+        // Decimal as written ("010" is ten), hexadecimal only with 0x.
+        const std::wstring &t = a.Text(3);
+        bool hex = t.size() > 2 && t[0] == L'0' && (t[1] == L'x' || t[1] == L'X');
+        DWORD v = (DWORD)wcstoul(t.c_str(), nullptr, hex ? 16 : 10);
+        RegSetValueExA(key, name.c_str(), 0, REG_DWORD, (const BYTE *)&v, sizeof v);
+    } else if (op == L"set" && a.Count() >= 4 && a.Text(2) == L"sz") {
+        std::string v = a.Ansi(3);
+        RegSetValueExA(key, name.c_str(), 0, REG_SZ, (const BYTE *)v.c_str(), (DWORD)v.size() + 1);
+    } else if (op == L"delete" && a.Count() >= 2) {
+        RegDeleteValueA(key, name.c_str());
+    } else {
+        script.Fail("reg: bad arguments");
+    }
+    RegCloseKey(key);
+}
+
+void VerbSave(Script &script, const VerbArgs &)
+{
+    if (!Current()->Save()) script.Fail("save: not saved");
+}
+
+void VerbLaunch(Script &script, const VerbArgs &a)
+{
+    if (!LaunchHost(a.Ansi(0))) script.Fail("launch failed");
+}
+
+void VerbWaitChildren(Script &script, const VerbArgs &a)
+{
+    script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
+}
+
+void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
+
+void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
+
+// The host's plug-in settings: PlugInProc 2305, owned by the current editor window; the
+// answer (after the plug-in's dialog has closed) goes into the dump.
+void VerbProperties(Script &script, const VerbArgs &)
+{
+    const PluginApi &api = Host::Instance().Plugin();
+    if (!api.PlugInProc) {
+        script.Fail("properties: the plug-in has no PlugInProc");
+        return;
+    }
+    Editor *e = Current();
+    LRESULT answer = api.PlugInProc(e ? e->Window() : nullptr, PluginQueryProperties, 0, 0);
+    script.Record("properties", std::to_string((long long)answer));
+}
+
+void VerbQuit(Script &script, const VerbArgs &a) { script.Quit(a.Count() >= 1 ? a.Num(0) : 0); }
+
+// Verbs, their arguments, whether they need a current editor window, and when they may run
+// (the dialog verbs, after "dlg", are in hostsim/dialog_verbs.cpp).
+const VerbEntry Verbs[] = {
+    {L"open", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbOpen},
+    {L"activate", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbActivate},
+    {L"config", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbConfig},
+    {L"caret", 2, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbCaret},
+    {L"select", 4, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSelect},
+    {L"type", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbType},
+    {L"menu", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbMenu},
+    {L"key", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbKey},
+    {L"box", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbBox},
+    {L"clipboard", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboard},
+    {L"clipboard-empty", 0, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboardEmpty},
+    {L"clipboard-bitmap", 0, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbClipboardBitmap},
+    {L"reg", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbReg},
+    {L"save", 0, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSave},
+    {L"launch", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLaunch},
+    {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
+    {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
+    {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
+    {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
+    {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
+    {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},
+};
+
+// The table row for a script line, and where its arguments begin; null for an unknown verb.
+const VerbEntry *FindVerb(const std::vector<std::wstring> &words, size_t *first, std::string *name)
+{
+    const VerbEntry *table = Verbs;
+    size_t count = sizeof Verbs / sizeof Verbs[0];
+    *first = 1;
+    *name = WideToUtf8(words[0]);
+    if (words[0] == L"dlg") {
+        if (words.size() < 2) return nullptr;
+        table = DialogVerbs(&count);
+        *first = 2;
+        *name += " " + WideToUtf8(words[1]);
+    }
+    const std::wstring &word = words[*first - 1];
+    for (size_t i = 0; i < count; ++i)
+        if (word == table[i].name) return &table[i];
+    return nullptr;
+}
+
+// The name of a document's file without its folder, for {file} in dump folders.
+std::wstring FileNameOf(const std::string &path)
+{
+    if (path.empty()) return L"untitled";
+    std::wstring wide = AnsiToWide(path);
+    size_t slash = wide.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+}
+
+// One line per value of the plug-in's settings key, sorted by name: NAME|dword|SIGNED,
+// NAME|sz|TEXT, or NAME|TYPE|HEX BYTES (as an ANSI reader gets them).
+std::vector<std::string> SettingsLines()
+{
+    std::vector<std::string> lines;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size + sizeof(wchar_t), 0);
+        nameLength = 256;
+        DWORD got = size;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &got) != ERROR_SUCCESS) break;
+        std::string line = WideToUtf8(name) + "|";
+        if (type == REG_DWORD && got == 4) {
+            LONG v;
+            memcpy(&v, data.data(), 4);
+            line += "dword|" + std::to_string(v);
+        } else if (type == REG_SZ) {
+            std::wstring text((const wchar_t *)data.data(), got / sizeof(wchar_t));
+            while (!text.empty() && text.back() == L'\0') text.pop_back();
+            line += "sz|" + StateValue(text);
+        } else {
+            std::string ansiName = WideToAnsi(name);
+            DWORD ansiSize = 0;
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, nullptr, &ansiSize);
+            std::vector<BYTE> bytes(ansiSize + 1, 0);
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, bytes.data(), &ansiSize);
+            line += std::to_string(type) + "|";
+            for (DWORD b = 0; b < ansiSize; ++b) {
+                char hex[4];
+                snprintf(hex, sizeof hex, "%02X", bytes[b]);
+                line += hex;
+            }
+        }
+        lines.push_back(line);
+    }
+    RegCloseKey(key);
+    std::sort(lines.begin(), lines.end(), [](const std::string &x, const std::string &y) {
+        return lstrcmpiA(x.substr(0, x.find('|')).c_str(), y.substr(0, y.find('|')).c_str()) < 0;
+    });
+    return lines;
+}
+
+std::string ClipboardState()
+{
+    std::wstring text;
+    return ReadClipboardText(&text) ? StateValue(text) : std::string("none");
+}
 } // namespace
 
 std::vector<std::wstring> SplitScriptLine(const std::string &line)
@@ -149,6 +405,22 @@ std::vector<std::wstring> SplitScriptLine(const std::string &line)
         args.push_back(Utf8ToWide(arg));
     }
     return args;
+}
+
+const std::wstring &VerbArgs::Text(size_t i) const
+{
+    static const std::wstring none;
+    return first + i < words->size() ? (*words)[first + i] : none;
+}
+
+std::string VerbArgs::Ansi(size_t i) const { return WideToAnsi(Text(i)); }
+std::string VerbArgs::Utf8(size_t i) const { return WideToUtf8(Text(i)); }
+int VerbArgs::Num(size_t i) const { return _wtoi(Text(i).c_str()); }
+
+void MakeFolders(const std::wstring &dir)
+{
+    for (size_t i = 1; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == L'\\' || dir[i] == L'/') CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
 }
 
 Script::Script()
@@ -207,12 +479,14 @@ LRESULT CALLBACK Script::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_TIMER && wParam == StepTimer) {
         KillTimer(window, StepTimer);
         Script *script = (Script *)GetWindowLongPtrA(window, GWLP_USERDATA);
-        // A verb's command may still be running a modal loop (a message box from a shortcut
-        // key): the next verb waits until the program's own loop has the message again.
-        if (script && !Host::Instance().DispatchedByOwnLoop(window, message))
-            script->Schedule(20);
-        else if (script)
-            script->Step();
+        // The timer also fires inside the modal loops a verb's command runs (a box from a
+        // shortcut key, a menu, a dialog): there only the verbs that may run inside one do.
+        if (script) script->Step(Host::Instance().DispatchedByOwnLoop(window, message));
+        return 0;
+    }
+    if (message == MsgRunAction) {
+        std::unique_ptr<std::function<void()>> action((std::function<void()> *)lParam);
+        if (action) (*action)();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -224,153 +498,179 @@ void Script::Fail(const std::string &what)
     errors_.push_back(what);
 }
 
-void Script::Step()
+void Script::FailLater(const std::string &what)
 {
+    std::lock_guard<std::mutex> lock(lateMutex_);
+    lateErrors_.push_back(what);
+}
+
+void Script::Post(std::function<void()> action)
+{
+    PostMessageA(window_, MsgRunAction, 0, (LPARAM) new std::function<void()>(std::move(action)));
+}
+
+void Script::Record(const std::string &key, const std::string &utf8Value) { records_.push_back({key, utf8Value}); }
+
+void Script::WaitForChildren(DWORD ms)
+{
+    waiting_ = true;
+    waitUntil_ = GetTickCount() + ms;
+}
+
+void Script::Quit(int code)
+{
+    quitting_ = true;
+    if (child_) MarkChildScriptDone();
+    Host &host = Host::Instance();
+    while (!host.Editors().empty()) host.Close(host.Editors().back());
+    PostQuitMessage(code);
+}
+
+bool Script::Ready(const VerbEntry &verb, bool idle, HWND *dialog)
+{
+    switch (verb.runs) {
+    case VerbRuns::InDialog:
+        // An open popup menu holds the keyboard and the mouse: the dialog waits behind it.
+        if (!ThreadWindows(GetCurrentThreadId(), "#32768").empty()) return false;
+        *dialog = TopDialog();
+        return *dialog != nullptr;
+    case VerbRuns::AlsoInDialog:
+        return idle || AnyDialogOpen();
+    case VerbRuns::WhenIdle:
+        break;
+    }
+    return idle && !AnyDialogOpen();
+}
+
+// A verb whose handler has not returned (its command runs a modal loop) and has run out of
+// time: recorded once, then its menus, dialogs and boxes are cancelled until it returns.
+void Script::CheckRunningLimits()
+{
+    DWORD now = GetTickCount();
+    bool stuck = false;
+    for (Running &r : running_) {
+        if (now - r.since < r.limit) continue;
+        stuck = true;
+        if (r.expired) continue;
+        r.expired = true;
+        Fail(r.name + " timeout");
+        CancelThreadModals(false);
+        lastCancel_ = now;
+    }
+    if (stuck && now - lastCancel_ >= CancelAgainMs) {
+        CancelThreadModals(true);
+        lastCancel_ = now;
+    }
+}
+
+void Script::Step(bool ownLoop)
+{
+    if (quitting_) return;
+    // Ticks go on while a verb's command runs a modal loop, so that the next verb can act in it.
+    Schedule(HeartbeatMs);
+    {
+        std::lock_guard<std::mutex> lock(lateMutex_);
+        for (const std::string &e : lateErrors_) Fail(e);
+        lateErrors_.clear();
+    }
+    CheckRunningLimits();
     if (waiting_) {
         if (UnfinishedChildren() == 0) {
             waiting_ = false;
-            waitResults_.push_back("done");
+            Record("wait-children", "done");
         } else if ((int)(GetTickCount() - waitUntil_) >= 0) {
             waiting_ = false;
-            waitResults_.push_back("timeout");
-            Fail("wait-children timed out");
+            Record("wait-children", "timeout");
+            Fail("wait-children timeout");
         } else {
             Schedule(50);
             return;
         }
     }
-    // Modifiers that a `key` verb held down are let go before the next verb.
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
-    SetKeyboardState(keys);
-
     while (next_ < lines_.size()) {
-        std::vector<std::wstring> args = SplitScriptLine(lines_[next_++]);
-        if (args.empty()) continue;
-        if (!Run(args)) return; // quit: the loop ends
-        if (waiting_) {
-            Schedule(50);
-            return;
+        std::vector<std::wstring> words = SplitScriptLine(lines_[next_]);
+        if (words.empty()) {
+            ++next_;
+            continue;
         }
-        Schedule();
+        VerbArgs args;
+        args.words = &words;
+        std::string name;
+        const VerbEntry *verb = FindVerb(words, &args.first, &name);
+        if (!verb || args.Count() < verb->minArgs || (verb->needsEditor && !Host::Instance().Current())) {
+            Fail((verb ? "incomplete verb or no editor window: " : "unknown verb: ") + name);
+            ++next_;
+            continue;
+        }
+        DWORD now = GetTickCount();
+        if (pendingLine_ != next_) {
+            pendingLine_ = next_;
+            pendingSince_ = now;
+            pendingExpired_ = false;
+        }
+        DWORD limit = DefaultLimitMs;
+        if (verb->limit == VerbLimit::Dialog) limit = DialogLimitMs;
+        else if (verb->limit == VerbLimit::ArgumentMs) limit = (DWORD)args.Num(0);
+        else if (verb->limit == VerbLimit::ArgumentSeconds) limit = (DWORD)(args.Count() ? args.Num(0) : 30) * 1000;
+        if (limit < DefaultLimitMs && verb->limit != VerbLimit::Dialog) limit = DefaultLimitMs;
+        if (!Ready(*verb, ownLoop && depth_ == 0, &args.dialog)) {
+            // Waiting for a verb whose handler has not returned counts against that verb.
+            if (verb->runs == VerbRuns::WhenIdle && depth_ > 0) pendingSince_ = now;
+            if (now - pendingSince_ < limit) return;
+            if (!pendingExpired_) {
+                Fail(name + " timeout");
+                pendingExpired_ = true;
+                CancelThreadModals(false);
+                lastCancel_ = now;
+                if (verb->runs == VerbRuns::InDialog) {
+                    ++next_; // nothing to act on: the script goes on without it
+                    continue;
+                }
+            } else if (now - lastCancel_ >= CancelAgainMs) {
+                CancelThreadModals(true);
+                lastCancel_ = now;
+            }
+            return; // runs once the cancelled dialogs have gone
+        }
+        ++next_;
+        // Modifiers that a `key` verb held down are let go before the next verb.
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
+        SetKeyboardState(keys);
+        ++depth_;
+        running_.push_back({name, pendingSince_, limit, pendingExpired_});
+        verb->handler(*this, args);
+        running_.pop_back();
+        --depth_;
+        if (quitting_) return;
+        Schedule(waiting_ ? 50 : 1);
         return;
     }
-    if (child_) MarkChildScriptDone();
-}
-
-bool Script::Run(const std::vector<std::wstring> &args)
-{
-    Host &host = Host::Instance();
-    Editor *e = host.Current();
-    const std::wstring &verb = args[0];
-    auto num = [&](size_t i) { return i < args.size() ? _wtoi(args[i].c_str()) : 0; };
-    auto ansi = [&](size_t i) { return i < args.size() ? WideToAnsi(args[i]) : std::string(); };
-    size_t n = args.size();
-
-    if (verb == L"open" && n >= 2) {
-        char full[MAX_PATH] = "";
-        std::string path = ansi(1);
-        DWORD len = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-        host.Open(len > 0 && len < sizeof full ? full : path);
-    } else if (verb == L"activate" && n >= 2) {
-        int i = num(1);
-        if (i >= 1 && i <= (int)host.Editors().size()) host.Activate(host.Editors()[i - 1]);
-        else Fail("activate: no window " + ansi(1));
-    } else if (verb == L"config" && n >= 2 && e) {
-        e->SetConfig(ansi(1));
-    } else if (verb == L"caret" && n >= 3 && e) {
-        Pos p;
-        p.line = num(1);
-        p.col = num(2);
-        e->Doc().SetCaret(p);
-        e->ScrollCaretIntoView();
-    } else if (verb == L"select" && n >= 5 && e) {
-        Pos a, b;
-        a.line = num(1);
-        a.col = num(2);
-        b.line = num(3);
-        b.col = num(4);
-        e->Doc().Select(a, b);
-        e->ScrollCaretIntoView();
-    } else if (verb == L"type" && n >= 2 && e) {
-        e->Type(args[1]);
-    } else if (verb == L"menu" && n >= 2 && e) {
-        const PluginApi &api = host.Plugin();
-        HMENU loaded = api.module ? LoadMenuA(api.module, MAKEINTRESOURCEA(PluginMenu)) : nullptr;
-        std::string keys = loaded ? AccessKeysFor(GetSubMenu(loaded, 0), (UINT)num(1)) : std::string();
-        if (loaded) DestroyMenu(loaded);
-        if (keys.empty() || !api.OnCommand) {
-            Fail("menu: no item " + ansi(1));
-        } else {
-            // The popup's modal loop blocks this thread: the keys come from another one.
-            DWORD self = GetCurrentThreadId();
-            std::thread typist([self, keys] { TypeMenuKeys(self, keys); });
-            api.OnCommand(e->Window());
-            typist.join();
-        }
-    } else if (verb == L"key" && n >= 2 && e) {
-        if (!PostKey(e->Window(), ansi(1))) Fail("key: unknown " + ansi(1));
-    } else if (verb == L"box" && n >= 2) {
-        int answer = BoxAnswer(args[1]);
-        if (answer) boxes_->Queue(answer);
-        else Fail("box: unknown answer " + ansi(1));
-    } else if (verb == L"clipboard" && n >= 2) {
-        SetClipboardText(args[1]);
-    } else if (verb == L"reg" && n >= 2) {
-        HKEY key = nullptr;
-        if (args[1] == L"clear") {
-            RegDeleteTreeA(HKEY_CURRENT_USER, SettingsKey);
-            RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKey);
-        } else if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                   nullptr) == ERROR_SUCCESS) {
-            std::string name = ansi(2);
-            if (args[1] == L"set" && n >= 5 && args[3] == L"dword") {
-                // Decimal as written ("010" is ten), hexadecimal only with 0x.
-                const std::wstring &t = args[4];
-                bool hex = t.size() > 2 && t[0] == L'0' && (t[1] == L'x' || t[1] == L'X');
-                DWORD v = (DWORD)wcstoul(t.c_str(), nullptr, hex ? 16 : 10);
-                RegSetValueExA(key, name.c_str(), 0, REG_DWORD, (const BYTE *)&v, sizeof v);
-            } else if (args[1] == L"set" && n >= 5 && args[3] == L"sz") {
-                std::string v = ansi(4);
-                RegSetValueExA(key, name.c_str(), 0, REG_SZ, (const BYTE *)v.c_str(), (DWORD)v.size() + 1);
-            } else if (args[1] == L"delete" && n >= 3) {
-                RegDeleteValueA(key, name.c_str());
-            } else {
-                Fail("reg: bad arguments");
-            }
-            RegCloseKey(key);
-        }
-    } else if (verb == L"save" && e) {
-        if (!e->Save()) Fail("save: not saved");
-    } else if (verb == L"launch" && n >= 2) {
-        if (!LaunchHost(ansi(1))) Fail("launch failed");
-    } else if (verb == L"wait-children") {
-        waiting_ = true;
-        waitUntil_ = GetTickCount() + (DWORD)(n >= 2 ? num(1) : 30) * 1000;
-    } else if (verb == L"sleep" && n >= 2) {
-        Sleep((DWORD)num(1));
-    } else if (verb == L"dump" && n >= 2) {
-        Dump(args[1]);
-    } else if (verb == L"quit") {
-        if (child_) MarkChildScriptDone();
-        int code = n >= 2 ? num(1) : 0;
-        while (!host.Editors().empty()) host.Close(host.Editors().back());
-        PostQuitMessage(code);
-        return false;
-    } else {
-        Fail("unknown or incomplete verb: " + WideToAnsi(verb));
+    // The script has ended once the last verb's command has returned.
+    if (ownLoop && depth_ == 0) {
+        KillTimer(window_, StepTimer);
+        if (child_ && !doneMarked_) MarkChildScriptDone();
+        doneMarked_ = true;
     }
-    return true;
 }
 
-void Script::Dump(const std::wstring &dir)
+std::wstring Script::DumpFolder(const std::wstring &dir) const
+{
+    Editor *e = Host::Instance().Current();
+    std::wstring name = FileNameOf(e ? e->Path() : std::string());
+    std::wstring out = dir;
+    for (size_t at = out.find(L"{file}"); at != std::wstring::npos; at = out.find(L"{file}", at + name.size()))
+        out.replace(at, 6, name);
+    return out;
+}
+
+bool Script::Dump(const std::wstring &folder)
 {
     Host &host = Host::Instance();
     Editor *e = host.Current();
-    // The folder and any missing folders above it (`dump out/step1`).
-    for (size_t i = 1; i <= dir.size(); ++i)
-        if (i == dir.size() || dir[i] == L'\\' || dir[i] == L'/') CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
+    std::wstring dir = DumpFolder(folder);
+    MakeFolders(dir);
     std::string state;
     auto put = [&](const std::string &key, const std::string &value) { state += key + "=" + value + "\n"; };
     if (e) {
@@ -411,19 +711,30 @@ void Script::Dump(const std::wstring &dir)
     }
     put("events", events);
     put("events.window", windows);
+    LONG shared[3];
+    if (ReadSharedRecord(host.Plugin().module, shared))
+        put("handover", std::to_string(shared[0]) + "," + std::to_string(shared[2]) + "," + std::to_string(shared[1]));
+    else
+        put("handover", "none");
+    put("clipboard", ClipboardState());
+    for (const std::string &line : SettingsLines()) put("reg", line);
+    for (const std::string &line : StartedProcesses()) put("child", StateValueAnsi(line));
     for (const SeenBox &b : boxes_->Seen()) {
         char style[16];
         snprintf(style, sizeof style, "0x%X", b.style);
-        put("box", StateValueAnsi(b.caption) + "|" + StateValueAnsi(b.text) + "|" + style);
+        put("box", StateValueAnsi(b.caption) + "|" + StateValueAnsi(b.text) + "|" + style + "|" + b.ownerName);
     }
-    for (const std::string &w : waitResults_) put("wait-children", w);
+    for (const auto &r : records_) put(r.first, r.second);
     for (const std::string &err : errors_) put("error", StateValueAnsi(err));
     // Written aside and moved into place, so that a reader polling for state.txt never sees
     // half of it.
     std::wstring part = dir + L"\\state.txt.part";
     if (!WriteBytes(part, state) ||
-        !MoveFileExW(part.c_str(), (dir + L"\\state.txt").c_str(), MOVEFILE_REPLACE_EXISTING))
+        !MoveFileExW(part.c_str(), (dir + L"\\state.txt").c_str(), MOVEFILE_REPLACE_EXISTING)) {
         Fail("dump: cannot write " + WideToAnsi(dir));
+        return false;
+    }
+    return true;
 }
 
 } // namespace hostsim

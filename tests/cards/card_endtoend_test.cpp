@@ -83,6 +83,6 @@ TEST(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
     Dump state = ReadDump(dump);
     EXPECT_EQ(state.Get("modified"), "0");
     EXPECT_EQ(state.Get("redraw"), "on");
-    EXPECT_EQ(state.Get("box"), Utf8(Wide("削除の確認|選択されたカードを削除しますか?|0x124")));
+    EXPECT_EQ(state.Get("box"), Utf8(Wide("削除の確認|選択されたカードを削除しますか?|0x124|editor:1")));
     ResetSettings();
 }

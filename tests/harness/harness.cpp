@@ -459,12 +459,12 @@ std::vector<std::string> Dump::All(const std::string &key) const
     return all;
 }
 
-Dump ReadDump(const std::string &dir)
+namespace {
+
+void ReadValues(const std::string &file, Dump *dump)
 {
-    Dump dump;
-    hostsim::ReadWholeFile(dir + "\\text", &dump.text);
     std::string state;
-    hostsim::ReadWholeFile(dir + "\\state.txt", &state);
+    hostsim::ReadWholeFile(file, &state);
     size_t start = 0;
     while (start < state.size()) {
         size_t end = state.find('\n', start);
@@ -472,10 +472,36 @@ Dump ReadDump(const std::string &dir)
         std::string line = state.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t eq = line.find('=');
-        if (eq != std::string::npos) dump.values.push_back({line.substr(0, eq), line.substr(eq + 1)});
+        if (eq != std::string::npos) dump->values.push_back({line.substr(0, eq), line.substr(eq + 1)});
         start = end + 1;
     }
+}
+
+} // namespace
+
+Dump ReadDump(const std::string &dir)
+{
+    Dump dump;
+    hostsim::ReadWholeFile(dir + "\\text", &dump.text);
+    ReadValues(dir + "\\state.txt", &dump);
     return dump;
+}
+
+Dump ReadDialogDump(const std::string &dir)
+{
+    Dump dump;
+    ReadValues(dir + "\\dialog.txt", &dump);
+    return dump;
+}
+
+std::string ScriptArg(const std::string &ansi)
+{
+    std::string out = "\"";
+    for (char c : Utf8(Wide(ansi))) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
 }
 
 } // namespace harness

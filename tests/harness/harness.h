@@ -162,5 +162,9 @@ struct Dump {
     std::vector<std::string> All(const std::string &key) const;
 };
 Dump ReadDump(const std::string &dir);
+// Reads DIR/dialog.txt (written by `dlg dump`) the same way; `text` stays empty.
+Dump ReadDialogDump(const std::string &dir);
+// An ANSI text (a path) as one quoted script argument in UTF-8, `\` and `"` escaped.
+std::string ScriptArg(const std::string &ansi);
 
 } // namespace harness

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "handover/shared_record.h"
+#include "handover/transfer_block.h"
 #include "harness/harness.h"
 #include "hostsim/script.h"
 
@@ -28,13 +30,7 @@ namespace {
 
 std::string Utf8Of(const std::string &ansi) { return harness::Utf8(harness::Wide(ansi)); }
 
-// A script line argument holding an ANSI path, quoted for the script (UTF-8).
-std::string Arg(const std::string &ansi)
-{
-    std::string out = "\"";
-    for (char c : Utf8Of(ansi)) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out + "\"";
-}
+std::string Arg(const std::string &ansi) { return harness::ScriptArg(ansi); }
 
 struct ChildScript {
     explicit ChildScript(const std::string &path) { SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", path.c_str()); }
@@ -153,8 +149,27 @@ TEST(HostsimScript, RegVerbsWriteThePluginsKey)
     EXPECT_EQ(ReadSetting("BaseDir", &data), (DWORD)REG_SZ);
     EXPECT_EQ(data, "C:\\表ソ\\能");
 
-    ASSERT_EQ(harness::RunHostsim("reg clear\nquit\n", {}, 60), 0);
+    // The dump shows every value of the key, sorted by name, in one line each.
     HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    const BYTE bytes[] = {0x01, 0x5C, 0xFF};
+    RegSetValueExA(key, "Bin", 0, REG_BINARY, bytes, sizeof bytes);
+    RegCloseKey(key);
+    harness::TempDir dir;
+    ASSERT_EQ(harness::RunHostsim(u8"reg set Text sz \"表|ソ\\r\\n\"\n"
+                                  "reg set IsJumpTop dword -5\n"
+                                  "properties\n"
+                                  "dump " + Arg(dir.File("d")) + "\nquit\n",
+                                  {}, 60),
+              0);
+    harness::Dump d = harness::ReadDump(dir.File("d"));
+    EXPECT_EQ(d.All("reg"), (std::vector<std::string>{u8"BaseDir|sz|C:\\表ソ\\能", "Bin|3|015CFF",
+                                                      "IsAutoSave|dword|16", "IsJumpTop|dword|-5",
+                                                      u8"Text|sz|表|ソ\\r\\n"}));
+    // The host's plug-in settings query, answered after the plug-in is done with it.
+    EXPECT_EQ(d.Get("properties"), "1");
+
+    ASSERT_EQ(harness::RunHostsim("reg clear\nquit\n", {}, 60), 0);
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     if (key) RegCloseKey(key);
     harness::ResetSettings();
@@ -281,5 +296,104 @@ TEST(HostsimScript, NextVerbWaitsForABoxOpenedByAShortcut)
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.text, "@\r\n2026/01/02(00:00:00)\r\nT2\r\n");
     ASSERT_EQ(d.All("box").size(), 1u);
+    EXPECT_EQ(d.Get("box").substr(d.Get("box").rfind('|')), "|editor:1");
     EXPECT_EQ(d.Get("redraw"), "on");
+}
+
+namespace {
+
+// The lines of a text that look like stamps, "YYYY/MM/DD(HH:MM:SS)", in order.
+std::vector<std::string> StampLines(const std::string &text)
+{
+    std::vector<std::string> stamps;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.size() == 20 && line[4] == '/' && line[7] == '/' && line[10] == '(' && line[19] == ')')
+            stamps.push_back(line);
+        start = end + 2;
+    }
+    return stamps;
+}
+
+} // namespace
+
+// The plug-in reads the clock given to the host, and so do the hosts it starts: the first
+// stamp is that time, the next one a second later by the plug-in's own rule.
+TEST(HostsimScript, FrozenClockStampsCardsHereAndInStartedHosts)
+{
+    harness::TempDir dir;
+    dir.Write("a.stk", "@\r\n2020/01/01(00:00:01)\r\nA\r\n");
+    dir.Write("b.stk", "@\r\n2020/01/01(00:00:01)\r\nB\r\n");
+    dir.Write("child.txt", "caret 0 0\nmenu 40022\ndump " + Arg(dir.File("child")) + "\nquit\n");
+    ChildScript child(dir.File("child.txt"));
+    std::string script = "caret 0 0\n"
+                         "menu 40022\n"
+                         "menu 40022\n"
+                         "launch " + Arg(dir.File("b.stk")) + "\n"
+                         "wait-children 30\n"
+                         "dump " + Arg(dir.File("parent")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {"--clock", "2024/02/29 23:59:59", dir.File("a.stk")}, 60), 0);
+    EXPECT_EQ(StampLines(harness::ReadDump(dir.File("parent")).text),
+              (std::vector<std::string>{"2024/03/01(00:00:00)", "2024/02/29(23:59:59)", "2020/01/01(00:00:01)"}));
+    EXPECT_EQ(StampLines(harness::ReadDump(dir.File("child")).text),
+              (std::vector<std::string>{"2024/02/29(23:59:59)", "2020/01/01(00:00:01)"}));
+
+    for (const char *bad : {"2024/02/30 12:00:00", "2024-03-01 12:00:00", "2024/03/01"})
+        EXPECT_EQ(harness::RunHostsim("quit\n", {"--clock", bad}, 60), 2) << bad;
+}
+
+// The dump tells what the plug-in's shared record holds, what the clipboard holds, and every
+// host started from this one, by the plug-in or by `launch`; {file} keeps their dumps apart.
+TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
+{
+    harness::TempDir dir;
+    dir.Write("a.stk", "A\r\n");
+    dir.Write("b.stk", "B\r\n");
+    dir.Write("child.txt", "dump " + Arg(dir.File("dumps\\{file}")) + "\nquit\n");
+    ChildScript child(dir.File("child.txt"));
+    // The test build of the plug-in starts a host on the block's path when it becomes active.
+    HMODULE dll = LoadLibraryA(harness::BuiltDll("QiroOrvelTest.dll").c_str());
+    ASSERT_TRUE(dll);
+    SharedHandoverRecord *shared = SharedRecordOf(dll);
+    ASSERT_TRUE(shared);
+    shared->JumpKind = 7;
+    shared->TransferSize = PutTextToTransfer(dir.File("b.stk").c_str());
+    const LONG size = shared->TransferSize;
+    shared->PendingAction = TestLaunchCode;
+    std::string script = u8"clipboard \"表ソ\"\n"
+                         "dump " + Arg(dir.File("first")) + "\n"
+                         "launch /i\n"
+                         "launch " + Arg(dir.File("a.stk")) + "\n"
+                         "wait-children 30\n"
+                         "clipboard-bitmap\n"
+                         "dump " + Arg(dir.File("bitmap")) + "\n"
+                         "clipboard-empty\n"
+                         "dump " + Arg(dir.File("empty")) + "\n"
+                         "quit\n";
+    int code = harness::RunHostsim(script, {}, 90, "QiroOrvelTest.dll");
+    shared->PendingAction = shared->JumpKind = shared->TransferSize = 0;
+    FreeLibrary(dll);
+    ASSERT_EQ(code, 0);
+
+    const std::string exe = "\"" + harness::BuildDir() + "\\hostsim.exe\" ";
+    harness::Dump first = harness::ReadDump(dir.File("first"));
+    EXPECT_EQ(first.Get("handover"), "0," + std::to_string(size) + ",7");
+    EXPECT_EQ(first.Get("clipboard"), u8"表ソ");
+    EXPECT_EQ(first.All("child"), (std::vector<std::string>{Utf8Of(exe + "\"" + dir.File("b.stk") + "\"")}));
+    harness::Dump bitmap = harness::ReadDump(dir.File("bitmap"));
+    EXPECT_EQ(bitmap.Get("clipboard"), "none");
+    EXPECT_EQ(bitmap.All("child"), (std::vector<std::string>{Utf8Of(exe + "\"" + dir.File("b.stk") + "\""),
+                                                             Utf8Of(exe + "/i"),
+                                                             Utf8Of(exe + "\"" + dir.File("a.stk") + "\"")}));
+    EXPECT_EQ(harness::ReadDump(dir.File("empty")).Get("clipboard"), "none");
+
+    EXPECT_EQ(harness::ReadDump(dir.File("dumps\\b.stk")).text, "B\r\n");
+    EXPECT_EQ(harness::ReadDump(dir.File("dumps\\a.stk")).text, "A\r\n");
+    harness::Dump untitled = harness::ReadDump(dir.File("dumps\\untitled"));
+    EXPECT_EQ(untitled.text, "表ソ");
+    EXPECT_EQ(untitled.Get("path"), "");
 }

@@ -1,0 +1,195 @@
+// The plug-in's import table patched after LoadLibrary: the clock it reads and the processes
+// it starts go through hostsim. Only the plug-in module's own entries change; hostsim and the
+// system keep the real functions.
+#include "hostsim/plugin_imports.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <mutex>
+
+namespace hostsim {
+
+namespace {
+
+bool frozen = false;
+__time64_t frozenTime = 0;
+SYSTEMTIME frozenLocal = {};
+
+std::mutex startedMutex;
+std::vector<std::string> started;
+
+__time64_t __cdecl FrozenTime64(__time64_t *out)
+{
+    if (out) *out = frozenTime;
+    return frozenTime;
+}
+
+__time32_t __cdecl FrozenTime32(__time32_t *out)
+{
+    __time32_t now = (__time32_t)frozenTime;
+    if (out) *out = now;
+    return now;
+}
+
+void WINAPI FrozenLocalTime(LPSYSTEMTIME out)
+{
+    if (out) *out = frozenLocal;
+}
+
+void WINAPI FrozenSystemTime(LPSYSTEMTIME out)
+{
+    if (!out) return;
+    __time64_t t = frozenTime;
+    struct tm *utc = _gmtime64(&t);
+    SYSTEMTIME s = {};
+    if (utc) {
+        s.wYear = (WORD)(utc->tm_year + 1900);
+        s.wMonth = (WORD)(utc->tm_mon + 1);
+        s.wDayOfWeek = (WORD)utc->tm_wday;
+        s.wDay = (WORD)utc->tm_mday;
+        s.wHour = (WORD)utc->tm_hour;
+        s.wMinute = (WORD)utc->tm_min;
+        s.wSecond = (WORD)utc->tm_sec;
+    }
+    *out = s;
+}
+
+std::string WideToAnsiLine(LPCWSTR text)
+{
+    if (!text) return std::string();
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out((size_t)n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize((size_t)n - 1);
+    return out;
+}
+
+BOOL WINAPI LoggedCreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
+                                 LPCSTR folder, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info)
+{
+    BOOL ok = CreateProcessA(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
+                             folder, startup, info);
+    if (ok) NoteStartedProcess(commandLine ? commandLine : application ? application : "");
+    return ok;
+}
+
+BOOL WINAPI LoggedCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
+                                 LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info)
+{
+    BOOL ok = CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
+                             folder, startup, info);
+    if (ok) NoteStartedProcess(WideToAnsiLine(commandLine ? commandLine : application));
+    return ok;
+}
+
+struct Replacement {
+    const char *function;
+    void *with;
+    bool clock; // only while a frozen clock is set
+};
+
+const Replacement Replacements[] = {
+    {"_time64", (void *)FrozenTime64, true},
+    {"_time32", (void *)FrozenTime32, true},
+    {"time", (void *)FrozenTime32, true}, // time_t is 32-bit in this toolchain's runtime
+    {"GetLocalTime", (void *)FrozenLocalTime, true},
+    {"GetSystemTime", (void *)FrozenSystemTime, true},
+    {"CreateProcessA", (void *)LoggedCreateProcessA, false},
+    {"CreateProcessW", (void *)LoggedCreateProcessW, false},
+};
+
+void Patch(void **slot, void *with)
+{
+    DWORD old = 0;
+    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old)) return;
+    *slot = with;
+    VirtualProtect(slot, sizeof *slot, old, &old);
+}
+
+} // namespace
+
+bool SetFrozenClock(const std::string &text)
+{
+    int y, mo, d, h, mi, s;
+    char rest = 0;
+    if (sscanf(text.c_str(), "%d/%d/%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &rest) != 6) return false;
+    struct tm local = {};
+    local.tm_year = y - 1900;
+    local.tm_mon = mo - 1;
+    local.tm_mday = d;
+    local.tm_hour = h;
+    local.tm_min = mi;
+    local.tm_sec = s;
+    local.tm_isdst = -1;
+    struct tm asked = local;
+    __time64_t t = _mktime64(&local);
+    // A time that mktime had to normalise (31 February, 25:00) is no time at all.
+    if (t == (__time64_t)-1 || local.tm_year != asked.tm_year || local.tm_mon != asked.tm_mon ||
+        local.tm_mday != asked.tm_mday || local.tm_hour != asked.tm_hour || local.tm_min != asked.tm_min ||
+        local.tm_sec != asked.tm_sec)
+        return false;
+    frozenTime = t;
+    frozenLocal = SYSTEMTIME{(WORD)y, (WORD)mo, (WORD)local.tm_wday, (WORD)d, (WORD)h, (WORD)mi, (WORD)s, 0};
+    frozen = true;
+    return true;
+}
+
+bool ClockFrozen() { return frozen; }
+
+void HookPluginImports(HMODULE module)
+{
+    BYTE *base = (BYTE *)module;
+    const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
+    if (!module || dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return;
+    for (const IMAGE_IMPORT_DESCRIPTOR *d = (const IMAGE_IMPORT_DESCRIPTOR *)(base + dir.VirtualAddress); d->Name;
+         ++d) {
+        HMODULE from = GetModuleHandleA((const char *)(base + d->Name));
+        if (!from) continue;
+        for (const Replacement &r : Replacements) {
+            if (r.clock && !frozen) continue;
+            // The loader wrote each entry with the address GetProcAddress gives (forwarders
+            // followed), so the entries are found by that address.
+            void *real = (void *)GetProcAddress(from, r.function);
+            if (!real) continue;
+            for (void **slot = (void **)(base + d->FirstThunk); *slot; ++slot)
+                if (*slot == real) Patch(slot, r.with);
+        }
+    }
+}
+
+void NoteStartedProcess(const std::string &commandLine)
+{
+    std::lock_guard<std::mutex> lock(startedMutex);
+    started.push_back(commandLine);
+}
+
+std::vector<std::string> StartedProcesses()
+{
+    std::lock_guard<std::mutex> lock(startedMutex);
+    return started;
+}
+
+bool ReadSharedRecord(HMODULE module, LONG values[3])
+{
+    BYTE *base = (BYTE *)module;
+    if (!module || ((const IMAGE_DOS_HEADER *)base)->e_magic != IMAGE_DOS_SIGNATURE) return false;
+    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + ((const IMAGE_DOS_HEADER *)base)->e_lfanew);
+    const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (memcmp(section->Name, ".shared", 8) != 0 || section->Misc.VirtualSize < 3 * sizeof(LONG)) continue;
+        const volatile LONG *record = (const volatile LONG *)(base + section->VirtualAddress);
+        for (int k = 0; k < 3; ++k) values[k] = record[k];
+        return true;
+    }
+    return false;
+}
+
+} // namespace hostsim
