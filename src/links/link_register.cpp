@@ -64,6 +64,9 @@ int IsMarkLine(long line)
 long MarkPlacementLine()
 {
     ViewPlace kept = KeepPlace();
+    // The selection is the title dialog's proposal: it is put back as it was, caret included.
+    int selected = (GetSelectionType() & 0x0F) != 0;
+    POINT caret = GetCaret(PosView), start = GetSelStart(PosView), end = GetSelEnd(PosView);
     RedrawOff redraw;
     long line = kept.caret.y;
     long count = GetLineCount();
@@ -78,6 +81,9 @@ long MarkPlacementLine()
             below = -1;
     }
     RestorePlace(kept);
+    if (selected)
+        SetSelection(caret.x == start.x && caret.y == start.y ? end : start, caret);
+    SetScroll(kept.scroll);
     return below;
 }
 

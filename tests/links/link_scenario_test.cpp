@@ -92,3 +92,111 @@ TEST_F(LinkScenario, IndexLinesLeadToTheCardTheAnchorCardAndThePinAlsoAfterTheBa
         }
     }
 }
+
+namespace {
+
+const char DocumentText[] =
+    "前書き\r\n"                                    // 0
+    "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n" // 1-4
+    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n最後の行";  // 5-8, no final line break
+
+// Registered in that order with the clock at 05:06:07: the anchor, then the pin (the next
+// second), then the card's index entry. Stamps are exact.
+const char RegisteredText[] =
+    "前書き\r\n"
+    "pin=前書\"2025/03/04(05:06:08)\"\r\n"
+    "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n"
+    "anc=錨 表\"2025/03/04(05:06:07)\"\r\n"
+    "@\r\n2025/03/04(05:06:07)\r\nanc=錨 表\r\n\r\n"
+    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n最後の行";
+
+// Each registration as a user makes it: the menu, the title dialog answered three ways.
+std::string RegistrationScript(const std::string &dialogDump, const std::string &dump)
+{
+    return "caret 4 1\nmenu 40049\ndlg set 1009 " + Arg("錨 表") + "\ndlg click 1\nwait-children 30\n"
+           "select 0 0 0 2\nmenu 40051\ndlg dump " + Arg(dialogDump) + "\ndlg key Enter\nwait-children 30\n"
+           "caret 13 1\nmenu 40046\ndlg type " + Arg("札の題") + "\ndlg key Enter\nwait-children 30\n"
+           "save\ndump " + Arg(dump) + "\nquit\n";
+}
+
+class LinkRoundTrip : public LinkScenario {
+protected:
+    // Registers all three in a host on `document` and checks the document saved, the dialog as
+    // shown and index.stk as the started hosts filed and saved it, with `shownPath` in its lines.
+    void RegisterAll(const std::string &document, const std::string &shownPath)
+    {
+        std::string dialogDump = temp_.File("dialog dump"), dump = temp_.File("doc dump");
+        ASSERT_EQ(RunHostsim(RegistrationScript(dialogDump, dump), {"--clock", "2025/03/04 05:06:07", document}, 120), 0);
+        Dump state = ReadDump(dump);
+        EXPECT_EQ(state.All("wait-children"), std::vector<std::string>(3, "done"));
+        EXPECT_EQ(state.Get("error"), "");
+        EXPECT_EQ(state.All("child").size(), 3u);
+        EXPECT_EQ(FromUtf8(state.Get("status")), "");
+        EXPECT_EQ(ReadFile(document), RegisteredText);
+
+        std::string shown = FromUtf8(ReadFile(dialogDump + "\\dialog.txt"));
+        EXPECT_NE(shown.find("caption=ピンのタイトル\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("control=1009|Edit|前書|-\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("control=65535|Static|タイトルを入力してください。|-\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("focus=control:1009\n"), std::string::npos) << shown;
+
+        EXPECT_EQ(ReadFile(IndexPath()),
+                  "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                  "札の題\t" + shownPath + "\"2024/01/02(00:00:00)\"\r\n"
+                  "pin=前書\t" + shownPath + "\"2025/03/04(05:06:08)\"\r\n"
+                  "anc=錨 表\t" + shownPath + "\"2025/03/04(05:06:07)\"\r\n"
+                  "\r\n");
+    }
+
+    // Follows index lines 3, 4, 5 from a host on index.stk: the card's title line, the pin
+    // line, the anchor card's title line of `document`.
+    void FollowAll(const std::string &document)
+    {
+        struct Case {
+            int line;
+            const char *caret;
+        } cases[] = {{3, "13,0"}, {4, "1,0"}, {5, "9,0"}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.line);
+            std::string status;
+            Dump arrived = Follow(c.line, &status);
+            EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+            EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+            EXPECT_EQ(arrived.Get("status"), "");
+            EXPECT_EQ(arrived.Get("handover").substr(0, 2), "0,");
+            EXPECT_EQ(status, "");
+        }
+    }
+
+    static std::string ReadFile(const std::string &path)
+    {
+        std::string bytes;
+        return hostsim::ReadWholeFile(path, &bytes) ? bytes : "<missing>";
+    }
+};
+
+} // namespace
+
+TEST_F(LinkRoundTrip, WithThePathVariableAlsoAfterTheBaseFolderMoved)
+{
+    SetSettingDword("IsEnvUse", 1);
+    std::string document = base_ + "\\sub 表\\doc 表.stk";
+    temp_.Write("base 表ソ\\sub 表\\doc 表.stk", DocumentText);
+    RegisterAll(document, "%ORVELPATH%\\sub 表\\doc 表.stk");
+    FollowAll(document);
+
+    std::string moved = temp_.File("moved 能 ソ");
+    ASSERT_TRUE(MoveFileA(base_.c_str(), moved.c_str()));
+    base_ = moved;
+    SetSettingText("BaseDir", moved);
+    FollowAll(moved + "\\sub 表\\doc 表.stk");
+}
+
+TEST_F(LinkRoundTrip, WithFullPaths)
+{
+    ASSERT_TRUE(CreateDirectoryA(temp_.File("docs 能").c_str(), NULL));
+    std::string document = temp_.File("docs 能\\doc 表.stk");
+    temp_.Write("docs 能\\doc 表.stk", DocumentText);
+    RegisterAll(document, document);
+    FollowAll(document);
+}
