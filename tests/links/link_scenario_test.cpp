@@ -200,3 +200,35 @@ TEST_F(LinkRoundTrip, WithFullPaths)
     RegisterAll(document, document);
     FollowAll(document);
 }
+
+// Refusals as a user meets them in hostsim.exe: Esc in the title dialog changes nothing and
+// files nothing; a never-saved document gets its message and no dialog; with the path
+// variable on and the base folder gone, the pin set from its shortcut key stays, the box
+// comes once and no host is started.
+TEST_F(LinkScenario, RefusedRegistrationsStartNoHost)
+{
+    SetSettingDword("IsEnvUse", 1);
+    SetSettingDword("IsDefaultOn", 1);
+    std::string document = base_ + "\\sub 表\\札 能.stk";
+    std::string dump = temp_.File("dump"), untitled = temp_.File("untitled");
+    std::string script = "caret 4 1\nmenu 40049\ndlg key Esc\n"
+                         "reg set BaseDir sz " + Arg(temp_.File("gone")) + "\n"
+                         "caret 7 0\nkey Ctrl+F10\ndlg type " + Arg("題") + "\ndlg key Enter\n"
+                         "wait-children 10\ndump " + Arg(dump) + "\n"
+                         "open \"\"\nmenu 40046\ndump " + Arg(untitled) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--clock", "2025/03/04 05:06:07", document}, 60), 0);
+    Dump state = ReadDump(dump);
+    EXPECT_EQ(state.Get("error"), "");
+    EXPECT_EQ(state.All("child").size(), 0u);
+    EXPECT_EQ(state.All("box"), std::vector<std::string>{
+        Utf8(Wide("QiroOrvel|ベースフォルダの指定に誤りがあります。|0x10|editor:1"))});
+    EXPECT_EQ(state.Get("handover").substr(0, 2), "0,");
+    std::string expected = TargetText;
+    expected.insert(expected.find("@\r\n2024/02/02"), "pin=題\"2025/03/04(05:06:07)\"\r\n"); // the cancel issued no stamp
+    EXPECT_EQ(state.text, expected);
+    Dump never = ReadDump(untitled);
+    EXPECT_EQ(never.Get("status"), Utf8(Wide("【QiroOrvel】ファイルが1度も保存されていません。")));
+    EXPECT_EQ(never.Get("error"), "");
+    EXPECT_EQ(never.All("box").size(), 1u); // the one above: no dialog, no second box
+    EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
