@@ -638,11 +638,15 @@ void Script::Step(bool ownLoop)
         GetKeyboardState(keys);
         keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
         SetKeyboardState(keys);
+        // The verbs whose commands run the modal loop this one runs in are still making
+        // progress: their time counts again from here.
+        for (Running &r : running_) r.since = now;
         ++depth_;
         running_.push_back({name, pendingSince_, limit, pendingExpired_});
         verb->handler(*this, args);
         running_.pop_back();
         --depth_;
+        for (Running &r : running_) r.since = GetTickCount();
         if (quitting_) return;
         Schedule(waiting_ ? 50 : 1);
         return;

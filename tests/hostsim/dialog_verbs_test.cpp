@@ -189,8 +189,9 @@ TEST(HostsimDialogVerbs, ListViewRowsMenusAndThePlacement)
     EXPECT_EQ(after.All("error"), (std::vector<std::string>{"dlg menu: no item 999", "dlg: no row 5"}));
 }
 
-// A verb whose command never returns by itself runs out of time: the error names it, the
-// thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
+// A verb whose command never returns by itself runs out of time once the script has left it
+// alone for 20 s (verbs run inside its dialog for longer keep it alive): the error names it,
+// the thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
 // without putting it into menu mode.
 TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
 {
@@ -199,12 +200,15 @@ TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
                          "key Shift+F10\n"
                          "key F10\n"
                          "test-dialog form\n"
+                         "sleep 7000\n"
+                         "sleep 7000\n"
+                         "sleep 7000\n"
                          "dlg click 104\n"
                          "dump " + ScriptArg(dir.File("d")) + "\n"
                          "quit\n";
     DWORD start = GetTickCount();
-    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
-    EXPECT_GE(GetTickCount() - start, 20000u);
+    ASSERT_EQ(harness::RunHostsim(script, {}, 110), 0);
+    EXPECT_GE(GetTickCount() - start, 41000u);
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.Get("keys"), "Alt+F6,Shift+F10,F10");
     EXPECT_EQ(d.All("test-dialog"),
