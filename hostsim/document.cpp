@@ -251,6 +251,30 @@ bool Document::InsertAtCaret(const std::wstring &text) {
     return changed;
 }
 
+// The host's Cut (command 4126): the selection, or with nothing selected the whole current
+// line with its line end, goes to the clipboard as text and out of the document.
+bool Document::Cut() {
+    if (!HasSelection()) {
+        Pos lineStart{caret_.line, 0};
+        Pos next = caret_.line + 1 < LineCount() ? Pos{caret_.line + 1, 0} : DocEnd();
+        if (next == lineStart) return false; // an empty last line: nothing to cut
+        anchor_ = lineStart;
+        caret_ = next;
+    }
+    std::wstring text = SelectedText();
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        if (block) {
+            memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+            GlobalUnlock(block);
+            if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+        }
+        CloseClipboard();
+    }
+    return DeleteSelection();
+}
+
 bool Document::DeleteForward() {
     if (HasSelection()) return DeleteSelection();
     Pos next = StepRight(caret_);
@@ -348,8 +372,8 @@ bool Document::Exec(int command, bool *changed) {
     case HostDelete:
         didChange = DeleteForward();
         break;
-    case HostRemoveSelection:
-        didChange = DeleteSelection();
+    case HostCut:
+        didChange = Cut();
         break;
     case HostRowUp:
         MoveRow(-1);

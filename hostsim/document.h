@@ -76,6 +76,7 @@ public:
     bool InsertAtCaret(const std::wstring &text); // replaces a selection; breaks stored as CR LF
     bool DeleteSelection();
     bool DeleteForward(); // the Del key: selection, else the character or line end right of the caret
+    bool Cut(); // command 4126: the selection, else the current line with its end, to the clipboard
 
     // Host commands that move the caret (see host_numbers.h); return false for unknown ones
     // (HostSave among them: saving is the window's job). Editing commands (delete, remove

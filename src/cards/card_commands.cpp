@@ -5,7 +5,7 @@
 
 #include "base/text.h"
 #include "cards/card_locator.h"
-#include "handover/transfer_block.h"
+#include "handover/held_text.h"
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
 #include "base/plugin_state.h"
@@ -112,7 +112,10 @@ int MoveCard(MoveDestination destination)
             InsertText("\r\n");
             SelectCard(0);
         }
-        int size = PutSelectionToTransfer(1);
+        // The card travels in this process's own memory: the transfer block may hold a card
+        // that is being handed to another window.
+        HeldText card;
+        int held = HoldSelection(card, 1);
 
         // The caret stands where the card began: at column 0 of the following card's mark
         // line, or at the document end when the card was the last.
@@ -136,9 +139,9 @@ int MoveCard(MoveDestination destination)
             break;
         }
 
-        if (size > 0)
+        if (held)
             BreakLineIfInside();
-        InsertTransfer(size);
+        InsertHeld(card);
         ExecCommand(HostCharLeft); // back into the moved card's last line
         FindCardStart(0);
     }
@@ -151,17 +154,8 @@ int StepToCard(int (*locate)(int))
     {
         RedrawOff redraw;
         locate(0);
-        if (PluginState.SettingsSnapshot.JumpSelectsTitle) {
-            POINT mark = GetCaret(PosLogical);
-            ExecCommand(HostLineDown);
-            ExecCommand(HostLineDown);
-            // A card without a title line would have the next card's mark or its own stamp
-            // selected, and typing a title over it would destroy a card: stay on the mark.
-            if (GetCaret(PosLogical).y == mark.y + 2 && !RestOfLineIsMark())
-                ExecCommand(HostSelectToLineEnd);
-            else
-                SetCaret(PosLogical, mark);
-        }
+        if (PluginState.SettingsSnapshot.JumpSelectsTitle)
+            SelectJumpTitle();
     }
     PositionViewAfterJump();
     return 1;
@@ -216,9 +210,15 @@ int InsertNewCard()
     InsertText("\r\n");
     InsertText(stamp);
     InsertText("\r\n");
+    POINT afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(PluginState.EditorWindow, TitleTemplateName))
         InsertText("\r\n");
     if (!InsertTemplate(PluginState.EditorWindow, BodyTemplateName))
+        InsertText("\r\n");
+    // Two empty templates put nothing after the stamp: the card would end there and the
+    // title typed next would run into the following card's mark. It gets an empty line.
+    POINT afterTemplates = GetCaret(PosLogical);
+    if (afterTemplates.x == afterStamp.x && afterTemplates.y == afterStamp.y)
         InsertText("\r\n");
     // A body template without a final line break continues on the following line; when
     // that line is the next card's mark, the new card must end with a line break.
@@ -261,7 +261,11 @@ int CmdDeleteCard()
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES)
         return 0;
-    ExecCommand(HostRemoveSelection);
+    // HostDelete removes the selection and leaves the clipboard alone (the host's command
+    // 4126 is its Cut). With nothing selected it would delete a character instead.
+    if (GetSelectedText(NULL, 0) <= 1)
+        return 0;
+    ExecCommand(HostDelete);
     return 1;
 }
 
@@ -316,8 +320,10 @@ void CmdMoveToDone()
     if (!GetValidBaseDir(path))
         return;
 
-    ViewPlace place = KeepPlace();
     RedrawOff redraw;
+    // A card selected whole names its own card, and the caret's line is then its first line.
+    CardSearchOrigin();
+    ViewPlace place = KeepPlace();
 
     FindCardStart(0);
     long mark = GetCaret(PosLogical).y;
@@ -339,8 +345,8 @@ void CmdMoveToDone()
 
     // The caret's logical line with its line break, also when soft wrap splits it in rows.
     SetSelection(LogicalToView(LineStart(line)), LogicalToView(LineStart(line + 1)));
-    int size = PutSelectionToTransfer(1);
-    if (size == 0) {
+    HeldText moved; // in this process's own memory, leaving the transfer block alone
+    if (!HoldSelection(moved, 1)) {
         RestorePlace(place);
         return;
     }
@@ -363,6 +369,6 @@ void CmdMoveToDone()
         for (int i = 0; i < 3; ++i)
             ExecCommand(HostLineDown);
     }
-    InsertTransfer(size);
+    InsertHeld(moved);
     ExecCommand(HostLineUp); // onto the inserted line
 }

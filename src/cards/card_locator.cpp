@@ -16,11 +16,39 @@ static int FindMark(int flags)
     return Find(flags, CardMarkPattern);
 }
 
+static bool SamePoint(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+static int NextCardStartFrom(POINT origin);
+
+// Where the caret's card is looked for. A card selected whole (by Ctrl+B, or left selected by
+// a declined delete) ends at column 0 of the next card's mark line, where the caret then
+// stands; the card the user sees selected is the one the selection starts in. So when the
+// selection ends exactly where the card of its start ends, the search starts from the
+// selection's start; otherwise from the caret. The caret is left at the origin.
+POINT CardSearchOrigin()
+{
+    POINT caret = GetCaret(PosView);
+    POINT start = GetSelStart(PosView);
+    POINT end = GetSelEnd(PosView);
+    if (SamePoint(start, end))
+        return caret;
+    SetCaret(PosView, start);
+    NextCardStartFrom(start);
+    POINT reached = GetCaret(PosView);
+    ExecCommand(HostEndSearch);
+    POINT origin = SamePoint(reached, end) ? start : caret;
+    SetCaret(PosView, origin);
+    return origin;
+}
+
 int FindCardStart(int manageRedraw)
 {
-    POINT origin = GetCaret(PosView);
     if (manageRedraw)
         SetRedraw(0);
+    POINT origin = CardSearchOrigin();
 
     // A forward match counts only on the caret's own line: the caret stood at column 0 of a
     // mark line. Otherwise the nearest mark at or above the caret is the card's start.
@@ -43,12 +71,9 @@ int FindCardStart(int manageRedraw)
     return accepted;
 }
 
-int FindNextCardStart(int manageRedraw)
+// The caret stands at `origin`; moves it to the next card's mark line (or the document end).
+static int NextCardStartFrom(POINT origin)
 {
-    POINT origin = GetCaret(PosView);
-    if (manageRedraw)
-        SetRedraw(0);
-
     int result = 1;
     if (!FindMark(FindForward)) {
         ExecCommand(HostDocEnd);
@@ -63,7 +88,14 @@ int FindNextCardStart(int manageRedraw)
         else
             ExecCommand(HostDocEnd);
     }
+    return result;
+}
 
+int FindNextCardStart(int manageRedraw)
+{
+    if (manageRedraw)
+        SetRedraw(0);
+    int result = NextCardStartFrom(CardSearchOrigin());
     ExecCommand(HostEndSearch);
     if (manageRedraw)
         SetRedraw(1);
@@ -84,10 +116,10 @@ int FindPrevCardStart(int manageRedraw)
 
 int SelectCard(int manageRedraw)
 {
-    POINT origin = GetCaret(PosView);
     POINT scroll = GetScroll();
     if (manageRedraw)
         SetRedraw(0);
+    POINT origin = CardSearchOrigin();
 
     FindCardStart(0);
     POINT start = GetCaret(PosView);
@@ -164,6 +196,47 @@ int PositionViewAfterJump()
     SetScroll(scroll);
     ExecCommand(HostEndSearch);
     return 1;
+}
+
+// True when logical line `line` exists and its whole text is the card mark. The caret is left
+// at the start of that line (or where the host clamps it).
+static int IsMarkLine(long line)
+{
+    if (line < 0 || line >= GetLineCount())
+        return 0;
+    POINT start = {0, line};
+    SetCaret(PosLogical, start);
+    ExecCommand(HostSelectToLineEnd);
+    int isMark = 0;
+    if (GetSelectedText(NULL, 0) == 2) {
+        char text[4] = "";
+        GetSelectedText(text, sizeof text);
+        isMark = strcmp(text, "@") == 0;
+    }
+    SetCaret(PosLogical, start);
+    return isMark;
+}
+
+int SelectJumpTitle()
+{
+    // The caret goes back where it landed: column 0 of a mark line, or the document end
+    // after a step past the last card.
+    POINT landing = GetCaret(PosLogical);
+    long title = landing.y + 2;
+    // The title line is only the third line of a real card: a mark with a stamp line under it
+    // and a line that is no mark two below. Anything else (a card of only its mark, text above
+    // the first card, the document end) would have a stamp or the user's text selected, and
+    // the title typed next would overwrite it.
+    int isTitle = IsMarkLine(landing.y) && !IsMarkLine(landing.y + 1) &&
+                  title < GetLineCount() && !IsMarkLine(title);
+    if (isTitle) {
+        POINT start = {0, title};
+        SetCaret(PosLogical, start);
+        ExecCommand(HostSelectToLineEnd);
+    } else {
+        SetCaret(PosLogical, landing);
+    }
+    return isTitle;
 }
 
 int CmdSelectCard()

@@ -36,7 +36,7 @@ enum HostPositionKind {
 // Host command numbers for ExecCommand.
 enum HostCommand {
     HostSave = 4099,
-    HostRemoveSelection = 4126,
+    HostCut = 4126, // the host's Cut: selection (or the current line) to the clipboard; not used
     HostDelete = 4135,
     HostSelectAll = 4136,
     HostCharRight = 4156,

@@ -9,6 +9,8 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "harness/harness.h"
 #include "host/host_editor.h"
 #include "hostsim/host.h"
@@ -101,14 +103,24 @@ protected:
     }
 
 public:
-    // Runs a command on an editor whose status bar holds a known text; afterwards redraw
-    // must be on and the status untouched.
+    // Runs a command on an editor whose status bar holds a known text, while a card handed
+    // to another window waits in the transfer block; afterwards redraw must be on, the status
+    // untouched, and the waiting card and its TransferSize as they were: a card command acts
+    // within its document and never writes the block.
     template <typename Command> void Run(TestEditor &editor, Command command)
     {
+        const char waiting[] = "@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表\r\n";
+        int size = PutTextToTransfer(waiting);
+        ASSERT_GT(size, 0);
+        SharedHandover.TransferSize = size;
         ShowStatus(Before);
         command();
         EXPECT_TRUE(editor.Redraw());
         EXPECT_EQ(editor.Status(), Before);
+        EXPECT_EQ(SharedHandover.TransferSize, size);
+        char block[64] = "";
+        EXPECT_EQ(ReadTransfer(size, block, sizeof block), 1);
+        EXPECT_STREQ(block, waiting);
     }
 
     harness::TempDir base;
@@ -179,8 +191,14 @@ TEST_F(CardCommands, InsertWithTemplates)
     } const cases[] = {
         {"both present", "件名 表\r\n", "本文ソ\r\n二行目能\r\n", Two, 4, CmdInsertCardAbove,
          "@\r\nSa\r\nTa\r\n@\r\n#\r\n件名 表\r\n本文ソ\r\n二行目能\r\n@\r\nSb\r\nTb\r\n", 5},
+        // Empty templates insert nothing, but the card never ends right after its stamp: the
+        // title typed next would run into the following card's mark.
         {"both empty", "", "", Two, 4, CmdInsertCardAbove,
-         "@\r\nSa\r\nTa\r\n@\r\n#\r\n@\r\nSb\r\nTb\r\n", 5},
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n@\r\nSb\r\nTb\r\n", 5},
+        {"both empty at the end", "", "", Two, 4, CmdInsertCardBelow,
+         "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n@\r\n#\r\n\r\n", 8},
+        {"title empty, body present", "", "本文\r\n", Two, 4, CmdInsertCardAbove,
+         "@\r\nSa\r\nTa\r\n@\r\n#\r\n本文\r\n@\r\nSb\r\nTb\r\n", 5},
         {"body only", nullptr, "本文\r\n", Two, 4, CmdInsertCardAbove,
          "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n本文\r\n@\r\nSb\r\nTb\r\n", 5},
         {"title without a break runs into the body", "題:", "本文\r\n", Two, 4, CmdInsertCardAbove,
@@ -282,6 +300,7 @@ TEST_F(CardCommands, DeleteAsksFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PutClipboard("クリップ表");
         TestEditor editor(Three);
         editor.SetCaret(5, 1);
         int result = -1;
@@ -296,11 +315,70 @@ TEST_F(CardCommands, DeleteAsksFirst)
         if (c.answer == IDNO) {
             EXPECT_EQ(editor.SelectedText(), card);
         }
+        EXPECT_EQ(ClipboardText(), "クリップ表"); // the deleted card never replaces it
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "削除の確認");
         EXPECT_EQ(shown[0].text, "選択されたカードを削除しますか?");
         EXPECT_EQ(shown[0].style, (UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     }
+}
+
+// After Ctrl+B, or a delete answered No, the card stays selected with the caret on the next
+// card's mark: every command then acts on the selected card, not on the next one.
+TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
+{
+    struct Case {
+        const char *name;
+        int l1, c1, l2, c2; // the selection before the command
+        int (*command)();
+        std::vector<int> answers;
+        const char *expected; // new stamps as "#"
+        int caretLine;
+    } const cases[] = {
+        {"delete", 0, 0, 3, 0, CmdDeleteCard, {IDYES}, "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"move down", 0, 0, 3, 0, CmdMoveCardDown, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 3},
+        {"move up", 3, 0, 6, 0, CmdMoveCardUp, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"move the last card up", 6, 0, 9, 0, CmdMoveCardUp, {}, "@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n@\r\nSb\r\nTb\r\n", 3},
+        {"move to the top", 3, 0, 6, 0, CmdMoveCardToTop, {}, "@\r\nSb\r\nTb\r\n@\r\nSa\r\nTa\r\n@\r\nSc\r\nTc\r\n", 0},
+        {"insert below", 0, 0, 3, 0, CmdInsertCardBelow, {}, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5},
+        {"insert above", 3, 0, 6, 0, CmdInsertCardAbove, {}, "@\r\nSa\r\nTa\r\n@\r\n#\r\n\r\n\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 5},
+        {"restamp", 0, 0, 3, 0, CmdRestamp, {}, "@\r\n#\r\nTa\r\nSa\r\n@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n", 1},
+        {"next card", 0, 0, 3, 0, CmdNextCard, {}, Three, 3},
+        {"previous card", 3, 0, 6, 0, CmdPrevCard, {}, Three, 0},
+        {"a selection over two cards: the caret's card", 0, 0, 6, 0, CmdDeleteCard, {IDYES}, "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb\r\n", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(Three);
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        int result = 0;
+        {
+            harness::BoxAnswerer answerer(c.answers);
+            Run(editor, [&] { result = c.command(); });
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+    }
+}
+
+// The user's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
+// deletes that card. Then Ctrl+B and the move to Done, which must not take the next card's
+// mark line: the caret's line is the selected card's mark, so nothing moves.
+TEST_F(CardCommands, DeclinedDeleteThenDeleteTakesTheSameCard)
+{
+    TestEditor editor(Three);
+    editor.SetCaret(2, 1);
+    {
+        harness::BoxAnswerer answerer({IDNO, IDYES});
+        EXPECT_EQ(CmdDeleteCard(), 0);
+        EXPECT_EQ(editor.SelectedText(), "@\r\nSa\r\nTa\r\n");
+        EXPECT_EQ(CmdDeleteCard(), 1);
+    }
+    EXPECT_EQ(editor.Text(), "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n");
+    CmdSelectCard();
+    CmdMoveToDone();
+    EXPECT_EQ(editor.Text(), "@\r\nSb\r\nTb\r\n@\r\nSc\r\nTc\r\n");
 }
 
 TEST_F(CardCommands, PrevAndNext)
@@ -313,10 +391,13 @@ TEST_F(CardCommands, PrevAndNext)
         int caretLine;
         const char *selected;
         const char *text = Three;
+        int caretCol = -1; // checked when not -1
     } const cases[] = {
         {"next from the first card", CmdNextCard, 0, 1, 1, 3, ""},
         {"next selects the title", CmdNextCard, 1, 1, 1, 5, "Tb"},
         {"next in the last card: the end", CmdNextCard, 1, 6, 0, 9, ""},
+        {"next in a last card without a final break: the very end", CmdNextCard, 1, 4, 0, 5, "",
+         "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb 表", 4},
         {"previous from the last card", CmdPrevCard, 0, 8, 0, 3, ""},
         {"previous selects the title", CmdPrevCard, 1, 8, 0, 5, "Tb"},
         {"previous in the first card: its own mark", CmdPrevCard, 0, 2, 1, 0, ""},
@@ -324,6 +405,10 @@ TEST_F(CardCommands, PrevAndNext)
         {"next onto a card without a title", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
         {"next onto a last card of mark and stamp", CmdNextCard, 1, 0, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb 表"},
         {"previous onto a card without a title", CmdPrevCard, 1, 5, 0, 3, "", "@\r\nSa\r\nTa\r\n@\r\nSb\r\n@\r\nSc\r\nTc\r\n"},
+        {"next onto a card of only its mark", CmdNextCard, 1, 2, 0, 4, "",
+         "@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n@\r\n@\r\n2020/01/03(00:00:03)\r\nThird\r\nbody3\r\n"},
+        {"previous to text above the first card", CmdPrevCard, 1, 3, 2, 0, "",
+         "Notes\r\n@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +420,9 @@ TEST_F(CardCommands, PrevAndNext)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(editor.Text(), c.text);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
+        if (c.caretCol >= 0) {
+            EXPECT_EQ(editor.Caret().x, c.caretCol);
+        }
         EXPECT_EQ(editor.SelectedText(), c.selected);
     }
 }

@@ -283,6 +283,85 @@ TEST_P(Locator, ReadStampLineLeavesCaretAndView)
     }
 }
 
+// The title is selected only on a real card: a mark, a stamp line that is no mark, and a third
+// line that exists and is no mark. Otherwise the caret stays at the landing line's start.
+TEST_P(Locator, SelectJumpTitle)
+{
+    const char *const OnlyMark = "@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n@\r\n@\r\n"
+                                 "2020/01/03(00:00:03)\r\nThird 表ソ能 long title\r\nbody3\r\n";
+    struct Case {
+        const char *name;
+        const char *text;
+        int line;
+        int result;
+        int caretLine;
+        const char *selected;
+    } const cases[] = {
+        {"a card's title", OnlyMark, 5, 1, 7, "Third 表ソ能 long title"},
+        {"a card of only its mark", OnlyMark, 4, 0, 4, ""},
+        {"text above the first card", "Notes\r\n@\r\n2020/01/01(00:00:01)\r\nFirst\r\n", 0, 0, 0, ""},
+        {"a mark over a stamp at the end", "@\r\nS 表", 0, 0, 0, ""},
+        {"a mark, a stamp, then the next mark", "@\r\nSa\r\n@\r\nSb\r\nTb\r\n", 0, 0, 0, ""},
+        {"an empty title as the last line", "@\r\nSa\r\n", 0, 1, 2, ""},
+        {"the document end", "@\r\nSa\r\nTa\r\n", 3, 0, 3, ""},
+        {"a line that only looks like a mark", "@ \r\nSa\r\nTa\r\n", 0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text, GetParam());
+        editor.SetCaret(c.line, 0);
+        EXPECT_EQ(SelectJumpTitle(), c.result);
+        EXPECT_EQ(editor.Caret().y, c.caretLine);
+        if (!c.result) {
+            EXPECT_EQ(editor.Caret().x, 0);
+        }
+        EXPECT_EQ(editor.SelectedText(), c.selected);
+        EXPECT_EQ(editor.Text(), c.text);
+    }
+}
+
+// A selection that ends where the card of its start ends (a card selected whole, the caret on
+// the next card's mark) names the card it starts in; any other selection leaves the caret's
+// card to the caret.
+TEST_P(Locator, AWholeCardSelectionNamesTheCardItStartsIn)
+{
+    const char *const Cards = "前書き\r\n@\r\nSa 表\r\nTa\r\n@\r\nSb ソ\r\nTb\r\n@\r\nSc 能\r\nTc";
+    struct Case {
+        const char *name;
+        int l1, c1, l2, c2;
+        int cardLine, nextLine; // FindCardStart's and FindNextCardStart's landing lines
+        const char *stamp;
+    } const cases[] = {
+        {"first card selected whole", 1, 0, 4, 0, 1, 4, "Sa 表"},
+        {"from inside a card to the next mark", 2, 2, 4, 0, 1, 4, "Sa 表"},
+        {"the last card to the document end", 7, 0, 9, 2, 7, 9, "Sc 能"},
+        {"text above the first card: its second line", 0, 0, 1, 0, 0, 1, "@"},
+        {"two cards: the caret's", 1, 0, 7, 0, 7, 9, "Sc 能"},
+        {"part of a card: the caret's", 2, 0, 2, 3, 1, 4, "Sa 表"},
+        {"a selection made backwards", 4, 0, 1, 0, 1, 4, "Sa 表"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(Cards, GetParam());
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        FindCardStart(0);
+        EXPECT_EQ(editor.Caret().y, c.cardLine);
+        EXPECT_EQ(editor.Caret().x, 0);
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        FindNextCardStart(0);
+        EXPECT_EQ(editor.Caret().y, c.nextLine);
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        char stamp[512];
+        EXPECT_EQ(ReadStampLine(stamp), 1);
+        EXPECT_STREQ(stamp, c.stamp);
+        editor.Select(c.l1, c.c1, c.l2, c.c2);
+        SelectCard(0);
+        EXPECT_EQ(editor.Editor().Doc().SelStart().line, c.cardLine);
+        EXPECT_EQ(editor.Editor().Doc().SelEnd().line, c.nextLine);
+        EXPECT_EQ(editor.Text(), Cards);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wrap, Locator, ::testing::Values(0, 6));
 
 // A stamp read back into seconds with the calendar, independently of how it was made.

@@ -85,9 +85,14 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         {"setting off installs nothing", 0, {{Stk, 0x8000}}, Stk, 1, None},
         {"another configuration installs nothing", 1, {{Text, 0x8000}}, Text, 0, None},
         {"0x8000|0x2000 in one call", 1, {{Stk, 0x8000 | 0x2000}}, Stk, 1, Stk},
-        {"0x2000 moves them to a non-STK window", 1, {{Stk, 0x8000}, {Text, 0x2000}}, Text, 1, Text},
-        {"0x2000 back moves them again", 1, {{Stk, 0x8000}, {Text, 0x2000}, {Stk, 0x2000}}, Stk, 1, Stk},
-        {"0x2000 without shortcuts installs none", 1, {{Text, 0x8000}, {Stk, 0x2000}}, Stk, 0, None},
+        // Activation refreshes the snapshot for its window and applies the shortcut rule there.
+        {"0x2000 for a text window removes them", 1, {{Stk, 0x8000}, {Text, 0x2000}}, Text, 0, None},
+        {"0x2000 back to STK installs them again", 1, {{Stk, 0x8000}, {Text, 0x2000}, {Stk, 0x2000}}, Stk, 1, Stk},
+        {"STK, text, a second STK window", 1, {{Stk, 0x8000}, {Text, 0x2000}, {StkLower, 0x2000}}, StkLower, 1, StkLower},
+        {"0x2000 moves them from STK to a second STK window", 1, {{Stk, 0x8000}, {StkLower, 0x2000}}, StkLower, 1, StkLower},
+        {"0x2000 for an STK window installs them", 1, {{Text, 0x8000}, {Stk, 0x2000}}, Stk, 1, Stk},
+        {"0x2000 with the setting off installs none", 0, {{Stk, 0x2000}}, Stk, 1, None},
+        {"0x2000 reads the configuration anew", 1, {{Stk, 0x8000}, {Stk, 0x2000, "Text"}}, Stk, 0, None},
         {"a new STK frame takes them over", 1, {{Stk, 0x8000}, {StkLower, 0x400}, {StkLower, 0x8000}}, StkLower, 1, StkLower},
         {"0x100 away from STK removes", 1, {{Stk, 0x8000}, {Stk, 0x100, "Text"}}, Stk, 0, None},
         {"0x100 back to sTk installs", 1, {{Stk, 0x8000}, {Stk, 0x100, "Text"}, {Stk, 0x100, "sTk"}}, Stk, 1, Stk},
@@ -129,6 +134,51 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         RemoveShortcuts(NULL);
         PluginState.SettingsSnapshot = SettingsSnapshotFlags();
     }
+}
+
+// The user's way: Ctrl+B in an STK window, a visit to a text window, back to the STK window
+// and on to a second one; the keys are the plug-in's in each STK window and the host's in text.
+TEST_F(WindowEvents, KeysFollowTheUserBetweenStkAndTextWindows)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    TestEditor first(CardText), text(CardText, 0, 30, "Text"), second(CardText, 0, 30, "stk");
+    OnEvents(first.Window(), 0x8000 | 0x2000, 0);
+    TestEditor *visits[] = {&first, &text, &first, &text, &second, &first};
+    for (TestEditor *editor : visits) {
+        bool stk = editor != &text;
+        SCOPED_TRACE(stk ? "STK" : "text");
+        OnEvents(editor->Window(), 0x2000, 0);
+        editor->SetCaret(6, 1);
+        editor->Editor().ResetCounts();
+        size_t keysBefore = editor->Editor().Keys().size();
+        PressKey(editor->Window(), "Ctrl+B");
+        EXPECT_EQ(editor->HasSelection(), stk);
+        if (stk) {
+            EXPECT_EQ(editor->SelectedText(), SecondCard);
+        }
+        bool hostSaw = false;
+        for (size_t k = keysBefore; k < editor->Editor().Keys().size(); ++k)
+            hostSaw |= editor->Editor().Keys()[k].message == WM_KEYDOWN && editor->Editor().Keys()[k].code == 'B';
+        EXPECT_EQ(hostSaw, !stk);
+    }
+}
+
+// The accelerator table is loaded at the first installation and kept for the process.
+TEST_F(WindowEvents, ThousandActivationsKeepOneAcceleratorTable)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    PluginState.AccelTable = NULL;
+    TestEditor stk(CardText), text(CardText, 0, 30, "Text");
+    EXPECT_EQ(PluginState.AccelTable, (HACCEL)NULL);
+    OnEvents(stk.Window(), 0x400, 0); // the first host event installs nothing, loads nothing
+    EXPECT_EQ(PluginState.AccelTable, (HACCEL)NULL);
+    OnEvents(stk.Window(), 0x2000, 0);
+    HACCEL table = PluginState.AccelTable;
+    ASSERT_NE(table, (HACCEL)NULL);
+    for (int i = 0; i < 1000; ++i)
+        OnEvents(i % 2 ? stk.Window() : text.Window(), 0x2000, 0);
+    EXPECT_EQ(PluginState.AccelTable, table);
+    EXPECT_EQ(Procedure(stk.Window()), (LONG_PTR)ShortcutWindowProc);
 }
 
 TEST_F(WindowEvents, ActivationTakesThePendingCodeOnce)

@@ -97,7 +97,7 @@ TEST(DocumentText, LargeSelectionIsCopiedAndDeleted) {
     EXPECT_EQ(d.SelectedText(), text);
     d.Select(Pos{10, 0}, Pos{4990, 0});
     bool changed = false;
-    EXPECT_TRUE(d.Exec(HostRemoveSelection, &changed));
+    EXPECT_TRUE(d.Exec(HostDelete, &changed));
     EXPECT_TRUE(changed);
     EXPECT_EQ(d.LineCount(), 21);
     EXPECT_EQ(d.LineAt(10).text, L"表ソ能 line 4990");
@@ -231,7 +231,7 @@ TEST(DocumentCommands, VerticalMovesKeepTheFirstColumn) {
     EXPECT_EQ(d.Caret(), (Pos{0, 7}));
 }
 
-TEST(DocumentCommands, DeleteAndRemoveSelection) {
+TEST(DocumentCommands, Delete) {
     struct Case {
         int command;
         Pos anchor, caret;
@@ -245,8 +245,6 @@ TEST(DocumentCommands, DeleteAndRemoveSelection) {
         {HostDelete, {2, 1}, {2, 1}, true, L"表ソ\r\n\r\nソ能", {2, 1}}, // an LF end
         {HostDelete, {3, 1}, {3, 1}, false, L"表ソ\r\n\r\nソ\n能", {3, 1}}, // document end
         {HostDelete, {0, 1}, {2, 1}, true, L"表\n能", {0, 1}},
-        {HostRemoveSelection, {2, 0}, {0, 2}, true, L"表ソソ\n能", {0, 2}},
-        {HostRemoveSelection, {2, 1}, {2, 1}, false, L"表ソ\r\n\r\nソ\n能", {2, 1}},
     };
     for (const Case &c : cases) {
         Document d = DocOf(L"表ソ\r\n\r\nソ\n能");
@@ -259,6 +257,47 @@ TEST(DocumentCommands, DeleteAndRemoveSelection) {
         EXPECT_EQ(d.Caret(), c.wantCaret);
         EXPECT_FALSE(d.HasSelection());
     }
+}
+
+// Command 4126 is the host's Cut: what it removes is on the clipboard afterwards.
+TEST(DocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
+    struct Case {
+        Pos anchor, caret;
+        bool changed;
+        const wchar_t *text, *clipboard;
+        Pos wantCaret;
+    } cases[] = {
+        {{2, 0}, {0, 2}, true, L"表ソソ\n能", L"\r\n\r\n", {0, 2}},         // a selection
+        {{2, 1}, {2, 1}, true, L"表ソ\r\n\r\n能", L"ソ\n", {2, 0}},          // nothing selected: the line
+        {{3, 0}, {3, 0}, true, L"表ソ\r\n\r\nソ\n", L"能", {3, 0}},            // the last line, no end
+        {{1, 0}, {1, 0}, true, L"表ソ\r\nソ\n能", L"\r\n", {1, 0}},            // an empty line
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caret.line << "," << c.caret.col);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        Document d = DocOf(L"表ソ\r\n\r\nソ\n能");
+        d.Select(c.anchor, c.caret);
+        bool changed = !c.changed;
+        EXPECT_TRUE(d.Exec(HostCut, &changed));
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(d.Text(), c.text);
+        EXPECT_EQ(d.Caret(), c.wantCaret);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        std::wstring clip = data ? (const wchar_t *)GlobalLock(data) : L"(none)";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        EXPECT_EQ(clip, c.clipboard);
+    }
+    // An empty last line has nothing to cut: document and clipboard stay.
+    Document d = DocOf(L"表\r\n");
+    d.SetCaret(Pos{1, 0});
+    bool changed = true;
+    EXPECT_TRUE(d.Exec(HostCut, &changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(d.Text(), L"表\r\n");
 }
 
 TEST(DocumentCommands, UnknownCommandsAndSaveAreLeftToTheWindow) {

@@ -515,7 +515,7 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
         {MsgExecCommand, HostCharRight, nullptr, false},
         {MsgExecCommand, HostDelete, nullptr, true},
         {MsgFind, FindForwardWrap, "d", false},
-        {MsgExecCommand, HostRemoveSelection, nullptr, true},
+        {MsgExecCommand, HostCut, nullptr, true},
         {MsgExecCommand, HostLineDown, nullptr, false},
     };
     for (const Case &c : cases) {
