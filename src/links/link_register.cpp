@@ -129,7 +129,10 @@ int LaunchIndexFiling(const char *prefix, const char *title, const char *documen
     char line[IndexLineBytes];
     if (!BuildIndexLine(line, sizeof line, prefix, title, path, stamp))
         return 0;
-    SharedHandover.TransferSize = PutTextToTransfer(line);
+    int size = PutTextToTransfer(line);
+    if (size == 0)
+        return 0; // nothing stored: no code, no host
+    SharedHandover.TransferSize = size;
 
     int action = ActionIndexAppend;
     if (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES) {
