@@ -232,3 +232,51 @@ TEST_F(LinkScenario, RefusedRegistrationsStartNoHost)
     EXPECT_EQ(never.All("box").size(), 1u); // the one above: no dialog, no second box
     EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+// Pins and anchors from their shortcut keys in hostsim.exe, with and without soft wrap: F10
+// goes A, B, C and round to A; Shift+F9 to the anchor card and back; F9 on a pin line cycles
+// too; a lone pin and a missing anchor card say so and leave the caret.
+TEST_F(LinkScenario, PinsAndAnchorsFromTheirKeysAlsoWithSoftWrap)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    temp_.Write("keys.stk",
+                "pin=A 長いピンの題\"2024/05/05(05:05:05)\"\r\n"      // 0
+                "@\r\n2024/01/01(00:00:00)\r\n題1\r\n"               // 1-3
+                "anc=錨の長い題\"2024/01/02(03:04:05)\"\r\n"         // 4
+                "pin=B\"2024/05/05(05:05:05)\"\r\n"                  // 5
+                "pin=孤独\"2024/06/06(06:06:06)\"\r\n"               // 6
+                "anc=消えた\"2024/07/07(07:07:07)\"\r\n"             // 7
+                "@\r\n2024/01/02(03:04:05)\r\nanc=錨の長い題\r\n\r\n" // 8-11
+                "pin=C\"2024/05/05(05:05:05)\"\r\n");                // 12
+    struct Step {
+        const char *verbs;
+        const char *caret;
+        const char *status;
+    } steps[] = {
+        {"caret 0 9\nkey F10", "5,0", ""},
+        {"key F10", "12,0", ""},
+        {"key F10", "0,0", ""},
+        {"caret 5 3\nkey F9", "12,0", ""},
+        {"caret 4 12\nkey Shift+F9", "10,0", ""},
+        {"key Shift+F9", "4,0", ""},
+        {"caret 6 2\nkey F10", "6,2", "【QiroOrvel】同一ピンが見つかりません。"},
+        {"caret 7 2\nkey Shift+F9", "7,2", "【QiroOrvel】アンカーカードが見つかりません。"},
+        {"caret 3 1\nkey F10", "3,1", "【QiroOrvel】ピン行ではありません。"},
+    };
+    for (const char *wrap : {"0", "5"}) {
+        std::string script;
+        for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i)
+            script += std::string(steps[i].verbs) + "\ndump " + Arg(temp_.File("step" + std::to_string(i))) + "\n";
+        script += "quit\n";
+        ASSERT_EQ(RunHostsim(script, {"--wrap", wrap, temp_.File("keys.stk")}), 0);
+        for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+            SCOPED_TRACE(std::string("wrap ") + wrap + ": " + steps[i].verbs);
+            Dump state = ReadDump(temp_.File("step" + std::to_string(i)));
+            EXPECT_EQ(state.Get("caret.logical"), steps[i].caret);
+            EXPECT_EQ(FromUtf8(state.Get("status")), steps[i].status);
+            EXPECT_EQ(state.Get("redraw"), "on");
+            EXPECT_EQ(state.Get("modified"), "0");
+            EXPECT_EQ(state.Get("error"), "");
+        }
+    }
+}
