@@ -140,8 +140,6 @@ bool SetFrozenClock(const std::string &text)
     return true;
 }
 
-bool ClockFrozen() { return frozen; }
-
 void HookPluginImports(HMODULE module)
 {
     BYTE *base = (BYTE *)module;

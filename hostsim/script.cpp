@@ -241,7 +241,11 @@ void VerbWaitChildren(Script &script, const VerbArgs &a)
     script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
 }
 
-void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
+void VerbSleep(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
+    else Sleep((DWORD)a.Num(0));
+}
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
@@ -414,7 +418,6 @@ const std::wstring &VerbArgs::Text(size_t i) const
 }
 
 std::string VerbArgs::Ansi(size_t i) const { return WideToAnsi(Text(i)); }
-std::string VerbArgs::Utf8(size_t i) const { return WideToUtf8(Text(i)); }
 int VerbArgs::Num(size_t i) const { return _wtoi(Text(i).c_str()); }
 
 void MakeFolders(const std::wstring &dir)
