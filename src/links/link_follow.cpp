@@ -124,7 +124,10 @@ int CmdIndexJump()
         BuildPinTarget(target, sizeof target, stamp);
     else
         BuildStampLineTarget(target, sizeof target, stamp);
-    SharedHandover.TransferSize = PutTextToTransfer(target);
+    int size = PutTextToTransfer(target);
+    if (size == 0)
+        return 1; // nothing stored: no code, no host
+    SharedHandover.TransferSize = size;
     InterlockedExchange(&SharedHandover.JumpKind, kind);
     HandOverTo(path, ActionJump);
     return 1;

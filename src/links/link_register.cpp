@@ -64,6 +64,9 @@ int IsMarkLine(long line)
 long MarkPlacementLine()
 {
     ViewPlace kept = KeepPlace();
+    // The selection is the title dialog's proposal: it is put back as it was, caret included.
+    int selected = (GetSelectionType() & 0x0F) != 0;
+    POINT caret = GetCaret(PosView), start = GetSelStart(PosView), end = GetSelEnd(PosView);
     RedrawOff redraw;
     long line = kept.caret.y;
     long count = GetLineCount();
@@ -78,6 +81,9 @@ long MarkPlacementLine()
             below = -1;
     }
     RestorePlace(kept);
+    if (selected)
+        SetSelection(caret.x == start.x && caret.y == start.y ? end : start, caret);
+    SetScroll(kept.scroll);
     return below;
 }
 
@@ -123,7 +129,10 @@ int LaunchIndexFiling(const char *prefix, const char *title, const char *documen
     char line[IndexLineBytes];
     if (!BuildIndexLine(line, sizeof line, prefix, title, path, stamp))
         return 0;
-    SharedHandover.TransferSize = PutTextToTransfer(line);
+    int size = PutTextToTransfer(line);
+    if (size == 0)
+        return 0; // nothing stored: no code, no host
+    SharedHandover.TransferSize = size;
 
     int action = ActionIndexAppend;
     if (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ctype.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,21 @@ protected:
         base_ = temp_.File("base 表ソ");
         ASSERT_TRUE(CreateDirectoryA(base_.c_str(), NULL));
         harness::SetSettingText("BaseDir", base_);
-        childDump_ = temp_.File("child");
-        temp_.Write("child.script", "dump " + Arg(childDump_) + "\nquit\n");
-        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
+        // Outside the test's own folder, so that a host started late still finds its script
+        // when the folder is gone, and quits.
+        std::string child = harness::BuildDir() + "\\tmp\\links child";
+        CreateDirectoryA((harness::BuildDir() + "\\tmp").c_str(), NULL);
+        CreateDirectoryA(child.c_str(), NULL);
+        childDump_ = child + "\\dump";
+        DeleteFileA((childDump_ + "\\state.txt").c_str());
+        DeleteFileA((childDump_ + "\\text").c_str());
+        std::string script = child + "\\child.script";
+        FILE *file = fopen(script.c_str(), "wb");
+        ASSERT_TRUE(file != NULL);
+        std::string verbs = "dump " + Arg(childDump_) + "\nquit\n";
+        fwrite(verbs.data(), 1, verbs.size(), file);
+        fclose(file);
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", script.c_str());
         SharedHandover.PendingAction = 0;
         SharedHandover.JumpKind = 0;
         SharedHandover.TransferSize = 0;

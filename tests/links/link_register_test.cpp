@@ -52,6 +52,7 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
         {"ソ能", 2, {{IDC_TITLE_EDIT, ""}}, IDOK, IDOK, "ソ能", "後で入力します"},
         {"ソ能", 2, {{IDC_TITLE_EDIT, "打ち込んだ題"}}, IDOK, IDOK, "ソ能", "打ち込んだ題"},
         {"ソ能", 2, {{IDC_TITLE_EDIT, "取り消す"}}, IDCANCEL, IDCANCEL, "ソ能", ""},
+        {"ソ能", 2, {{IDC_TITLE_EDIT, "上の行表\r\n下の行"}}, IDOK, IDOK, "ソ能", "上の行表"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
