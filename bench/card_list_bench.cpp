@@ -19,6 +19,7 @@
 #include "hostsim/host.h"
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
+#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "resources/resource.h"
 
@@ -322,7 +323,7 @@ int CommandMessages(const CommandCase &c, const std::string &text, int cards)
 
 struct CopyResult {
     const char *form;
-    double copy, memcpyPass, clipboard, ratio;
+    double copy, memcpyPass, clipboard, ratio, looseRatio;
     size_t bytes;
 };
 
@@ -344,7 +345,7 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
     TimeOpening(IDM_SHOW_LIST, [&](HWND) {
         HWND list = PluginState.CardListControl;
         for (int form = 0; form < 2; ++form) {
-            std::vector<double> copies, passes, boards, ratios;
+            std::vector<double> copies, passes, boards, ratios, looseRatios;
             size_t bytes = 0;
             for (int r = 0; r < Warmups + Runs; ++r) {
                 double t0 = Now();
@@ -364,9 +365,10 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
                 passes.push_back(pass);
                 boards.push_back(board);
                 ratios.push_back(copy / (2 * pass + board));
+                looseRatios.push_back(copy / (2 * (pass + board)));
             }
             results->push_back({form ? "index form" : "list form", Median(copies), Median(passes),
-                                Median(boards), Median(ratios), bytes});
+                                Median(boards), Median(ratios), Median(looseRatios), bytes});
         }
     });
     Close(editor);
@@ -383,6 +385,13 @@ int main(int argc, char **argv)
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
     Owner = MakeOwner();
+    // Commands that need the base folder (the move to Done) get an empty one; the settings
+    // key of this build's own Wine prefix is deleted again at the end, as the tests do.
+    char base[MAX_PATH] = "";
+    GetTempPathA(sizeof base, base);
+    strcat(base, "qiro_bench");
+    CreateDirectoryA(base, NULL);
+    WriteBaseDir(base);
 
     const int sizes[] = {1000, 10000, 100000};
     std::vector<std::string> notebooks;
@@ -421,9 +430,11 @@ int main(int argc, char **argv)
     std::vector<CopyResult> copies;
     MeasureCopies(notebooks[2], &copies);
     printf("\n### 4. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
-    printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) |\n|---|---:|---:|---:|---:|---:|\n");
+    printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const CopyResult &r : copies)
-        printf("| %s | %u | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
-               r.memcpyPass * 1000, r.clipboard * 1000, r.ratio);
+        printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
+               r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+    RemoveDirectoryA(base);
     return 0;
 }

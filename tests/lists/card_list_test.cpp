@@ -296,7 +296,7 @@ const int FiveMarks[] = {1, 5, 8, 13, 16};
 TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
 {
     TestEditor editor(Five);
-    editor.SetCaret(14, 2);
+    editor.Select(11, 2, 11, 0); // "本文" selected backwards: the caret at its start
     editor.SetScroll(3);
     std::vector<Row> rows;
     std::string caption, headers[2];
@@ -304,6 +304,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     LONG style = 0, exStyle = 0;
     HWND owner = NULL;
     POINT caretInside = {-1, -1};
+    std::string selectedInside;
     bool redrawInside = true;
     {
         ListSteps steps({[&](HWND dialog, HWND list) {
@@ -325,6 +326,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
             exStyle = (LONG)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
             owner = GetWindow(dialog, GW_OWNER);
             caretInside = editor.Caret();
+            selectedInside = editor.SelectedText();
             redrawInside = editor.Redraw();
         }});
         EXPECT_EQ(DispatchCommand(editor.Window(), IDM_SHOW_LIST), 1);
@@ -341,8 +343,9 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
     EXPECT_TRUE(exStyle & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(owner, editor.Window());
-    EXPECT_EQ(caretInside.y, 14);
-    EXPECT_EQ(caretInside.x, 2);
+    EXPECT_EQ(caretInside.y, 11);
+    EXPECT_EQ(caretInside.x, 0);
+    EXPECT_EQ(selectedInside, "本文");
     EXPECT_TRUE(redrawInside);
     EXPECT_EQ(editor.Scroll().y, 3);
 }
