@@ -527,6 +527,7 @@ INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
         SaveCardListPlacement(dialog);
         ForgetShownRows();
+        PluginState.CardListControl = NULL;
         return 0;
     }
     return 0;

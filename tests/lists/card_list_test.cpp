@@ -16,6 +16,7 @@
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
 #include "lists/card_list.h"
+#include "lists/card_scan.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
@@ -240,6 +241,37 @@ TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
         EXPECT_EQ(RowsOf(list.Window()), c.rows) << c.name;
         EXPECT_EQ(SelectedRow(list.Window()), c.rows.empty() ? -1 : 0) << c.name;
     }
+}
+
+// A field longer than its 511 bytes is cut behind a whole character: never half a double-byte
+// character, never half a surrogate pair (which would turn into a stray "?").
+TEST_F(CardList, LongFieldsAreCutAtCharacterBoundaries)
+{
+    const std::wstring pair = L"\xD842\xDF9F"; // one character outside the BMP
+    struct Case {
+        const char *name;
+        std::wstring units;
+        std::string expected;
+    } cases[] = {
+        {"double-byte text over the limit", std::wstring(300, L'\x8868'), Repeat("表", 255)},
+        {"odd byte left over", L"a" + std::wstring(300, L'\x8868'), "a" + Repeat("表", 255)},
+        {"surrogate pair at the limit", std::wstring(510, L'a') + pair + L"b", std::string(510, 'a')},
+        {"short text whole", L"表ソ能", "表ソ能"},
+    };
+    for (const Case &c : cases) {
+        char field[LineBytes];
+        size_t bytes = WideToAnsiField(c.units.data(), c.units.size(), field, sizeof field);
+        EXPECT_EQ(std::string(field), c.expected) << c.name;
+        EXPECT_EQ(bytes, c.expected.size()) << c.name;
+    }
+    // The stamp column's 20 units do not end inside a pair either.
+    std::wstring text = L"@\r\n" + std::wstring(19, L'1') + pair + L"\r\nT\r\n";
+    std::vector<std::wstring> stamps;
+    WalkCards(text.data(), text.size(), [](const ScannedCard &card, void *context) {
+        ((std::vector<std::wstring> *)context)->push_back(std::wstring(card.stamp, card.stampUnits));
+        return 1;
+    }, &stamps);
+    EXPECT_EQ(stamps, (std::vector<std::wstring>{std::wstring(19, L'1')}));
 }
 
 // The walk restores what it moved: caret, selection (none) and scroll, and redraw is the
@@ -782,4 +814,31 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
     CloseHandle(opened);
     CloseHandle(release);
     EXPECT_EQ(ClipboardText(), "before");
+}
+
+// "Copy and paste as new" on an empty list copies nothing and still starts a host on "/i",
+// which opens a new document holding the clipboard's text as it was.
+TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
+{
+    harness::TempDir dir;
+    dir.Write("child.script", "dump " + harness::ScriptArg(dir.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
+    TestEditor editor("表のみ\r\n");
+    PutClipboard("前の表");
+    {
+        ListSteps steps({[&](HWND dialog, HWND list) {
+            harness::MenuDriver driver("p");
+            SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
+        }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+    }
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    std::string state = dir.File("child") + "\\state.txt";
+    for (int waited = 0; waited < 30000 && GetFileAttributesA(state.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
+        Sleep(100);
+    harness::Dump child = harness::ReadDump(dir.File("child"));
+    EXPECT_NE(child.Get("cmdline").find("/i"), std::string::npos);
+    EXPECT_EQ(child.Get("path"), "");
+    EXPECT_EQ(child.text, "前の表");
+    EXPECT_EQ(ClipboardText(), "前の表");
 }
