@@ -237,34 +237,70 @@ double TimeWalk(hostsim::Editor *)
     return elapsed;
 }
 
-Opening MeasureOpening(int cards, const std::string &text)
+// The rows of a notebook as the list holds them, for the floor.
+void RowsOf(CardRows *rows)
 {
-    hostsim::Editor *editor = OpenNotebook(text);
-    CardRows rows = {};
-    {
-        ExecCommand(HostSelectAll);
-        int units = GetSelectedTextW(NULL, 0);
-        std::vector<wchar_t> wide((size_t)units + 16);
-        GetSelectedTextW(wide.data(), units);
-        ScanCardRows(wide.data(), (size_t)units, &rows);
-        ExecCommand(HostEndSearch);
+    ExecCommand(HostSelectAll);
+    int units = GetSelectedTextW(NULL, 0);
+    std::vector<wchar_t> wide((size_t)units + 16);
+    GetSelectedTextW(wide.data(), units);
+    ScanCardRows(wide.data(), (size_t)units, rows);
+    ExecCommand(HostEndSearch);
+}
+
+struct Growth {
+    double perCard;      // median over the rounds of (per card at 100,000) / (per card at 10,000)
+    double further;      // the same for the cost of each further card (fixed cost taken out)
+    double floorPerCard; // the floor's own per card ratio, for comparison
+};
+
+// Every size in every round, one after the other, so that each ratio compares times taken
+// side by side under the same load of the machine.
+void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks,
+                     std::vector<Opening> *openings, Growth *growth)
+{
+    const size_t n = notebooks.size();
+    std::vector<hostsim::Editor *> editors;
+    std::vector<CardRows> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i] = CardRows();
+        editors.push_back(OpenNotebook(notebooks[i]));
+        RowsOf(&rows[i]);
+        if (rows[i].count != (size_t)sizes[i])
+            fprintf(stderr, "bench: %d cards gave %u rows\n", sizes[i], (unsigned)rows[i].count);
     }
-    std::vector<double> ours, floors, ratios, walks;
+    std::vector<std::vector<double>> ours(n), floors(n), ratios(n), walks(n);
+    std::vector<double> perCard, further, floorPerCard;
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
-        double f = TimeFloor(rows, &checksum);
-        double o = TimeOpening(IDM_SHOW_LIST);
-        double w = TimeWalk(editor);
+        std::vector<double> round(n), floorRound(n);
+        for (size_t i = 0; i < n; ++i) {
+            PluginState.EditorWindow = editors[i]->Window();
+            double f = TimeFloor(rows[i], &checksum);
+            double o = TimeOpening(IDM_SHOW_LIST);
+            double w = TimeWalk(editors[i]);
+            round[i] = o;
+            floorRound[i] = f;
+            if (r < Warmups) continue;
+            ours[i].push_back(o);
+            floors[i].push_back(f);
+            ratios[i].push_back(o / f);
+            walks[i].push_back(w);
+        }
         if (r < Warmups) continue;
-        walks.push_back(w);
-        floors.push_back(f);
-        ours.push_back(o);
-        ratios.push_back(o / f);
+        perCard.push_back((round[2] / sizes[2]) / (round[1] / sizes[1]));
+        floorPerCard.push_back((floorRound[2] / sizes[2]) / (floorRound[1] / sizes[1]));
+        further.push_back(((round[2] - round[1]) / (sizes[2] - sizes[1])) /
+                          ((round[1] - round[0]) / (sizes[1] - sizes[0])));
     }
-    if (rows.count != (size_t)cards) fprintf(stderr, "bench: %d cards gave %u rows\n", cards, (unsigned)rows.count);
-    FreeCardRows(&rows);
-    Close(editor);
-    return {cards, Median(ours), Median(floors), Median(ratios), Median(walks)};
+    for (size_t i = 0; i < n; ++i) {
+        openings->push_back({sizes[i], Median(ours[i]), Median(floors[i]), Median(ratios[i]), Median(walks[i])});
+        FreeCardRows(&rows[i]);
+        Close(editors[i]);
+    }
+    growth->perCard = Median(perCard);
+    growth->further = Median(further);
+    growth->floorPerCard = Median(floorPerCard);
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -402,22 +438,21 @@ int main(int argc, char **argv)
            (unsigned)notebooks[0].size(), (unsigned)notebooks[1].size(), (unsigned)notebooks[2].size());
 
     std::vector<Opening> openings;
-    for (size_t i = 0; i < 3; ++i) openings.push_back(MeasureOpening(sizes[i], notebooks[i]));
+    Growth growth = {};
+    MeasureOpenings(sizes, notebooks, &openings, &growth);
     printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
     printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
     for (const Opening &o : openings)
         printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
 
-    double per10k = openings[1].ours / 10000, per100k = openings[2].ours / 100000;
     printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
-    printf("| cards | us per card |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n", per10k * 1e6, per100k * 1e6);
-    printf("\nratio 100,000 / 10,000 per card: %.2f\n", per100k / per10k);
+    printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
+           openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
+    printf("\nper card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
     // Without the fixed cost of every opening (window, columns, settings, showing, first
-    // paint): the cost of each further card from 1,000 to 10,000 and from 10,000 to 100,000.
-    double step1 = (openings[1].ours - openings[0].ours) / 9000;
-    double step2 = (openings[2].ours - openings[1].ours) / 90000;
-    printf("per further card: 1,000 to 10,000: %.2f us; 10,000 to 100,000: %.2f us; ratio %.2f\n",
-           step1 * 1e6, step2 * 1e6, step2 / step1);
+    // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
+    printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
+    printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
 
     printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
     printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
