@@ -64,6 +64,9 @@ TEST_F(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
                          "dlg dump " + Dir("down2") + "\n"
                          "dlg key Esc\n"
                          "dump " + Dir("after") + "\n"
+                         "menu 40021\n"
+                         "dlg dblclick 1000 3\n"
+                         "dump " + Dir("clicked") + "\n"
                          "quit\n";
     ASSERT_EQ(harness::RunHostsim(script, {"--lines", "6", Doc()}), 0);
 
@@ -99,6 +102,11 @@ TEST_F(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
     EXPECT_EQ(after.Get("selection"), "none");
     EXPECT_EQ(after.Get("keys").find("Down"), std::string::npos); // the keys stayed in the list
     EXPECT_EQ(after.text, Five);
+
+    // A double click jumps and closes: the dump after it runs only once no dialog is open.
+    harness::Dump clicked = harness::ReadDump(dir_.File("clicked"));
+    EXPECT_EQ(clicked.Get("caret.logical"), "13,0");
+    EXPECT_EQ(clicked.All("error").size(), 0u);
 }
 
 // Ctrl+Enter preselects the caret's card; Enter with JumpSelectsTitle jumps and selects the
