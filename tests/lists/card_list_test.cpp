@@ -842,3 +842,30 @@ TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
     EXPECT_EQ(child.text, "前の表");
     EXPECT_EQ(ClipboardText(), "前の表");
 }
+
+// The preselected row far down a long list is scrolled into view when the list opens.
+TEST_F(CardList, PreselectedRowIsScrolledIntoView)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "2004/05/01(10:%02d:%02d)", i / 60, i % 60);
+        text += "@\r\n" + std::string(stamp) + "\r\n表" + std::to_string(i) + "\r\n";
+    }
+    TestEditor editor(text);
+    editor.SetCaret(150 * 3 + 2, 1); // the title of card 150
+    int selected = -2, top = -1, perPage = 0;
+    {
+        ListSteps steps({[&](HWND, HWND list) {
+            selected = SelectedRow(list);
+            top = (int)SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+            perPage = (int)SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+        }});
+        DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+    }
+    EXPECT_EQ(selected, 150);
+    EXPECT_GT(perPage, 0);
+    EXPECT_LE(top, 150);
+    EXPECT_GT(top + perPage + 1, 150) << top << " " << perPage;
+    EXPECT_EQ(editor.Caret().y, 150 * 3 + 2); // the opening leaves the caret where it was
+}
