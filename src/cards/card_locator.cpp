@@ -219,8 +219,9 @@ static int IsMarkLine(long line)
 
 int SelectJumpTitle()
 {
+    // The caret goes back where it landed: column 0 of a mark line, or the document end
+    // after a step past the last card.
     POINT landing = GetCaret(PosLogical);
-    landing.x = 0;
     long title = landing.y + 2;
     // The title line is only the third line of a real card: a mark with a stamp line under it
     // and a line that is no mark two below. Anything else (a card of only its mark, text above

@@ -16,8 +16,8 @@ int MakeTimestamp(char *buffer);  // 512-byte buffer
 int PositionViewAfterJump();
 // The caret stands at column 0 of the line a jump landed on. When that line is a card mark, the
 // line below it is not, and the line two below exists and is not a mark: selects that title
-// line to its end and returns 1. Otherwise leaves the caret at the start of the landing line
-// with nothing selected and returns 0.
+// line to its end and returns 1. Otherwise leaves the caret where it landed (the start of the
+// landing line; the document end after the last card) with nothing selected and returns 0.
 int SelectJumpTitle();
 // The position the caret's card is found from (the caret is left there): the start of a
 // selection that ends exactly where its first card ends (a card selected whole), else the

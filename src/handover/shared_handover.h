@@ -21,6 +21,7 @@ enum PendingActionCode {
 #ifdef QIRO_TEST_ARRIVAL
     ActionTestInsert = 99, // test build only: insert the block's text on arrival
     ActionTestLaunch = 98, // test build only: start a host on the path the block holds
+    ActionTestPass = 97,   // test build only: hand the caret's card to the path the block holds
 #endif
 };
 

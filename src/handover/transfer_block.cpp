@@ -1,63 +1,131 @@
 #include "handover/transfer_block.h"
 
 #include <windows.h>
-#include <limits.h>
 #include <string.h>
 
 #include "base/guards.h"
 #include "base/text.h"
-#include "host/host_editor.h"
 #include "base/plugin_state.h"
+#include "handover/held_text.h"
+#include "host/host_editor.h"
+
+namespace {
+
+const char TooLargeText[] = "【QiroOrvel】テキストが大きすぎて転送できません。";
 
 // The one handle this process keeps on the block after writing, so that the text outlives
 // the writing call until another process has read it. Kept until the process ends.
-static HANDLE WriterHandle;
+HANDLE WriterHandle;
 
-static HANDLE MakeBlock(size_t size)
+// Whoever makes the block reserves the whole limit and commits nothing: a later writer of a
+// larger text, in any process, commits the pages its text needs.
+HANDLE MakeBlock()
 {
-    return CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, (DWORD)size,
-                              TransferBlockName);
+    return CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
+                              (DWORD)TransferBlockBytes, TransferBlockName);
 }
 
-// Maps the block for writing `needed` bytes. A block made earlier keeps its size; when it is
-// too small and this process holds the only handle, closing that handle removes it and it is
-// made anew with the needed size. When another process still holds it, nothing fits: false.
-static bool MapForWriting(size_t needed, MappedView &view)
+// True when all `bytes` bytes from `data` are committed memory.
+bool Committed(const char *data, size_t bytes)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!WriterHandle) {
-            WriterHandle = MakeBlock(needed);
-            if (!WriterHandle)
-                return false;
-        }
-        if (!view.Map(WriterHandle)) {
-            CloseHandle(WriterHandle);
-            WriterHandle = NULL;
+    size_t checked = 0;
+    while (checked < bytes) {
+        MEMORY_BASIC_INFORMATION info;
+        if (!VirtualQuery(data + checked, &info, sizeof info) || info.State != MEM_COMMIT)
             return false;
-        }
-        if (view.Size() >= needed)
-            return true;
-        view.Unmap();
-        if (attempt == 0) {
-            CloseHandle(WriterHandle);
-            WriterHandle = NULL;
-        }
+        checked = (size_t)((const char *)info.BaseAddress + info.RegionSize - data);
     }
-    return false; // WriterHandle again holds the (too small) block, its text untouched
+    return true;
+}
+
+// A view of the first `bytes` bytes of the block, committed, unmapped at the end. Readers
+// commit as writers do: a view does not always learn of pages that another view committed,
+// and a page no writer committed then reads as zeros, never as a fault. Mapping fails when
+// the block is smaller (one made by another kind of holder).
+class BlockView {
+public:
+    BlockView() : data_(NULL) {}
+    ~BlockView() { Unmap(); }
+    BlockView(const BlockView &) = delete;
+    BlockView &operator=(const BlockView &) = delete;
+
+    bool Map(HANDLE mapping, size_t bytes)
+    {
+        Unmap();
+        data_ = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+        // A block made committed whole (by another kind of holder) needs no commit.
+        if (data_ && !VirtualAlloc(data_, bytes, MEM_COMMIT, PAGE_READWRITE) && !Committed(data_, bytes))
+            Unmap();
+        return data_ != NULL;
+    }
+    void Unmap()
+    {
+        if (data_)
+            UnmapViewOfFile(data_);
+        data_ = NULL;
+    }
+    char *Data() const { return data_; }
+
+private:
+    char *data_;
+};
+
+// Refuses, with the status message, a text that with its NUL does not fit in the block.
+bool Fits(size_t bytesWithNul)
+{
+    if (bytesWithNul <= TransferBlockBytes)
+        return true;
+    ShowStatus(TooLargeText);
+    return false;
+}
+
+bool MapForWriting(size_t bytes, BlockView &view)
+{
+    if (!WriterHandle)
+        WriterHandle = MakeBlock();
+    return WriterHandle && view.Map(WriterHandle, bytes);
 }
 
 // Stores `length` bytes of `text` and a NUL; the result is length + 1, or 0.
-static int StoreText(const char *text, size_t length)
+int StoreText(const char *text, size_t length)
 {
-    if (length == 0 || length >= (size_t)INT_MAX)
+    if (length == 0 || !Fits(length + 1))
         return 0;
-    MappedView view;
+    BlockView view;
     if (!MapForWriting(length + 1, view))
         return 0;
     memcpy(view.Data(), text, length);
     view.Data()[length] = '\0';
     return (int)(length + 1);
 }
+
+// The block's text for one reading, when it is exactly the text of `size` bytes (NUL
+// included) that a writer stored: only those bytes are mapped, and a text of another length
+// (another writer replaced it, or no writer is left) gives a null Text().
+class BlockText {
+public:
+    explicit BlockText(int size) : mapping_(Open(size)), text_(NULL)
+    {
+        if (!mapping_ || !view_.Map(mapping_, (size_t)size))
+            return;
+        if (memchr(view_.Data(), 0, (size_t)size) == view_.Data() + size - 1)
+            text_ = view_.Data();
+    }
+    const char *Text() const { return text_; }
+
+private:
+    static HANDLE Open(int size)
+    {
+        if (size <= 1 || (size_t)size > TransferBlockBytes)
+            return NULL;
+        return OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName);
+    }
+    HandleGuard mapping_;
+    BlockView view_; // unmapped before the mapping is closed
+    const char *text_;
+};
+
+} // namespace
 
 int PutTextToTransfer(const char *text)
 {
@@ -66,82 +134,38 @@ int PutTextToTransfer(const char *text)
 
 int PutSelectionToTransfer(int cut)
 {
-    int size = GetSelectedText(NULL, 0); // NUL included
-    if (size <= 0 || size >= INT_MAX - 1)
+    int size = GetSelectedText(NULL, 0); // NUL included; some hosts answer 1 for nothing
+    if (size <= 1)
         return 0;
-    size_t needed = (size_t)size + 1;
-    MappedView view;
-    if (!MapForWriting(needed, view))
+    if (!Fits((size_t)size))
+        return 0; // refused before anything is cut
+    BlockView view;
+    if (!MapForWriting((size_t)size, view))
         return 0;
-    // The host writes at most `size` bytes; the byte behind them stays 0, so the block
-    // always holds a NUL whatever the host does.
-    memset(view.Data(), 0, needed);
+    // The host writes at most `size` bytes, NUL included; the last byte is made a NUL
+    // whatever the host does, and the result is the length really stored plus one.
+    memset(view.Data(), 0, (size_t)size);
     GetSelectedText(view.Data(), size);
+    view.Data()[size - 1] = '\0';
+    size_t length = strlen(view.Data());
     view.Unmap();
+    if (length == 0)
+        return 0;
     if (cut)
         ExecCommand(HostDelete);
-    return (int)needed;
-}
-
-// Length of the clipboard text, read no further than the block it lies in and ended on a
-// whole character: a lead byte that has lost its trail byte is left out.
-static size_t ClipboardTextLength(const char *data, size_t size)
-{
-    const char *nul = (const char *)memchr(data, 0, size);
-    size_t end = nul ? (size_t)(nul - data) : size;
-    size_t i = 0;
-    while (i < end) {
-        if (!IsDBCSLeadByte((BYTE)data[i]))
-            i += 1;
-        else if (i + 1 < end)
-            i += 2;
-        else
-            break;
-    }
-    return i;
+    return (int)(length + 1);
 }
 
 int PutClipboardToTransfer()
 {
-    ClipboardOpen clipboard(PluginState.EditorWindow);
-    if (!clipboard.IsOpen())
+    HeldText clipboard;
+    if (!HoldClipboard(clipboard) || clipboard.Empty())
         return 0;
-    GlobalLocked text(GetClipboardData(CF_TEXT));
-    if (!text.Data() || text.Size() == 0)
-        return 0;
-    return StoreText(text.Data(), ClipboardTextLength(text.Data(), text.Size()));
+    return StoreText(clipboard.Text(), clipboard.Length());
 }
-
-// Opens the block for reading (a block that no process holds any more is made empty).
-static HANDLE OpenForReading(int size, MappedView &view)
-{
-    HANDLE mapping = MakeBlock((size_t)size);
-    if (!mapping)
-        return NULL;
-    if (!view.Map(mapping)) {
-        CloseHandle(mapping);
-        return NULL;
-    }
-    return mapping;
-}
-
-// The block's text for one reading. Text() is null when the block cannot be opened or holds
-// no NUL: a block made by another writer may have none, and the host never gets it then.
-class BlockText {
-public:
-    explicit BlockText(int size)
-        : mapping_(OpenForReading(size, view_)), text_(mapping_ && view_.HoldsText() ? view_.Data() : NULL) {}
-    const char *Text() const { return text_; }
-private:
-    MappedView view_; // declared first: the mapping is opened into it
-    HandleGuard mapping_;
-    const char *text_;
-};
 
 int InsertTransfer(int size)
 {
-    if (size <= 0)
-        return 0;
     BlockText block(size);
     if (!block.Text())
         return 0;
@@ -154,8 +178,6 @@ int ReadTransfer(int size, char *buffer, size_t capacity)
     if (capacity == 0)
         return 0;
     buffer[0] = '\0';
-    if (size <= 0)
-        return 0;
     BlockText block(size);
     if (!block.Text())
         return 0;

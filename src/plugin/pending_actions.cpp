@@ -2,6 +2,7 @@
 // add the row of its handler here when it lands.
 #include "plugin/window_events.h"
 
+#include "cards/card_locator.h"
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
@@ -28,6 +29,21 @@ int LaunchOnHandedPath(HWND, int)
     LaunchHostOn(PluginState.PathBuffer);
     return 1;
 }
+
+// Test build only: the caret's card is handed over to the file whose path the block holds,
+// the way a sender does it: cut into the block, TransferSize, then the code and the host.
+int PassCaretCard(HWND, int)
+{
+    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer,
+                      sizeof PluginState.PathBuffer))
+        return 0;
+    SelectCard(0);
+    int size = PutSelectionToTransfer(1);
+    if (!size)
+        return 0;
+    InterlockedExchange(&SharedHandover.TransferSize, size);
+    return HandOverTo(PluginState.PathBuffer, ActionTestInsert);
+}
 #endif
 
 struct ArrivalRow {
@@ -39,6 +55,7 @@ const ArrivalRow ArrivalRows[] = {
 #ifdef QIRO_TEST_ARRIVAL
     {ActionTestInsert, InsertHandedText},
     {ActionTestLaunch, LaunchOnHandedPath},
+    {ActionTestPass, PassCaretCard},
 #endif
     {ActionNone, NULL}, // end of the table
 };

@@ -20,6 +20,12 @@ const char ErrorCaption[] = "QiroOrvel";
 // procedure is only ever put back on this one.
 HWND ShortcutWindow;
 
+// The window on which the hook could not be set. Closing the failure box activates that
+// window again; were the activation to retry, the box would come back at once, again and
+// again. Activations of that window leave the keys alone until another window is activated
+// (or an open or a change of configuration asks for them).
+HWND HookFailedWindow;
+
 bool ShortcutsInstalled()
 {
     return PluginState.HookHandle != NULL;
@@ -81,8 +87,11 @@ int InstallShortcuts(HWND window)
 
     DWORD thread = GetWindowThreadProcessId(window, NULL);
     PluginState.HookHandle = SetWindowsHookExA(WH_GETMESSAGE, ShortcutHookProc, NULL, thread);
-    if (PluginState.HookHandle)
+    if (PluginState.HookHandle) {
+        HookFailedWindow = NULL;
         return 1;
+    }
+    HookFailedWindow = window;
 
     // A window that is already gone cannot own the box; the user must still see it.
     MessageBoxA(IsWindow(window) ? window : NULL, HookFailedText, ErrorCaption, MB_ICONERROR);
@@ -144,7 +153,10 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
     if (events & EventOpenedNewFrame) {
         PluginState.EditorWindow = window;
         RefreshSettingsSnapshot(window);
-        UpdateShortcuts(window);
+        if (window != HookFailedWindow) {
+            HookFailedWindow = NULL;
+            UpdateShortcuts(window);
+        }
     }
     if (events & EventConfigChanged) {
         flags.IsStkDocument = IsStkWindow(window);
@@ -155,7 +167,10 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
         // shortcuts, so leaving a text window for an STK one brings them back.
         PluginState.EditorWindow = window;
         RefreshSettingsSnapshot(window);
-        UpdateShortcuts(window);
+        if (window != HookFailedWindow) {
+            HookFailedWindow = NULL;
+            UpdateShortcuts(window);
+        }
         LONG action = TakePendingAction();
         if (action != ActionNone)
             RunPendingAction(window, (int)action);

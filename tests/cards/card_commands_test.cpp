@@ -9,6 +9,8 @@
 
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "harness/harness.h"
 #include "host/host_editor.h"
 #include "hostsim/host.h"
@@ -101,14 +103,24 @@ protected:
     }
 
 public:
-    // Runs a command on an editor whose status bar holds a known text; afterwards redraw
-    // must be on and the status untouched.
+    // Runs a command on an editor whose status bar holds a known text, while a card handed
+    // to another window waits in the transfer block; afterwards redraw must be on, the status
+    // untouched, and the waiting card and its TransferSize as they were: a card command acts
+    // within its document and never writes the block.
     template <typename Command> void Run(TestEditor &editor, Command command)
     {
+        const char waiting[] = "@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表\r\n";
+        int size = PutTextToTransfer(waiting);
+        ASSERT_GT(size, 0);
+        SharedHandover.TransferSize = size;
         ShowStatus(Before);
         command();
         EXPECT_TRUE(editor.Redraw());
         EXPECT_EQ(editor.Status(), Before);
+        EXPECT_EQ(SharedHandover.TransferSize, size);
+        char block[64] = "";
+        EXPECT_EQ(ReadTransfer(size, block, sizeof block), 1);
+        EXPECT_STREQ(block, waiting);
     }
 
     harness::TempDir base;
@@ -288,6 +300,7 @@ TEST_F(CardCommands, DeleteAsksFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PutClipboard("クリップ表");
         TestEditor editor(Three);
         editor.SetCaret(5, 1);
         int result = -1;
@@ -302,6 +315,7 @@ TEST_F(CardCommands, DeleteAsksFirst)
         if (c.answer == IDNO) {
             EXPECT_EQ(editor.SelectedText(), card);
         }
+        EXPECT_EQ(ClipboardText(), "クリップ表"); // the deleted card never replaces it
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "削除の確認");
         EXPECT_EQ(shown[0].text, "選択されたカードを削除しますか?");
@@ -348,7 +362,7 @@ TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
     }
 }
 
-// The issue's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
+// The user's own sequence: F7 answered No keeps the first card selected; F7 again with Yes
 // deletes that card. Then Ctrl+B and the move to Done, which must not take the next card's
 // mark line: the caret's line is the selected card's mark, so nothing moves.
 TEST_F(CardCommands, DeclinedDeleteThenDeleteTakesTheSameCard)
@@ -377,10 +391,13 @@ TEST_F(CardCommands, PrevAndNext)
         int caretLine;
         const char *selected;
         const char *text = Three;
+        int caretCol = -1; // checked when not -1
     } const cases[] = {
         {"next from the first card", CmdNextCard, 0, 1, 1, 3, ""},
         {"next selects the title", CmdNextCard, 1, 1, 1, 5, "Tb"},
         {"next in the last card: the end", CmdNextCard, 1, 6, 0, 9, ""},
+        {"next in a last card without a final break: the very end", CmdNextCard, 1, 4, 0, 5, "",
+         "@\r\nSa\r\nTa\r\n@\r\nSb\r\nTb 表", 4},
         {"previous from the last card", CmdPrevCard, 0, 8, 0, 3, ""},
         {"previous selects the title", CmdPrevCard, 1, 8, 0, 5, "Tb"},
         {"previous in the first card: its own mark", CmdPrevCard, 0, 2, 1, 0, ""},
@@ -403,6 +420,9 @@ TEST_F(CardCommands, PrevAndNext)
         EXPECT_EQ(result, 1);
         EXPECT_EQ(editor.Text(), c.text);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
+        if (c.caretCol >= 0) {
+            EXPECT_EQ(editor.Caret().x, c.caretCol);
+        }
         EXPECT_EQ(editor.SelectedText(), c.selected);
     }
 }

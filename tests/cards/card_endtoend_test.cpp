@@ -86,3 +86,73 @@ TEST(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
     EXPECT_EQ(state.Get("box"), Utf8(Wide("削除の確認|選択されたカードを削除しますか?|0x124|editor:1")));
     ResetSettings();
 }
+
+// The faults a user met, each through hostsim.exe with the shipped DLL: the title selection
+// after a jump, the card after Ctrl+B or a declined delete, two empty templates, and the keys
+// after a visit to a text window.
+TEST(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
+{
+    const std::string three = "@\r\n2024/01/01(00:00:01)\r\n表の札\r\n"
+                              "@\r\n2024/01/02(00:00:02)\r\nソの札\r\n"
+                              "@\r\n2024/01/03(00:00:03)\r\n能の札\r\n";
+    const std::string onlyMark = "@\r\n2024/01/01(00:00:01)\r\nFirst\r\nbody1\r\n@\r\n@\r\n"
+                                 "2024/01/03(00:00:03)\r\nThird\r\nbody3\r\n";
+    const std::string notes = "Notes\r\n@\r\n2024/01/01(00:00:01)\r\nFirst\r\nbody1\r\n";
+    const std::string two = "@\r\n2024/01/01(00:00:01)\r\nA\r\nbody\r\n@\r\n2024/01/02(00:00:02)\r\nB\r\n";
+    struct Case {
+        const char *name;
+        std::string text, script;
+        bool emptyTemplates;
+        std::string saved; // new stamps as "#"
+        const char *caret, *selection;
+    } const cases[] = {
+        {"F7 No, then F7 Yes deletes the first card", three,
+         "caret 2 1\nbox no\nkey F7\nbox yes\nkey F7\n", false,
+         "@\r\n2024/01/02(00:00:02)\r\nソの札\r\n@\r\n2024/01/03(00:00:03)\r\n能の札\r\n", "0,0", "none"},
+        {"Ctrl+B, then Ctrl+Shift+Down moves the selected card", three,
+         "caret 2 1\nkey Ctrl+B\nkey Ctrl+Shift+Down\n", false,
+         "@\r\n2024/01/02(00:00:02)\r\nソの札\r\n@\r\n2024/01/01(00:00:01)\r\n表の札\r\n"
+         "@\r\n2024/01/03(00:00:03)\r\n能の札\r\n", "3,0", "none"},
+        {"Ctrl+Down onto a card of only its mark selects nothing", onlyMark,
+         "caret 2 0\nkey Ctrl+Down\n", false, onlyMark, "4,0", "none"},
+        {"Ctrl+Up to text above the first card selects nothing", notes,
+         "caret 3 2\nkey Ctrl+Up\n", false, notes, "0,0", "none"},
+        {"Ctrl+Down onto a real card selects its title", onlyMark,
+         "caret 4 0\nkey Ctrl+Down\n", false, onlyMark, "7,5", "7,0-7,5"},
+        {"two empty templates: the title typed stays on its own line", two,
+         "caret 5 0\nmenu 40022\ntype \"My title\"\n", true,
+         "@\r\n2024/01/01(00:00:01)\r\nA\r\nbody\r\n@\r\n#\r\nMy title\r\n"
+         "@\r\n2024/01/02(00:00:02)\r\nB\r\n", "6,8", "none"},
+        {"Ctrl+B after a visit to a text window", three,
+         "open TEXTFILE\nactivate 1\ncaret 5 1\nkey Ctrl+B\n", false, three, "6,0", "3,0-6,0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        TempDir dir;
+        CreateDirectoryA(dir.File("base").c_str(), nullptr);
+        if (c.emptyTemplates) {
+            dir.Write("base\\title.template", "");
+            dir.Write("base\\body.template", "");
+        }
+        SetSettingDword("IsDefaultOn", 1);
+        SetSettingDword("IsJumpTitle", 1);
+        SetSettingText("BaseDir", dir.File("base"));
+        dir.Write("cards.stk", c.text);
+        dir.Write("notes.txt", "テキスト\r\n");
+        std::string script = c.script;
+        size_t at = script.find("TEXTFILE");
+        if (at != std::string::npos)
+            script.replace(at, 8, Arg(dir.File("notes.txt")));
+        std::string dump = dir.File("dump");
+        ASSERT_EQ(RunHostsim(script + "save\ndump " + Arg(dump) + "\nquit\n", {dir.File("cards.stk")}), 0);
+        std::vector<std::string> stamps;
+        EXPECT_EQ(TakeNewStamps(dir.Read("cards.stk"), &stamps), c.saved);
+        Dump state = ReadDump(dump);
+        EXPECT_EQ(state.Get("caret.logical"), c.caret);
+        EXPECT_EQ(state.Get("selection"), c.selection);
+        EXPECT_EQ(state.Get("keys").find("Ctrl+B"), std::string::npos) << state.Get("keys");
+        EXPECT_EQ(state.Get("error"), "");
+    }
+    ResetSettings();
+}

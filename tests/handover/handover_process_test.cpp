@@ -60,7 +60,45 @@ protected:
         return Dump();
     }
 
+    // Starts the copied host with a script of its own (hosts it starts run the child script).
+    PROCESS_INFORMATION StartHost(const std::string &script, const std::string &path)
+    {
+        std::string scriptFile = temp_.File("host" + std::to_string(++started_) + ".script");
+        temp_.Write("host" + std::to_string(started_) + ".script", script);
+        std::string line = "\"" + exe_ + "\" --script \"" + scriptFile + "\" \"" + path + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        EXPECT_TRUE(CreateProcessA(exe_.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL,
+                                   &startup, &process));
+        return process;
+    }
+    // The hosts started by a host run this script: dump into DIR (no blanks), then quit.
+    void ChildDumpsTo(const std::string &dir)
+    {
+        temp_.Write("child.script", "dump " + dir + "\nquit\n");
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
+    }
+    // Asks the next host whose window becomes active to hand its caret's card to `target`.
+    void PassNextCardTo(const std::string &target)
+    {
+        shared_->TransferSize = PutTextToTransfer(target.c_str());
+        shared_->PendingAction = TestPassCode;
+    }
+    static Dump WaitForDump(const std::string &dir)
+    {
+        for (int waited = 0; waited < 90000; waited += 100) {
+            Dump dump = ReadDump(dir);
+            if (!dump.Get("windows").empty())
+                return dump;
+            Sleep(100);
+        }
+        ADD_FAILURE() << "no dump in " << dir;
+        return Dump();
+    }
+
     TempDir temp_;
+    int started_ = 0;
     std::string hostDir_, exe_;
     HMODULE module_ = NULL;
     SharedHandoverRecord *shared_ = NULL;
@@ -98,31 +136,89 @@ TEST_F(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
     EXPECT_EQ(shared_->PendingAction, 0);
 }
 
-TEST(HandOverWriterEnded, ReaderGetsAnEmptyText)
+// A card of about `bytes` bytes with Japanese text (表, ソ and 能 end in 0x5C).
+static std::string BigCard(const char *stamp, size_t bytes)
 {
-    // Only meaningful when no process (this one included) still holds the block.
-    HANDLE held = OpenFileMappingA(FILE_MAP_READ, FALSE, TransferBlockName);
-    if (held) {
-        CloseHandle(held);
-        GTEST_SKIP() << "the block is still held by a process";
-    }
-    ResetSettings();
+    std::string card = std::string("@\r\n") + stamp + "\r\n大きい札 表ソ能\r\n";
+    while (card.size() < bytes)
+        card += "表ソ能の本文 abcdefghijklmnopqrstuvwxyz 0123456789\r\n";
+    return card;
+}
+
+// One host makes a small hand-over and keeps running, so it holds the block. Hosts of another
+// process then hand over a 70,000-byte and an 8 MiB card and move a card of the same size
+// within their own document: every card arrives whole, and every move is made.
+TEST_F(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
+{
     SetSettingDword("IsDefaultOn", 1);
-    TempDir temp;
-    const std::string cards = "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n"
-                              "@\r\n2024/01/02(00:00:00)\r\nソの札\r\n";
-    temp.Write("cards.stk", cards);
-    // The writer: a host that moves a card down through the block, then ends.
-    std::string dump = temp.File("writer");
-    EXPECT_EQ(RunHostsim("caret 0 0\nkey Ctrl+Shift+Down\ndump " + dump + "\nquit\n",
-                         {temp.File("cards.stk")}),
+    const std::string small = "@\r\n2024/01/01(00:00:00)\r\n小さい札 表\r\n";
+    temp_.Write("small.stk", small);
+    temp_.Write("to small.stk", "");
+    ChildDumpsTo(temp_.File("arrived_small"));
+    PassNextCardTo(temp_.File("to small.stk"));
+    PROCESS_INFORMATION holder = StartHost("wait-children 60\ndump " + temp_.File("holder") + "\n",
+                                           temp_.File("small.stk"));
+    Dump held = WaitForDump(temp_.File("holder"));
+    EXPECT_EQ(held.text, "");
+    EXPECT_EQ(ReadDump(temp_.File("arrived_small")).text, small);
+
+    const std::string rest = "@\r\n2024/03/01(00:00:00)\r\n残る札 ソ\r\n";
+    for (size_t bytes : {(size_t)70000, (size_t)8 << 20}) {
+        SCOPED_TRACE(bytes);
+        std::string name = std::to_string(bytes);
+        std::string handed = BigCard("2024/02/01(00:00:00)", bytes);
+        std::string moved = BigCard("2024/02/02(00:00:00)", bytes);
+        temp_.Write(name + ".stk", handed + moved + rest);
+        temp_.Write("to " + name + ".stk", "");
+        ChildDumpsTo(temp_.File("arrived_" + name));
+        PassNextCardTo(temp_.File("to " + name + ".stk"));
+        // Its window's activation hands the first card over; then the user moves the next one.
+        PROCESS_INFORMATION sender = StartHost(
+            "caret 0 0\nkey Ctrl+Shift+Down\nwait-children 60\ndump " + temp_.File("sender_" + name) + "\nquit\n",
+            temp_.File(name + ".stk"));
+        EXPECT_EQ(WaitForSingleObject(sender.hProcess, 100000), WAIT_OBJECT_0);
+        CloseHandle(sender.hThread);
+        CloseHandle(sender.hProcess);
+
+        Dump arrived = ReadDump(temp_.File("arrived_" + name));
+        EXPECT_EQ(arrived.text.size(), handed.size());
+        EXPECT_TRUE(arrived.text == handed);
+        Dump sent = ReadDump(temp_.File("sender_" + name));
+        EXPECT_EQ(sent.text.size(), (rest + moved).size());
+        EXPECT_TRUE(sent.text == rest + moved);
+        EXPECT_EQ(sent.Get("status"), "");
+        EXPECT_EQ(shared_->PendingAction, 0);
+    }
+    TerminateProcess(holder.hProcess, 0);
+    WaitForSingleObject(holder.hProcess, 10000);
+    CloseHandle(holder.hThread);
+    CloseHandle(holder.hProcess);
+}
+
+// A card is on its way to another host when the user moves a card in a window of a third
+// process: the move carries its card in its own memory, and the handed card arrives intact.
+TEST_F(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    std::string handed = BigCard("2024/04/01(00:00:00)", 5000);
+    shared_->TransferSize = PutTextToTransfer(handed.c_str());
+    shared_->PendingAction = TestInsertCode;
+
+    // The mover runs the shipped plug-in: another module, so it does not take the code.
+    std::string first = BigCard("2024/05/01(00:00:00)", 70000);
+    std::string second = "@\r\n2024/05/02(00:00:00)\r\n二枚目 能\r\n";
+    temp_.Write("mover.stk", first + second);
+    std::string dir = temp_.File("mover");
+    EXPECT_EQ(RunHostsim("caret 0 0\nkey Ctrl+Shift+Down\ndump " + dir + "\nquit\n",
+                         {temp_.File("mover.stk")}),
               0);
-    EXPECT_EQ(ReadDump(dump).text, "@\r\n2024/01/02(00:00:00)\r\nソの札\r\n"
-                                   "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n");
-    char buffer[512] = "x";
-    EXPECT_EQ(ReadTransfer(100, buffer, sizeof buffer), 1);
-    EXPECT_STREQ(buffer, "");
-    ResetSettings();
+    EXPECT_TRUE(ReadDump(dir).text == second + first);
+    EXPECT_EQ(shared_->PendingAction, TestInsertCode);
+
+    temp_.Write("target.stk", "");
+    Dump arrived = LaunchAndDump(temp_.File("target.stk"), "arrived");
+    EXPECT_EQ(arrived.text.size(), handed.size());
+    EXPECT_TRUE(arrived.text == handed);
 }
 
 TEST_F(HandOverProcesses, SwitchStaysBare)

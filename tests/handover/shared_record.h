@@ -21,3 +21,6 @@ inline SharedHandoverRecord *SharedRecordOf(HMODULE module)
 const LONG TestInsertCode = 99;
 // ActionTestLaunch of the test build: starts a host on the path the block holds.
 const LONG TestLaunchCode = 98;
+// ActionTestPass of the test build: hands the caret's card over to the path the block holds,
+// with the insert code, to a host it starts.
+const LONG TestPassCode = 97;

@@ -6,19 +6,27 @@
 
 #include "base/guards.h"
 #include "handover/transfer_block.h"
+#include <stdio.h>
 
 namespace {
 
-// Another holder of the block, as a second process would be: a handle and its view.
-struct OtherHolder {
+// Another writer of the block, as a second process would be: its view of the first `bytes`
+// bytes, committed.
+struct OtherWriter {
     HandleGuard mapping;
-    MappedView view;
-    OtherHolder()
-        : mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
-                                     TransferBlockName))
+    char *data;
+    explicit OtherWriter(size_t bytes)
+        : mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName)), data(NULL)
     {
         if (mapping)
-            view.Map(mapping);
+            data = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+        if (data)
+            VirtualAlloc(data, bytes, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~OtherWriter()
+    {
+        if (data)
+            UnmapViewOfFile(data);
     }
 };
 
@@ -65,35 +73,70 @@ TEST(TransferBlock, ReaderCutsToCapacityOnWholeCharacters)
     EXPECT_EQ(std::string(small), "表"); // 3 bytes would split the second character
 }
 
-TEST(TransferBlock, LongerTextThanAnotherHoldersBlockIsRefusedThenFitsOnceItIsGone)
+// Whoever made the block, it takes a text far larger than the first one written, while another
+// holder keeps it open.
+TEST(TransferBlock, LargeTextFitsAfterASmallOneWhileAnotherHolds)
 {
-    int oldSize = PutTextToTransfer("短い");
-    ASSERT_GT(oldSize, 0);
-    std::string longer;
-    {
-        OtherHolder other;
-        ASSERT_TRUE(other.view.Data());
-        longer.assign(other.view.Size() + 100, 'a');
-        longer += "表";
-        // Writing it would run past the block's last page: nothing is stored.
-        EXPECT_EQ(PutTextToTransfer(longer.c_str()), 0);
-        EXPECT_EQ(ReadBack(oldSize), "短い");
-    }
-    // Now this process holds the only handle: the block is made anew, large enough.
-    int size = PutTextToTransfer(longer.c_str());
-    EXPECT_EQ(size, (int)longer.size() + 1);
-    EXPECT_EQ(ReadBack(size), longer);
+    ASSERT_GT(PutTextToTransfer("短い"), 0);
+    OtherWriter other(4096);
+    ASSERT_TRUE(other.data);
+    std::string large;
+    while (large.size() < ((size_t)8 << 20))
+        large += "表ソ能の札 abcdefghijklmnopqrstuvwxyz\r\n";
+    int size = PutTextToTransfer(large.c_str());
+    ASSERT_EQ(size, (int)large.size() + 1);
+    std::string back(large.size() + 1, 'x');
+    EXPECT_EQ(ReadTransfer(size, &back[0], back.size()), 1);
+    EXPECT_TRUE(back.c_str() == large);
 }
 
-TEST(TransferBlock, BlockWithoutNulIsNeverRead)
+// A reader uses the block only when its text has the length TransferSize says: another writer
+// may have replaced it, and pages no writer committed must not be read as a text.
+TEST(TransferBlock, ATextOfAnotherLengthIsNeverRead)
 {
-    ASSERT_GT(PutTextToTransfer("札"), 0);
-    OtherHolder other; // a foreign writer that filled the whole block
-    ASSERT_TRUE(other.view.Data());
-    memset(other.view.Data(), 'z', other.view.Size());
-    EXPECT_EQ(ReadBack(10), "<none:>");
-    other.view.Data()[5] = '\0';
-    EXPECT_EQ(ReadBack(10), "zzzzz");
+    int size = PutTextToTransfer("表の札");
+    ASSERT_EQ(size, 7);
+    OtherWriter other(4096);
+    ASSERT_TRUE(other.data);
+    struct Case {
+        const char *name;
+        std::string bytes; // written over the block's start by the other writer
+        int size;
+        const char *read; // "<none:>" when nothing is read
+    } cases[] = {
+        {"the writer's own text", std::string("表の札\0", 7), 7, "表の札"},
+        {"a shorter text", std::string("札\0", 3), 7, "<none:>"},
+        {"a longer text", std::string("表ソ能の札\0", 11), 7, "<none:>"},
+        {"no NUL at all", std::string(4096, 'z'), 7, "<none:>"},
+        {"a size beyond anything written", std::string("表の札\0", 7), 64 << 20, "<none:>"},
+        {"a size beyond the block", std::string("表の札\0", 7), (int)(TransferBlockBytes + 1), "<none:>"},
+        {"size one: an empty text", std::string("\0", 1), 1, "<none:>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        memcpy(other.data, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(ReadBack(c.size), c.read);
+    }
+}
+
+// A small write maps and commits only what its text needs, so it stays cheap however large
+// the block's reserve is: measured as the time of many small writes with their reads.
+TEST(TransferBlock, SmallWritesStayCheap)
+{
+    const int writes = 2000;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < writes; ++i) {
+        int size = PutTextToTransfer("表ソ能の小さい札");
+        ASSERT_EQ(ReadBack(size), "表ソ能の小さい札");
+    }
+    QueryPerformanceCounter(&end);
+    double perWriteMs = (double)(end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart / writes;
+    RecordProperty("MillisecondsPerSmallWriteAndRead", std::to_string(perWriteMs));
+    printf("a small write and its read: %.3f ms\n", perWriteMs);
+    // Clearing or committing the whole reserve would take tens of milliseconds each time.
+    EXPECT_LT(perWriteMs, 20.0);
 }
 
 TEST(TransferBlock, ClipboardTextIsStoredAndReadNoFurtherThanItsBlock)
