@@ -41,7 +41,24 @@ BOOL CALLBACK FindIcon(HWND child, LPARAM lParam)
     return data->icon ? FALSE : TRUE;
 }
 
+BOOL CALLBACK FindOtherControl(HWND child, LPARAM lParam)
+{
+    char cls[32] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") == 0 || lstrcmpiA(cls, "Button") == 0) return TRUE;
+    *(bool *)lParam = true;
+    return FALSE;
+}
+
 } // namespace
+
+bool IsMessageBox(HWND window)
+{
+    if (!GetDlgItem(window, MessageTextId)) return false;
+    bool other = false;
+    EnumChildWindows(window, FindOtherControl, (LPARAM)&other);
+    return !other;
+}
 
 std::vector<HWND> ThreadWindows(DWORD threadId, const char *className)
 {
@@ -52,8 +69,8 @@ std::vector<HWND> ThreadWindows(DWORD threadId, const char *className)
 
 bool ReadMessageBox(HWND box, SeenBox *seen)
 {
+    if (!IsMessageBox(box)) return false;
     HWND textControl = GetDlgItem(box, MessageTextId);
-    if (!textControl) return false;
     char buf[4096] = "";
     GetWindowTextA(box, buf, sizeof buf);
     seen->caption = buf;

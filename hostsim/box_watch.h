@@ -18,6 +18,9 @@ struct SeenBox {
     std::string ownerName; // the owner as the dumps name it (DescribeWindow), when shown
 };
 
+// True when a #32770 window is a message box: its text in the static 0xFFFF and no controls
+// but buttons and statics (a dialog's label may also have the id 0xFFFF, as -1).
+bool IsMessageBox(HWND window);
 // Reads a message box window; false when the #32770 window is not a message box (a dialog).
 bool ReadMessageBox(HWND box, SeenBox *seen);
 // Presses `answer` (IDYES, IDNO, IDOK, IDCANCEL...) when the box has that button, else its

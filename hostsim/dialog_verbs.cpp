@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <stdio.h>
 
 #include <thread>
@@ -56,6 +58,16 @@ std::string LineValue(const std::wstring &text, bool inFields)
         else out += c;
     }
     return out;
+}
+
+// The system folder browser: its tree view and the static above it holding the title.
+const int BrowserTree = 0x3741;
+const int BrowserTitle = 0x3742;
+
+bool IsFolderBrowser(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    return tree && lstrcmpiW(ClassOf(tree).c_str(), WC_TREEVIEWW) == 0;
 }
 
 bool IsOpenFileDialog(HWND dialog)
@@ -183,6 +195,7 @@ void WriteDialogFile(Script &script, HWND dialog, const std::wstring &dir)
         if (lstrcmpiW(ClassOf(c).c_str(), WC_LISTVIEWW) == 0) lists.push_back(c);
     }
     for (HWND list : lists) PutList(list, put);
+    if (IsFolderBrowser(dialog)) put("title", LineValue(WindowText(GetDlgItem(dialog, BrowserTitle)), false));
     if (IsOpenFileDialog(dialog)) {
         put("folder", LineValue(FolderShown(dialog), false));
         put("filter", FilterLine(dialog));
@@ -271,6 +284,106 @@ void DlgDump(Script &script, const VerbArgs &a)
     MakeFolders(dir);
     WriteDialogFile(script, a.dialog, dir);
     script.Dump(a.Text(0));
+}
+
+// ---- the folder browser ----
+
+// The text of the tree's selected item, which is the display name of the folder selected.
+std::wstring SelectedFolderName(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, BrowserTree);
+    HTREEITEM item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    wchar_t text[MAX_PATH] = L"";
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = MAX_PATH;
+    if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, (LPARAM)&tv)) return std::wstring();
+    return text;
+}
+
+void PressOk(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+}
+
+void PressCancel(HWND dialog)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+}
+
+// Until the tree shows the folder selected, checked again from the queue so that the dialog
+// keeps working meanwhile: the browser may still be filling its tree when it is shown, and then
+// takes the selection only when it is asked again. Then OK, or at the end of the wait an error
+// and Cancel.
+struct BrowseRequest {
+    Script *script;
+    HWND dialog;
+    std::wstring path, expected;
+    DWORD until, askAgain;
+};
+
+void ConfirmSelection(BrowseRequest r)
+{
+    if (!IsWindow(r.dialog)) return;
+    std::wstring shown = SelectedFolderName(r.dialog);
+    if (!shown.empty() && lstrcmpiW(shown.c_str(), r.expected.c_str()) == 0) {
+        PressOk(r.dialog);
+        return;
+    }
+    DWORD now = GetTickCount();
+    if ((int)(now - r.until) >= 0) {
+        r.script->Fail("dlg browse: cannot select " + WideToAnsi(r.path));
+        PressCancel(r.dialog);
+        return;
+    }
+    if ((int)(now - r.askAgain) >= 0) {
+        std::string ansi = WideToAnsi(r.path);
+        SendMessageA(r.dialog, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansi.c_str());
+        r.askAgain = now + 250;
+    }
+    Sleep(20);
+    r.script->Post([r] { ConfirmSelection(r); });
+}
+
+void DlgBrowse(Script &script, const VerbArgs &a)
+{
+    HWND dialog = a.dialog;
+    if (!IsFolderBrowser(dialog)) {
+        script.Fail("dlg browse: not a folder browser");
+        return;
+    }
+    const std::wstring &what = a.Text(0);
+    if (what == L"cancel") {
+        PressCancel(dialog);
+        return;
+    }
+    if (what == L"nonfs") {
+        // My Computer has no file-system path; OK is posted to the dialog as it stands, so the
+        // caller's conversion to a path is what fails.
+        LPITEMIDLIST computer = nullptr;
+        if (SHGetSpecialFolderLocation(dialog, CSIDL_DRIVES, &computer) != S_OK || !computer) {
+            script.Fail("dlg browse: no My Computer");
+            PressCancel(dialog);
+            return;
+        }
+        SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, (LPARAM)computer);
+        CoTaskMemFree(computer);
+        PressOk(dialog);
+        return;
+    }
+    SHFILEINFOW info = {};
+    std::wstring expected;
+    if (SHGetFileInfoW(what.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) expected = info.szDisplayName;
+    if (expected.empty()) {
+        script.Fail("dlg browse: cannot select " + WideToAnsi(what));
+        PressCancel(dialog);
+        return;
+    }
+    DWORD now = GetTickCount();
+    BrowseRequest r{&script, dialog, what, expected, now + 5000, now};
+    script.Post([r] { ConfirmSelection(r); });
 }
 
 // ---- list views ----
@@ -432,6 +545,7 @@ const VerbEntry Verbs[] = {
     {L"move", 4, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMove},
     {L"minimize", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMinimize},
     {L"close", 0, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClose},
+    {L"browse", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgBrowse},
     {L"dump", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDump},
 };
 
@@ -442,8 +556,6 @@ const VerbEntry *DialogVerbs(size_t *count)
     *count = sizeof Verbs / sizeof Verbs[0];
     return Verbs;
 }
-
-bool IsMessageBox(HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; }
 
 void CancelThreadModals(bool hard)
 {

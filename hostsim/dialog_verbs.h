@@ -14,7 +14,7 @@ struct VerbArgs;
 // `window:CLASS` for any other top-level window, `none` for no window.
 std::string DescribeWindow(HWND window);
 
-bool IsMessageBox(HWND window);
+// IsMessageBox (hostsim/box_watch.h) tells a message box from a dialog.
 // The topmost enabled dialog (a #32770 window that is not a message box) of this thread.
 HWND TopDialog();
 // Whether this thread shows any dialog at all, enabled or not.
@@ -24,7 +24,7 @@ bool AnyDialogOpen();
 // message boxes: what a script does when a verb ran out of time.
 void CancelThreadModals(bool hard);
 
-// `test-dialog form|open [FOLDER]`: hostsim's own dialogs for testing the dialog verbs
+// `test-dialog form|open [FOLDER]|browse`: hostsim's own dialogs for testing the dialog verbs
 // (hostsim/test_dialogs.cpp).
 void ShowTestDialog(Script &script, const VerbArgs &args);
 

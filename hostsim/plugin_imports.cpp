@@ -96,7 +96,8 @@ struct Replacement {
 const Replacement Replacements[] = {
     {"_time64", (void *)FrozenTime64, true},
     {"_time32", (void *)FrozenTime32, true},
-    {"time", (void *)FrozenTime32, true}, // time_t is 32-bit in this toolchain's runtime
+    // msvcrt.dll's own `time` is 32-bit in a 32-bit process and 64-bit in a 64-bit one.
+    {"time", sizeof(void *) == 8 ? (void *)FrozenTime64 : (void *)FrozenTime32, true},
     {"GetLocalTime", (void *)FrozenLocalTime, true},
     {"GetSystemTime", (void *)FrozenSystemTime, true},
     {"CreateProcessA", (void *)LoggedCreateProcessA, false},
@@ -138,8 +139,6 @@ bool SetFrozenClock(const std::string &text)
     frozen = true;
     return true;
 }
-
-bool ClockFrozen() { return frozen; }
 
 void HookPluginImports(HMODULE module)
 {

@@ -10,7 +10,6 @@ namespace hostsim {
 
 // "YYYY/MM/DD HH:MM:SS", local time; false when the text is not such a time.
 bool SetFrozenClock(const std::string &text);
-bool ClockFrozen();
 
 // Points the module's imports of the C runtime's time functions (time, _time32, _time64) and
 // of GetLocalTime/GetSystemTime at the frozen clock (when one is set), and of CreateProcessA/W

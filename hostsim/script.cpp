@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "host/host_numbers.h"
@@ -21,6 +22,7 @@ const char ScriptClass[] = "HostsimScript";
 const UINT_PTR StepTimer = 1;
 const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
 const UINT PluginMenu = 113;
+const UINT PluginQueryProperties = 2305;
 const UINT HeartbeatMs = 20;
 const UINT MsgRunAction = WM_APP + 1; // lParam: a std::function<void()> to run and delete
 const DWORD DefaultLimitMs = 20000;
@@ -239,9 +241,27 @@ void VerbWaitChildren(Script &script, const VerbArgs &a)
     script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
 }
 
-void VerbSleep(Script &, const VerbArgs &a) { Sleep((DWORD)a.Num(0)); }
+void VerbSleep(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
+    else Sleep((DWORD)a.Num(0));
+}
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
+
+// The host's plug-in settings: PlugInProc 2305, owned by the current editor window; the
+// answer (after the plug-in's dialog has closed) goes into the dump.
+void VerbProperties(Script &script, const VerbArgs &)
+{
+    const PluginApi &api = Host::Instance().Plugin();
+    if (!api.PlugInProc) {
+        script.Fail("properties: the plug-in has no PlugInProc");
+        return;
+    }
+    Editor *e = Current();
+    LRESULT answer = api.PlugInProc(e ? e->Window() : nullptr, PluginQueryProperties, 0, 0);
+    script.Record("properties", std::to_string((long long)answer));
+}
 
 void VerbQuit(Script &script, const VerbArgs &a) { script.Quit(a.Count() >= 1 ? a.Num(0) : 0); }
 
@@ -266,6 +286,7 @@ const VerbEntry Verbs[] = {
     {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
+    {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
     {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
     {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},
 };
@@ -296,6 +317,52 @@ std::wstring FileNameOf(const std::string &path)
     std::wstring wide = AnsiToWide(path);
     size_t slash = wide.find_last_of(L"\\/");
     return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+}
+
+// One line per value of the plug-in's settings key, sorted by name: NAME|dword|SIGNED,
+// NAME|sz|TEXT, or NAME|TYPE|HEX BYTES (as an ANSI reader gets them).
+std::vector<std::string> SettingsLines()
+{
+    std::vector<std::string> lines;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return lines;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size + sizeof(wchar_t), 0);
+        nameLength = 256;
+        DWORD got = size;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &got) != ERROR_SUCCESS) break;
+        std::string line = WideToUtf8(name) + "|";
+        if (type == REG_DWORD && got == 4) {
+            LONG v;
+            memcpy(&v, data.data(), 4);
+            line += "dword|" + std::to_string(v);
+        } else if (type == REG_SZ) {
+            std::wstring text((const wchar_t *)data.data(), got / sizeof(wchar_t));
+            while (!text.empty() && text.back() == L'\0') text.pop_back();
+            line += "sz|" + StateValue(text);
+        } else {
+            std::string ansiName = WideToAnsi(name);
+            DWORD ansiSize = 0;
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, nullptr, &ansiSize);
+            std::vector<BYTE> bytes(ansiSize + 1, 0);
+            RegQueryValueExA(key, ansiName.c_str(), nullptr, nullptr, bytes.data(), &ansiSize);
+            line += std::to_string(type) + "|";
+            for (DWORD b = 0; b < ansiSize; ++b) {
+                char hex[4];
+                snprintf(hex, sizeof hex, "%02X", bytes[b]);
+                line += hex;
+            }
+        }
+        lines.push_back(line);
+    }
+    RegCloseKey(key);
+    std::sort(lines.begin(), lines.end(), [](const std::string &x, const std::string &y) {
+        return lstrcmpiA(x.substr(0, x.find('|')).c_str(), y.substr(0, y.find('|')).c_str()) < 0;
+    });
+    return lines;
 }
 
 std::string ClipboardState()
@@ -351,7 +418,6 @@ const std::wstring &VerbArgs::Text(size_t i) const
 }
 
 std::string VerbArgs::Ansi(size_t i) const { return WideToAnsi(Text(i)); }
-std::string VerbArgs::Utf8(size_t i) const { return WideToUtf8(Text(i)); }
 int VerbArgs::Num(size_t i) const { return _wtoi(Text(i).c_str()); }
 
 void MakeFolders(const std::wstring &dir)
@@ -575,11 +641,15 @@ void Script::Step(bool ownLoop)
         GetKeyboardState(keys);
         keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_MENU] = keys[VK_LMENU] = 0;
         SetKeyboardState(keys);
+        // The verbs whose commands run the modal loop this one runs in are still making
+        // progress: their time counts again from here.
+        for (Running &r : running_) r.since = now;
         ++depth_;
         running_.push_back({name, pendingSince_, limit, pendingExpired_});
         verb->handler(*this, args);
         running_.pop_back();
         --depth_;
+        for (Running &r : running_) r.since = GetTickCount();
         if (quitting_) return;
         Schedule(waiting_ ? 50 : 1);
         return;
@@ -654,6 +724,7 @@ bool Script::Dump(const std::wstring &folder)
     else
         put("handover", "none");
     put("clipboard", ClipboardState());
+    for (const std::string &line : SettingsLines()) put("reg", line);
     for (const std::string &line : StartedProcesses()) put("child", StateValueAnsi(line));
     for (const SeenBox &b : boxes_->Seen()) {
         char style[16];

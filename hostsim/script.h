@@ -34,7 +34,6 @@ struct VerbArgs {
     size_t Count() const { return words->size() - first; }
     const std::wstring &Text(size_t i) const;
     std::string Ansi(size_t i) const; // in the ANSI code page
-    std::string Utf8(size_t i) const;
     int Num(size_t i) const;
 };
 

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -162,7 +163,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         int id = LOWORD(wParam);
         if (id == FormEdit && HIWORD(wParam) == EN_CHANGE) ++state->changes;
         else if (id == FormNested) ShowForm(*state->script, dialog, L"Nested");
-        else if (id == FormBox) MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+        else if (id == FormBox) {
+            int answer = MessageBoxW(dialog, L"Box text", L"Box", MB_OKCANCEL | MB_ICONQUESTION);
+            state->script->Record("test-dialog", "box|" + std::to_string(answer));
+        }
         else if (id == IDOK || id == IDCANCEL) Close(dialog, state, id == IDOK ? "ok" : "cancel");
         return TRUE;
     }
@@ -195,6 +199,8 @@ INT_PTR ShowForm(Script &script, HWND owner, const std::wstring &caption)
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     Template t(caption.c_str(), 0, 200, 124);
+    // A label with the id -1 (0xFFFF), as dialog templates give their statics: still a dialog.
+    t.Item(L"Static", L"ラベル", 0xFFFF, SS_LEFT, 130, 46, 60, 8);
     t.Item(L"Edit", L"能|表", FormEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, 8, 120, 12);
     t.Item(L"Button", L"&Check", FormCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 8, 26, 60, 10);
     t.Item(L"Button", L"&A", FormRadioA, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 40, 40, 10);
@@ -225,6 +231,25 @@ void ShowOpenFile(Script &script, HWND owner, const std::string &folder)
     script.Record("test-dialog", chosen ? "open|" + FieldText(AnsiToWide(name)) : std::string("open|cancel"));
 }
 
+void ShowFolderBrowser(Script &script, HWND owner)
+{
+    char name[MAX_PATH] = "";
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = "試験フォルダの選択";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) {
+        script.Record("test-dialog", "browse|cancel");
+        return;
+    }
+    char path[MAX_PATH] = "";
+    bool named = SHGetPathFromIDListA(chosen, path) != FALSE;
+    CoTaskMemFree(chosen);
+    script.Record("test-dialog", named ? "browse|" + FieldText(AnsiToWide(path)) : std::string("browse|nopath"));
+}
+
 } // namespace
 
 void ShowTestDialog(Script &script, const VerbArgs &a)
@@ -232,6 +257,7 @@ void ShowTestDialog(Script &script, const VerbArgs &a)
     Editor *e = Host::Instance().Current();
     HWND owner = e ? e->Window() : nullptr;
     if (a.Text(0) == L"form") ShowForm(script, owner, L"試験");
+    else if (a.Text(0) == L"browse") ShowFolderBrowser(script, owner);
     else if (a.Text(0) == L"open") ShowOpenFile(script, owner, a.Count() >= 2 ? a.Ansi(1) : std::string());
     else script.Fail("test-dialog: unknown " + a.Ansi(0));
 }

@@ -246,7 +246,7 @@ struct DialogAnswerer::Impl {
                               handled.end());
             }
             for (HWND dialog : hostsim::ThreadWindows(thread, "#32770")) {
-                if (GetDlgItem(dialog, 0xFFFF)) continue; // a message box
+                if (hostsim::IsMessageBox(dialog)) continue;
                 bool known;
                 {
                     std::lock_guard<std::mutex> lock(mutex);

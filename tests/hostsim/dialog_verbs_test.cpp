@@ -17,9 +17,13 @@ std::string U(const std::string &ansi) { return harness::Utf8(harness::Wide(ansi
 // dialog or a box returns first, so the next verbs drive what it opened.
 TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
 {
+    harness::ResetSettings();
     harness::TempDir dir;
-    std::string script = "box ok\n"
-                         "test-dialog form\n"
+    // box, clipboard and reg also run while a dialog is open (the other verbs would wait).
+    std::string script = "test-dialog form\n"
+                         "box ok\n"
+                         u8"clipboard \"表\"\n"
+                         "reg set IsCaret dword 1\n"
                          "dlg dump " + ScriptArg(dir.File("first")) + "\n"
                          u8"dlg set 100 \"表|ソ\"\n"
                          "dlg click 101\n"
@@ -41,12 +45,15 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
     EXPECT_EQ(first.Get("owner"), "editor:1");
     EXPECT_EQ(first.Get("focus"), "control:100");
     EXPECT_EQ(first.All("control"),
-              (std::vector<std::string>{U("100|Edit|能\\|表|-"), "101|Button|&Check|1", "102|Button|&A|1",
+              (std::vector<std::string>{U("65535|Static|ラベル|-"), U("100|Edit|能\\|表|-"), "101|Button|&Check|1", "102|Button|&A|1",
                                         "103|Button|&B|0", "104|Button|&Nested|-", "105|Button|B&ox|-",
                                         "1|Button|OK|-", "2|Button|Cancel|-", "106|SysListView32||-"}));
     // dlg dump also writes the editor's own dump, taken while the dialog is open.
-    EXPECT_EQ(harness::ReadDump(dir.File("first")).Get("windows"), "1");
-    EXPECT_EQ(harness::ReadDump(dir.File("first")).All("test-dialog").size(), 0u);
+    harness::Dump firstState = harness::ReadDump(dir.File("first"));
+    EXPECT_EQ(firstState.Get("windows"), "1");
+    EXPECT_EQ(firstState.All("test-dialog").size(), 0u);
+    EXPECT_EQ(firstState.Get("clipboard"), u8"表");
+    EXPECT_EQ(firstState.All("reg"), (std::vector<std::string>{"IsCaret|dword|1"}));
 
     harness::Dump nested = harness::ReadDialogDump(dir.File("nested"));
     EXPECT_EQ(nested.Get("caption"), "Nested");
@@ -54,16 +61,50 @@ TEST(HostsimDialogVerbs, DriveAFormItsNestedDialogAndItsBox)
 
     harness::Dump typed = harness::ReadDialogDump(dir.File("typed"));
     EXPECT_EQ(typed.Get("focus"), "control:100");
-    EXPECT_EQ(typed.All("control")[0], U("100|Edit|能ソx|-"));
-    EXPECT_EQ(typed.All("control")[1], "101|Button|&Check|0");
+    EXPECT_EQ(typed.All("control")[1], U("100|Edit|能ソx|-"));
+    EXPECT_EQ(typed.All("control")[2], "101|Button|&Check|0");
 
     harness::Dump after = harness::ReadDump(dir.File("after"));
     // Each dialog's closing: caption|button|edit text|check|radio|change notifications|minimised.
     // Two texts set (one change each) and two characters typed.
     EXPECT_EQ(after.All("test-dialog"),
-              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|ok|能ソx|0|B|4|0")}));
+              (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), "box|1", U("試験|ok|能ソx|0|B|4|0")}));
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{U("Box|Box text|0x21|dialog:試験")}));
     EXPECT_EQ(after.All("error").size(), 0u);
+    harness::ResetSettings();
+}
+
+// Keys go to the window that has the focus and through the dialog's own handling: Tab moves the
+// focus, Alt+letter presses the control with that access key, arrows step through a group.
+TEST(HostsimDialogVerbs, KeysReachTheDialogsOwnHandling)
+{
+    struct Step {
+        const char *keys;
+        const char *caption, *focus, *radioA, *radioB;
+    } steps[] = {
+        {"Tab", "試験", "control:101", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Alt+B", "試験", "control:103", "102|Button|&A|0", "103|Button|&B|1"},
+        {"Up", "試験", "control:102", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Alt+N", "Nested", "control:100", "102|Button|&A|1", "103|Button|&B|0"},
+        {"Esc", "試験", "control:104", "102|Button|&A|1", "103|Button|&B|0"},
+    };
+    harness::TempDir dir;
+    std::string script = "test-dialog form\n";
+    int n = 0;
+    for (const Step &s : steps)
+        script += std::string("dlg key ") + s.keys + "\ndlg dump " + ScriptArg(dir.File(std::to_string(++n))) + "\n";
+    script += "dlg key Esc\nquit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    n = 0;
+    for (const Step &s : steps) {
+        harness::Dump d = harness::ReadDialogDump(dir.File(std::to_string(++n)));
+        EXPECT_EQ(d.Get("caption"), U(s.caption)) << s.keys;
+        EXPECT_EQ(d.Get("focus"), s.focus) << s.keys;
+        std::vector<std::string> controls = d.All("control");
+        ASSERT_GE(controls.size(), 5u) << s.keys;
+        EXPECT_EQ(controls[3], s.radioA) << s.keys;
+        EXPECT_EQ(controls[4], s.radioB) << s.keys;
+    }
 }
 
 TEST(HostsimDialogVerbs, OpenFileDialogShowsItsFolderAndFiltersAndTakesANewName)
@@ -148,8 +189,9 @@ TEST(HostsimDialogVerbs, ListViewRowsMenusAndThePlacement)
     EXPECT_EQ(after.All("error"), (std::vector<std::string>{"dlg menu: no item 999", "dlg: no row 5"}));
 }
 
-// A verb whose command never returns by itself runs out of time: the error names it, the
-// thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
+// A verb whose command never returns by itself runs out of time once the script has left it
+// alone for 20 s (verbs run inside its dialog for longer keep it alive): the error names it,
+// the thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
 // without putting it into menu mode.
 TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
 {
@@ -158,15 +200,46 @@ TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
                          "key Shift+F10\n"
                          "key F10\n"
                          "test-dialog form\n"
+                         "sleep 7000\n"
+                         "sleep 7000\n"
+                         "sleep 7000\n"
                          "dlg click 104\n"
                          "dump " + ScriptArg(dir.File("d")) + "\n"
                          "quit\n";
     DWORD start = GetTickCount();
-    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
-    EXPECT_GE(GetTickCount() - start, 20000u);
+    ASSERT_EQ(harness::RunHostsim(script, {}, 110), 0);
+    EXPECT_GE(GetTickCount() - start, 41000u);
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.Get("keys"), "Alt+F6,Shift+F10,F10");
     EXPECT_EQ(d.All("test-dialog"),
               (std::vector<std::string>{U("Nested|cancel|能\\|表|1|A|0|0"), U("試験|cancel|能\\|表|1|A|0|0")}));
     EXPECT_EQ(d.All("error"), (std::vector<std::string>{"test-dialog timeout"}));
+}
+
+// The system folder browser: a folder chosen (Japanese, with a blank), Cancel, a place with no
+// file-system path, and a folder that cannot be selected (an error, then Cancel).
+TEST(HostsimDialogVerbs, FolderBrowserChoosesCancelsAndOffersAPlaceWithoutAPath)
+{
+    harness::TempDir dir;
+    const std::string folder = dir.File("表 ソ");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string script = "test-dialog browse\n"
+                         "dlg dump " + ScriptArg(dir.File("shown")) + "\n"
+                         "dlg browse " + ScriptArg(folder) + "\n"
+                         "test-dialog browse\n"
+                         "dlg browse cancel\n"
+                         "test-dialog browse\n"
+                         "dlg browse nonfs\n"
+                         "test-dialog browse\n"
+                         "dlg browse " + ScriptArg(dir.File("missing")) + "\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 90), 0);
+    harness::Dump shown = harness::ReadDialogDump(dir.File("shown"));
+    EXPECT_EQ(shown.Get("title"), U("試験フォルダの選択"));
+    EXPECT_EQ(shown.Get("owner"), "editor:1");
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("test-dialog"),
+              (std::vector<std::string>{U("browse|" + folder), "browse|cancel", "browse|nopath", "browse|cancel"}));
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{U("dlg browse: cannot select " + dir.File("missing"))}));
 }

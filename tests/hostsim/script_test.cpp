@@ -149,8 +149,27 @@ TEST(HostsimScript, RegVerbsWriteThePluginsKey)
     EXPECT_EQ(ReadSetting("BaseDir", &data), (DWORD)REG_SZ);
     EXPECT_EQ(data, "C:\\表ソ\\能");
 
-    ASSERT_EQ(harness::RunHostsim("reg clear\nquit\n", {}, 60), 0);
+    // The dump shows every value of the key, sorted by name, in one line each.
     HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_WRITE, &key), ERROR_SUCCESS);
+    const BYTE bytes[] = {0x01, 0x5C, 0xFF};
+    RegSetValueExA(key, "Bin", 0, REG_BINARY, bytes, sizeof bytes);
+    RegCloseKey(key);
+    harness::TempDir dir;
+    ASSERT_EQ(harness::RunHostsim(u8"reg set Text sz \"表|ソ\\r\\n\"\n"
+                                  "reg set IsJumpTop dword -5\n"
+                                  "properties\n"
+                                  "dump " + Arg(dir.File("d")) + "\nquit\n",
+                                  {}, 60),
+              0);
+    harness::Dump d = harness::ReadDump(dir.File("d"));
+    EXPECT_EQ(d.All("reg"), (std::vector<std::string>{u8"BaseDir|sz|C:\\表ソ\\能", "Bin|3|015CFF",
+                                                      "IsAutoSave|dword|16", "IsJumpTop|dword|-5",
+                                                      u8"Text|sz|表|ソ\\r\\n"}));
+    // The host's plug-in settings query, answered after the plug-in is done with it.
+    EXPECT_EQ(d.Get("properties"), "1");
+
+    ASSERT_EQ(harness::RunHostsim("reg clear\nquit\n", {}, 60), 0);
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     if (key) RegCloseKey(key);
     harness::ResetSettings();
