@@ -19,6 +19,7 @@
 #include "hostsim/host.h"
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
+#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "resources/resource.h"
 
@@ -236,34 +237,70 @@ double TimeWalk(hostsim::Editor *)
     return elapsed;
 }
 
-Opening MeasureOpening(int cards, const std::string &text)
+// The rows of a notebook as the list holds them, for the floor.
+void RowsOf(CardRows *rows)
 {
-    hostsim::Editor *editor = OpenNotebook(text);
-    CardRows rows = {};
-    {
-        ExecCommand(HostSelectAll);
-        int units = GetSelectedTextW(NULL, 0);
-        std::vector<wchar_t> wide((size_t)units + 16);
-        GetSelectedTextW(wide.data(), units);
-        ScanCardRows(wide.data(), (size_t)units, &rows);
-        ExecCommand(HostEndSearch);
+    ExecCommand(HostSelectAll);
+    int units = GetSelectedTextW(NULL, 0);
+    std::vector<wchar_t> wide((size_t)units + 16);
+    GetSelectedTextW(wide.data(), units);
+    ScanCardRows(wide.data(), (size_t)units, rows);
+    ExecCommand(HostEndSearch);
+}
+
+struct Growth {
+    double perCard;      // median over the rounds of (per card at 100,000) / (per card at 10,000)
+    double further;      // the same for the cost of each further card (fixed cost taken out)
+    double floorPerCard; // the floor's own per card ratio, for comparison
+};
+
+// Every size in every round, one after the other, so that each ratio compares times taken
+// side by side under the same load of the machine.
+void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks,
+                     std::vector<Opening> *openings, Growth *growth)
+{
+    const size_t n = notebooks.size();
+    std::vector<hostsim::Editor *> editors;
+    std::vector<CardRows> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i] = CardRows();
+        editors.push_back(OpenNotebook(notebooks[i]));
+        RowsOf(&rows[i]);
+        if (rows[i].count != (size_t)sizes[i])
+            fprintf(stderr, "bench: %d cards gave %u rows\n", sizes[i], (unsigned)rows[i].count);
     }
-    std::vector<double> ours, floors, ratios, walks;
+    std::vector<std::vector<double>> ours(n), floors(n), ratios(n), walks(n);
+    std::vector<double> perCard, further, floorPerCard;
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
-        double f = TimeFloor(rows, &checksum);
-        double o = TimeOpening(IDM_SHOW_LIST);
-        double w = TimeWalk(editor);
+        std::vector<double> round(n), floorRound(n);
+        for (size_t i = 0; i < n; ++i) {
+            PluginState.EditorWindow = editors[i]->Window();
+            double f = TimeFloor(rows[i], &checksum);
+            double o = TimeOpening(IDM_SHOW_LIST);
+            double w = TimeWalk(editors[i]);
+            round[i] = o;
+            floorRound[i] = f;
+            if (r < Warmups) continue;
+            ours[i].push_back(o);
+            floors[i].push_back(f);
+            ratios[i].push_back(o / f);
+            walks[i].push_back(w);
+        }
         if (r < Warmups) continue;
-        walks.push_back(w);
-        floors.push_back(f);
-        ours.push_back(o);
-        ratios.push_back(o / f);
+        perCard.push_back((round[2] / sizes[2]) / (round[1] / sizes[1]));
+        floorPerCard.push_back((floorRound[2] / sizes[2]) / (floorRound[1] / sizes[1]));
+        further.push_back(((round[2] - round[1]) / (sizes[2] - sizes[1])) /
+                          ((round[1] - round[0]) / (sizes[1] - sizes[0])));
     }
-    if (rows.count != (size_t)cards) fprintf(stderr, "bench: %d cards gave %u rows\n", cards, (unsigned)rows.count);
-    FreeCardRows(&rows);
-    Close(editor);
-    return {cards, Median(ours), Median(floors), Median(ratios), Median(walks)};
+    for (size_t i = 0; i < n; ++i) {
+        openings->push_back({sizes[i], Median(ours[i]), Median(floors[i]), Median(ratios[i]), Median(walks[i])});
+        FreeCardRows(&rows[i]);
+        Close(editors[i]);
+    }
+    growth->perCard = Median(perCard);
+    growth->further = Median(further);
+    growth->floorPerCard = Median(floorPerCard);
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -322,7 +359,7 @@ int CommandMessages(const CommandCase &c, const std::string &text, int cards)
 
 struct CopyResult {
     const char *form;
-    double copy, memcpyPass, clipboard, ratio;
+    double copy, memcpyPass, clipboard, ratio, looseRatio;
     size_t bytes;
 };
 
@@ -344,7 +381,7 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
     TimeOpening(IDM_SHOW_LIST, [&](HWND) {
         HWND list = PluginState.CardListControl;
         for (int form = 0; form < 2; ++form) {
-            std::vector<double> copies, passes, boards, ratios;
+            std::vector<double> copies, passes, boards, ratios, looseRatios;
             size_t bytes = 0;
             for (int r = 0; r < Warmups + Runs; ++r) {
                 double t0 = Now();
@@ -364,9 +401,10 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
                 passes.push_back(pass);
                 boards.push_back(board);
                 ratios.push_back(copy / (2 * pass + board));
+                looseRatios.push_back(copy / (2 * (pass + board)));
             }
             results->push_back({form ? "index form" : "list form", Median(copies), Median(passes),
-                                Median(boards), Median(ratios), bytes});
+                                Median(boards), Median(ratios), Median(looseRatios), bytes});
         }
     });
     Close(editor);
@@ -383,6 +421,13 @@ int main(int argc, char **argv)
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
     Owner = MakeOwner();
+    // Commands that need the base folder (the move to Done) get an empty one; the settings
+    // key of this build's own Wine prefix is deleted again at the end, as the tests do.
+    char base[MAX_PATH] = "";
+    GetTempPathA(sizeof base, base);
+    strcat(base, "qiro_bench");
+    CreateDirectoryA(base, NULL);
+    WriteBaseDir(base);
 
     const int sizes[] = {1000, 10000, 100000};
     std::vector<std::string> notebooks;
@@ -393,22 +438,21 @@ int main(int argc, char **argv)
            (unsigned)notebooks[0].size(), (unsigned)notebooks[1].size(), (unsigned)notebooks[2].size());
 
     std::vector<Opening> openings;
-    for (size_t i = 0; i < 3; ++i) openings.push_back(MeasureOpening(sizes[i], notebooks[i]));
+    Growth growth = {};
+    MeasureOpenings(sizes, notebooks, &openings, &growth);
     printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
     printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
     for (const Opening &o : openings)
         printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
 
-    double per10k = openings[1].ours / 10000, per100k = openings[2].ours / 100000;
     printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
-    printf("| cards | us per card |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n", per10k * 1e6, per100k * 1e6);
-    printf("\nratio 100,000 / 10,000 per card: %.2f\n", per100k / per10k);
+    printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
+           openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
+    printf("\nper card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
     // Without the fixed cost of every opening (window, columns, settings, showing, first
-    // paint): the cost of each further card from 1,000 to 10,000 and from 10,000 to 100,000.
-    double step1 = (openings[1].ours - openings[0].ours) / 9000;
-    double step2 = (openings[2].ours - openings[1].ours) / 90000;
-    printf("per further card: 1,000 to 10,000: %.2f us; 10,000 to 100,000: %.2f us; ratio %.2f\n",
-           step1 * 1e6, step2 * 1e6, step2 / step1);
+    // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
+    printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
+    printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
 
     printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
     printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
@@ -421,9 +465,11 @@ int main(int argc, char **argv)
     std::vector<CopyResult> copies;
     MeasureCopies(notebooks[2], &copies);
     printf("\n### 4. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
-    printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) |\n|---|---:|---:|---:|---:|---:|\n");
+    printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const CopyResult &r : copies)
-        printf("| %s | %u | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
-               r.memcpyPass * 1000, r.clipboard * 1000, r.ratio);
+        printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
+               r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);
+    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
+    RemoveDirectoryA(base);
     return 0;
 }

@@ -287,6 +287,9 @@ void OpenCardList(HWND dialog, int preselect)
 {
     POINT caret = GetCaret(PosView);
     POINT scroll = GetScroll();
+    // The user's selection too: the walk selects the whole text and every jump moves the caret.
+    POINT selStart = GetSelStart(PosView);
+    POINT selEnd = GetSelEnd(PosView);
 
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
     PluginState.CardListControl = list;
@@ -318,7 +321,13 @@ void OpenCardList(HWND dialog, int preselect)
     PlaceCardList(dialog);
 
     // The first selection jumped; the opening leaves the editor where it was.
-    SetCaret(PosView, caret);
+    bool selected = selStart.x != selEnd.x || selStart.y != selEnd.y;
+    if (selected) {
+        bool caretAtStart = caret.x == selStart.x && caret.y == selStart.y;
+        SetSelection(caretAtStart ? selEnd : selStart, caret);
+    } else {
+        SetCaret(PosView, caret);
+    }
     SetScroll(scroll);
     SetRedraw(1);
 }
@@ -518,6 +527,7 @@ INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
         SaveCardListPlacement(dialog);
         ForgetShownRows();
+        PluginState.CardListControl = NULL;
         return 0;
     }
     return 0;

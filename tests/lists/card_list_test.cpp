@@ -16,6 +16,7 @@
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
 #include "lists/card_list.h"
+#include "lists/card_scan.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
@@ -242,6 +243,37 @@ TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
     }
 }
 
+// A field longer than its 511 bytes is cut behind a whole character: never half a double-byte
+// character, never half a surrogate pair (which would turn into a stray "?").
+TEST_F(CardList, LongFieldsAreCutAtCharacterBoundaries)
+{
+    const std::wstring pair = L"\xD842\xDF9F"; // one character outside the BMP
+    struct Case {
+        const char *name;
+        std::wstring units;
+        std::string expected;
+    } cases[] = {
+        {"double-byte text over the limit", std::wstring(300, L'\x8868'), Repeat("表", 255)},
+        {"odd byte left over", L"a" + std::wstring(300, L'\x8868'), "a" + Repeat("表", 255)},
+        {"surrogate pair at the limit", std::wstring(510, L'a') + pair + L"b", std::string(510, 'a')},
+        {"short text whole", L"表ソ能", "表ソ能"},
+    };
+    for (const Case &c : cases) {
+        char field[LineBytes];
+        size_t bytes = WideToAnsiField(c.units.data(), c.units.size(), field, sizeof field);
+        EXPECT_EQ(std::string(field), c.expected) << c.name;
+        EXPECT_EQ(bytes, c.expected.size()) << c.name;
+    }
+    // The stamp column's 20 units do not end inside a pair either.
+    std::wstring text = L"@\r\n" + std::wstring(19, L'1') + pair + L"\r\nT\r\n";
+    std::vector<std::wstring> stamps;
+    WalkCards(text.data(), text.size(), [](const ScannedCard &card, void *context) {
+        ((std::vector<std::wstring> *)context)->push_back(std::wstring(card.stamp, card.stampUnits));
+        return 1;
+    }, &stamps);
+    EXPECT_EQ(stamps, (std::vector<std::wstring>{std::wstring(19, L'1')}));
+}
+
 // The walk restores what it moved: caret, selection (none) and scroll, and redraw is the
 // caller's business.
 TEST_F(CardList, ScanLeavesCaretAndScrollAsTheyWere)
@@ -296,7 +328,7 @@ const int FiveMarks[] = {1, 5, 8, 13, 16};
 TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
 {
     TestEditor editor(Five);
-    editor.SetCaret(14, 2);
+    editor.Select(11, 2, 11, 0); // "本文" selected backwards: the caret at its start
     editor.SetScroll(3);
     std::vector<Row> rows;
     std::string caption, headers[2];
@@ -304,6 +336,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     LONG style = 0, exStyle = 0;
     HWND owner = NULL;
     POINT caretInside = {-1, -1};
+    std::string selectedInside;
     bool redrawInside = true;
     {
         ListSteps steps({[&](HWND dialog, HWND list) {
@@ -325,6 +358,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
             exStyle = (LONG)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
             owner = GetWindow(dialog, GW_OWNER);
             caretInside = editor.Caret();
+            selectedInside = editor.SelectedText();
             redrawInside = editor.Redraw();
         }});
         EXPECT_EQ(DispatchCommand(editor.Window(), IDM_SHOW_LIST), 1);
@@ -341,8 +375,9 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
     EXPECT_TRUE(exStyle & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(owner, editor.Window());
-    EXPECT_EQ(caretInside.y, 14);
-    EXPECT_EQ(caretInside.x, 2);
+    EXPECT_EQ(caretInside.y, 11);
+    EXPECT_EQ(caretInside.x, 0);
+    EXPECT_EQ(selectedInside, "本文");
     EXPECT_TRUE(redrawInside);
     EXPECT_EQ(editor.Scroll().y, 3);
 }
@@ -779,4 +814,58 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
     CloseHandle(opened);
     CloseHandle(release);
     EXPECT_EQ(ClipboardText(), "before");
+}
+
+// "Copy and paste as new" on an empty list copies nothing and still starts a host on "/i",
+// which opens a new document holding the clipboard's text as it was.
+TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
+{
+    harness::TempDir dir;
+    dir.Write("child.script", "dump " + harness::ScriptArg(dir.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
+    TestEditor editor("表のみ\r\n");
+    PutClipboard("前の表");
+    {
+        ListSteps steps({[&](HWND dialog, HWND list) {
+            harness::MenuDriver driver("p");
+            SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
+        }});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+    }
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    std::string state = dir.File("child") + "\\state.txt";
+    for (int waited = 0; waited < 30000 && GetFileAttributesA(state.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
+        Sleep(100);
+    harness::Dump child = harness::ReadDump(dir.File("child"));
+    EXPECT_NE(child.Get("cmdline").find("/i"), std::string::npos);
+    EXPECT_EQ(child.Get("path"), "");
+    EXPECT_EQ(child.text, "前の表");
+    EXPECT_EQ(ClipboardText(), "前の表");
+}
+
+// The preselected row far down a long list is scrolled into view when the list opens.
+TEST_F(CardList, PreselectedRowIsScrolledIntoView)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "2004/05/01(10:%02d:%02d)", i / 60, i % 60);
+        text += "@\r\n" + std::string(stamp) + "\r\n表" + std::to_string(i) + "\r\n";
+    }
+    TestEditor editor(text);
+    editor.SetCaret(150 * 3 + 2, 1); // the title of card 150
+    int selected = -2, top = -1, perPage = 0;
+    {
+        ListSteps steps({[&](HWND, HWND list) {
+            selected = SelectedRow(list);
+            top = (int)SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+            perPage = (int)SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+        }});
+        DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+    }
+    EXPECT_EQ(selected, 150);
+    EXPECT_GT(perPage, 0);
+    EXPECT_LE(top, 150);
+    EXPECT_GT(top + perPage + 1, 150) << top << " " << perPage;
+    EXPECT_EQ(editor.Caret().y, 150 * 3 + 2); // the opening leaves the caret where it was
 }
