@@ -210,3 +210,29 @@ TEST_F(LinkFollow, ArrivalLandsOnTheTargetOrSaysItIsMissing)
         EXPECT_GE(editor.Editor().CommandCount(HostEndSearch), 1); // also when nothing was found
     }
 }
+
+// The view after an arrival follows the jump settings: the title line in the middle of the
+// window, at the top, or its card's "@" line at the top.
+TEST_F(LinkFollow, ArrivalPlacesTheViewAsTheJumpSettingsSay)
+{
+    std::string text = "@\r\n2024/01/01(00:00:00)\r\n題1\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += "本文\r\n";
+    text += "@\r\n2024/01/02(03:04:05)\r\n題2\r\n本文";
+    const long title = 25; // the second card: "@" on 23
+    struct Case {
+        int top, selectsTitle;
+        long topRow;
+    } cases[] = {{0, 0, title - 5}, {0, 1, title - 5}, {1, 0, title}, {1, 1, title - 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + std::to_string(c.selectsTitle));
+        TestEditor editor(text, 0, 10);
+        PluginState.SettingsSnapshot.JumpScrollsToTop = c.top;
+        PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
+        SharedHandover.TransferSize = PutTextToTransfer("^\\Q2024/01/02(03:04:05)\\E");
+        SharedHandover.JumpKind = 1;
+        CompleteJump(editor.Window());
+        EXPECT_EQ(editor.Caret().y, title);
+        EXPECT_EQ(editor.Scroll().y, c.topRow);
+    }
+}
