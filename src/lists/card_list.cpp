@@ -349,15 +349,19 @@ int ScanCards(HWND list, int preselect)
     ExecCommand(HostSelectAll);
     int result = 0;
     int units = GetSelectedTextW(NULL, 0);
-    // The spare units keep the walk's look-ahead inside the block whatever the host writes.
+    // Sixteen spare units, zeroed: a host that writes a little past the size it gave stays
+    // inside the block, and the text is ended by a NUL whatever it wrote.
     wchar_t *text = units > 0 && (size_t)units < SIZE_MAX / sizeof(wchar_t) - 16
                         ? (wchar_t *)calloc((size_t)units + 16, sizeof(wchar_t))
                         : NULL;
     if (text) {
         GetSelectedTextW(text, units);
-        ScanCardRows(text, (size_t)units, &ShownRows);
+        // Rows that memory could not hold would make a list silently short of cards: such a
+        // list opens empty, as when the text could not be had.
+        result = ScanCardRows(text, (size_t)units, &ShownRows);
         free(text);
-        result = 1;
+        if (!result)
+            FreeCardRows(&ShownRows);
     }
     SetCaret(PosSaved, caret);
     SetScroll(scroll);
