@@ -2,6 +2,7 @@
 # One setup-and-build command: installs what a fresh Debian 12 machine lacks,
 # configures the cross build and builds the plug-in, the stand-in editor and the tests,
 # then loads the plug-in in the stand-in and prints its name and version.
+# `./build.sh screenshots` builds and then takes the README's pictures into docs/images/.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
@@ -30,6 +31,11 @@ cmake --build "$build" -j"$(nproc)"
 
 # The private, headless Wine prefix under build/.
 "$top/cmake/wine-prefix.sh" "$build"
+
+# `./build.sh screenshots`: the README's pictures, taken under Xvfb (screenshots/take.sh).
+if [ "${1:-}" = screenshots ]; then
+  exec "$top/screenshots/take.sh"
+fi
 
 if [ "${QIRO_SKIP_SMOKE:-}" != 1 ]; then
   "$build/wine-run.sh" "$build/hostsim.exe" --plugin "$build/QiroOrvel.dll" --about

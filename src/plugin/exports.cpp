@@ -6,6 +6,7 @@
 #include "plugin/command_table.h"
 #include "base/plugin_state.h"
 #include "plugin/uninstall.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 namespace {
@@ -72,6 +73,9 @@ POINT MenuPosition(HWND window)
 
 extern "C" BOOL WINAPI OnCommand(HWND window)
 {
+    // The menu is part of the command: the focus the view gets back when it closes is reported
+    // before the chosen command runs, and must not start an arrival in between.
+    BusyScope busy;
     POINT at = MenuPosition(window);
     int chosen = 0;
     {

@@ -9,6 +9,8 @@
 #include "base/plugin_state.h"
 #include "memo/capture.h"
 #include "memo/memo_files.h"
+#include "links/link_follow.h"
+#include "links/link_register.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ const ArrivalRow ArrivalRows[] = {
     {ActionTestLaunch, LaunchOnHandedPath},
     {ActionTestPass, PassCaretCard},
 #endif
+    {ActionIndexNewFile, FileIndexEntry},
+    {ActionIndexAppend, FileIndexEntry},
+    {ActionJump, [](HWND window, int) { return CompleteJump(window); }},
     {ActionNone, NULL}, // end of the table
 };
 

@@ -22,6 +22,9 @@
 #define IDR_SHORTCUTS 117
 #define IDD_TITLE 118
 
+// Controls of the title dialog.
+#define IDC_TITLE_EDIT 1009
+
 // Command numbers of the command menu and the shortcuts.
 #define CmdFirst 40021
 #define IDM_SHOW_LIST 40021
@@ -56,3 +59,25 @@
 #define IDM_CYCLE_PINS 40050
 #define IDM_SET_PIN 40051
 #define CmdLast 40051
+
+// The card list (dialog 112) and its context menu (114).
+#define IDC_CARD_LIST 1000
+#define IDM_LIST_COPY_PASTE_NEW 40002
+#define IDM_LIST_COPY 40003
+#define IDM_LIST_COPY_INDEX 40007
+
+// The favourites window (115) and its context menu (116).
+#define IDC_FAVORITES_LIST 1008
+#define IDM_FAV_OPEN 40004
+#define IDM_FAV_REMOVE 40005
+#define IDM_FAV_ADD 40006
+
+// The settings dialog (111).
+#define IDC_MENU_AT_MOUSE 1002
+#define IDC_MENU_AT_CARET 1003
+#define IDC_BASE_DIR 1004
+#define IDC_BROWSE_BASE_DIR 1006
+#define IDC_OWN_SHORTCUTS 1007
+#define IDC_JUMP_SELECTS_TITLE 1008
+#define IDC_JUMP_SCROLLS_TO_TOP 1009
+#define IDC_USE_PATH_VARIABLE 1010

@@ -78,8 +78,11 @@ TEST_F(ShippedPlugin, QueryTable)
         // numbers outside the table
         {0, 0, 0}, {1, 0, 0}, {2303, 0, 0}, {2314, 0, 0}, {0xFFFF, 0, 0}, {0xFFFFFFFF, 0, 0},
     };
+    // 2305 opens the settings dialog; it is cancelled and still answers 1.
+    harness::DialogAnswerer dialogs({});
     for (const Case &c : cases)
         EXPECT_EQ(Query(c.query, c.wParam), c.expected) << c.query << " wParam " << std::hex << c.wParam;
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
 }
 
 TEST_F(ShippedPlugin, StringQueriesAnswerFullLengthPlusOne)

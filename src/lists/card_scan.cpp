@@ -1,0 +1,197 @@
+#include "lists/card_scan.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/plugin_state.h"
+
+namespace {
+
+// Column 0 shows the stamp's own length, 20 units, even when the line is longer.
+const size_t StampUnits = 20;
+
+bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
+
+// Position after the line break at `at` (CR LF counts once).
+size_t AfterBreak(const wchar_t *text, size_t units, size_t at)
+{
+    return (text[at] == L'\r' && at + 1 < units && text[at + 1] == L'\n') ? at + 2 : at + 1;
+}
+
+// End of the line starting at `at`: the next CR, LF, NUL or the end of the text.
+size_t LineEnd(const wchar_t *text, size_t units, size_t at)
+{
+    while (at < units && text[at] != 0 && !IsLineEnd(text[at]))
+        ++at;
+    return at;
+}
+
+// Units that fit without cutting a surrogate pair when at most `limit` of `count` are taken.
+size_t WholeUnits(const wchar_t *units, size_t count, size_t limit)
+{
+    if (count <= limit)
+        return count;
+    if (limit > 0 && IS_HIGH_SURROGATE(units[limit - 1]) && IS_LOW_SURROGATE(units[limit]))
+        return limit - 1;
+    return limit;
+}
+
+// Grows a block to hold at least `needed` elements of `size` bytes; false when it cannot.
+bool Reserve(void **block, size_t *capacity, size_t needed, size_t size)
+{
+    if (needed <= *capacity)
+        return true;
+    size_t grown = *capacity < 1024 ? 1024 : *capacity;
+    while (grown < needed) {
+        if (grown > SIZE_MAX / 2)
+            return false;
+        grown *= 2;
+    }
+    if (grown > SIZE_MAX / size)
+        return false;
+    void *moved = realloc(*block, grown * size);
+    if (!moved)
+        return false;
+    *block = moved;
+    *capacity = grown;
+    return true;
+}
+
+struct ScanContext {
+    CardRows *rows;
+    int ok;
+};
+
+int AddScanned(const ScannedCard &card, void *context)
+{
+    ScanContext *scan = (ScanContext *)context;
+    char stamp[LineBytes];
+    char title[LineBytes];
+    size_t stampBytes = WideToAnsiField(card.stamp, card.stampUnits, stamp, sizeof stamp);
+    size_t titleBytes = WideToAnsiField(card.title, card.titleUnits, title, sizeof title);
+    if (!AppendCardRow(scan->rows, stamp, stampBytes, title, titleBytes, card.markLine)) {
+        scan->ok = 0;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *context)
+{
+    size_t cards = 0;
+    int line = 0;
+    bool lineStart = true;
+    size_t i = 0;
+    while (i < units && text[i] != 0) {
+        wchar_t c = text[i];
+        if (IsLineEnd(c)) {
+            ++line;
+            i = AfterBreak(text, units, i);
+            lineStart = true;
+            continue;
+        }
+        if (c == L'@' && lineStart && i + 1 < units && IsLineEnd(text[i + 1])) {
+            int markLine = line++;
+            size_t stamp = AfterBreak(text, units, i + 1);
+            size_t stampEnd = LineEnd(text, units, stamp);
+            if (stampEnd >= units || text[stampEnd] == 0)
+                break; // a stamp line without a break after it: the card is not listed
+            ++line;
+            size_t title = AfterBreak(text, units, stampEnd);
+            ScannedCard card;
+            card.stamp = text + stamp;
+            card.stampUnits = WholeUnits(card.stamp, stampEnd - stamp, StampUnits);
+            card.title = text + title;
+            card.titleUnits = LineEnd(text, units, title) - title;
+            card.markLine = markLine;
+            ++cards;
+            if (!found(card, context))
+                break;
+            // The title line is looked at like any line: "@" there starts the next card.
+            i = title;
+            lineStart = true;
+            continue;
+        }
+        lineStart = false;
+        ++i;
+    }
+    return cards;
+}
+
+size_t WideToAnsiField(const wchar_t *units, size_t count, char *buffer, size_t capacity)
+{
+    if (capacity == 0)
+        return 0;
+    // Each unit becomes at least one byte, so more units than bytes cannot fit anyway.
+    count = WholeUnits(units, count, capacity - 1);
+    // A double-byte code page makes at most two bytes of a unit; a code page with longer
+    // sequences gets fewer units until they fit.
+    char wide[2 * LineBytes];
+    int bytes = 0;
+    while (count > 0) {
+        size_t room = sizeof wide - 1;
+        bytes = WideCharToMultiByte(CP_ACP, 0, units, (int)count, wide, (int)room, NULL, NULL);
+        if (bytes > 0)
+            break;
+        count = WholeUnits(units, count, count / 2);
+    }
+    wide[bytes > 0 ? bytes : 0] = '\0';
+    size_t length = bytes > 0 ? (size_t)bytes : 0;
+    size_t fit = length < capacity ? length : capacity - 1;
+    if (fit < length) {
+        // Cut behind the last whole character that fits.
+        size_t i = 0;
+        while (i < fit) {
+            size_t step = (IsDBCSLeadByte((BYTE)wide[i]) && i + 1 < length) ? 2 : 1;
+            if (i + step > fit)
+                break;
+            i += step;
+        }
+        fit = i;
+    }
+    memcpy(buffer, wide, fit);
+    buffer[fit] = '\0';
+    return fit;
+}
+
+int AppendCardRow(CardRows *rows, const char *stamp, size_t stampBytes, const char *title,
+                  size_t titleBytes, int markLine)
+{
+    if (stampBytes >= LineBytes || titleBytes >= LineBytes)
+        return 0;
+    size_t bytes = stampBytes + 1 + titleBytes + 1;
+    if (rows->textUsed > SIZE_MAX - bytes || rows->count == SIZE_MAX)
+        return 0;
+    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + bytes, 1) ||
+        !Reserve((void **)&rows->rows, &rows->rowCapacity, rows->count + 1, sizeof(CardRow)))
+        return 0;
+    CardRow &row = rows->rows[rows->count++];
+    row.stamp = rows->textUsed;
+    memcpy(rows->text + row.stamp, stamp, stampBytes);
+    rows->text[row.stamp + stampBytes] = '\0';
+    row.title = row.stamp + stampBytes + 1;
+    memcpy(rows->text + row.title, title, titleBytes);
+    rows->text[row.title + titleBytes] = '\0';
+    row.stampBytes = (unsigned short)stampBytes;
+    row.titleBytes = (unsigned short)titleBytes;
+    row.markLine = markLine;
+    rows->textUsed += bytes;
+    return 1;
+}
+
+int ScanCardRows(const wchar_t *text, size_t units, CardRows *rows)
+{
+    ScanContext scan = {rows, 1};
+    WalkCards(text, units, AddScanned, &scan);
+    return scan.ok;
+}
+
+void FreeCardRows(CardRows *rows)
+{
+    free(rows->text);
+    free(rows->rows);
+    memset(rows, 0, sizeof *rows);
+}

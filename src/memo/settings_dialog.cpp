@@ -1,0 +1,186 @@
+// The settings dialog: shows the stored settings, lets the user pick the base folder in the
+// system folder browser, checks the folder on OK and stores every setting.
+#include "memo/settings_dialog.h"
+
+#include <shlobj.h>
+#include <string.h>
+
+#include "base/plugin_state.h"
+#include "base/text.h"
+#include "host/host_editor.h"
+#include "memo/settings_store.h"
+#include "resources/resource.h"
+
+namespace {
+
+const char ErrorCaption[] = "QiroOrvel";
+const char BrowseTitle[] = "STK格納フォルダの選択";
+const char BrowseErrorText[] = "フォルダの選択でエラー発生";
+const char NoFolderText[] = "フォルダが指定されていません";
+const char MissingFolderText[] = "指定されたフォルダが存在しません";
+
+enum { TypedBytes = 1024 };
+
+// The check boxes with the flag each one stores, in the order they are stored.
+struct FlagBox {
+    int id;
+    const char *value;
+};
+const FlagBox FlagBoxes[] = {
+    {IDC_OWN_SHORTCUTS, ValueIsDefaultOn},
+    {IDC_JUMP_SELECTS_TITLE, ValueIsJumpTitle},
+    {IDC_JUMP_SCROLLS_TO_TOP, ValueIsJumpTop},
+    {IDC_USE_PATH_VARIABLE, ValueIsEnvUse},
+};
+
+// The validation messages go to the status bar of the editor behind the dialog; before the
+// host has named any editor window there is no status bar, and the box says it instead.
+void ShowFolderProblem(HWND dialog, const char *text)
+{
+    if (IsWindow(PluginState.EditorWindow))
+        ShowStatus(text, PluginState.EditorWindow);
+    else
+        MessageBoxA(dialog, text, ErrorCaption, MB_ICONERROR);
+}
+
+// True for a path that names its drive and root (C:\...) or a network share (\\server\...).
+bool IsFullPath(const char *path)
+{
+    if (path[0] == '\\' && path[1] == '\\')
+        return true;
+    return path[0] && path[1] == ':' && path[2] == '\\';
+}
+
+// The folder text of edit box 1004 as it will be stored: whole (a longer text than 259
+// bytes would be stored cut, naming another folder) and made full, since every host process
+// would resolve a relative folder against its own current folder. 0 after the message.
+int ReadFolderBox(HWND dialog, char (&folder)[PathBytes])
+{
+    folder[0] = '\0';
+    // Read with room to spare, so a text longer than a path is seen whole as too long.
+    char typed[TypedBytes] = "";
+    GetDlgItemTextA(dialog, IDC_BASE_DIR, typed, sizeof typed);
+    size_t length = strlen(typed);
+    if (length == 0) {
+        ShowFolderProblem(dialog, NoFolderText);
+        return 0;
+    }
+    if (length > PathBytes - 1) {
+        ShowFolderProblem(dialog, MissingFolderText);
+        return 0;
+    }
+    if (IsFullPath(typed)) {
+        TextCopy(folder, typed);
+        return 1;
+    }
+    DWORD full = GetFullPathNameA(typed, sizeof folder, folder, NULL);
+    if (full == 0 || full >= sizeof folder) {
+        folder[0] = '\0';
+        ShowFolderProblem(dialog, MissingFolderText);
+        return 0;
+    }
+    return 1;
+}
+
+INT_PTR OnInitDialog(HWND dialog)
+{
+    CheckRadioButton(dialog, IDC_MENU_AT_MOUSE, IDC_MENU_AT_CARET,
+                     GetFlag(ValueIsCaret) ? IDC_MENU_AT_CARET : IDC_MENU_AT_MOUSE);
+    for (const FlagBox &box : FlagBoxes)
+        CheckDlgButton(dialog, box.id, GetFlag(box.value) ? BST_CHECKED : BST_UNCHECKED);
+    char folder[PathBytes] = "";
+    ReadBaseDir(folder);
+    SetDlgItemTextA(dialog, IDC_BASE_DIR, folder);
+    return TRUE; // the focus goes to the first tab stop, OK
+}
+
+void OnBrowse(HWND dialog)
+{
+    char folder[PathBytes] = "";
+    if (BrowseForBaseFolder(dialog, folder))
+        SetDlgItemTextA(dialog, IDC_BASE_DIR, folder);
+}
+
+void OnOk(HWND dialog)
+{
+    char folder[PathBytes];
+    if (!ReadFolderBox(dialog, folder) || !ValidateBaseFolder(folder, dialog))
+        return; // the dialog stays open; nothing is stored
+    SetFlag(ValueIsCaret, IsDlgButtonChecked(dialog, IDC_MENU_AT_CARET) == BST_CHECKED ? 1 : 0);
+    for (const FlagBox &box : FlagBoxes)
+        SetFlag(box.value, IsDlgButtonChecked(dialog, box.id) == BST_CHECKED ? 1 : 0);
+    WriteBaseDir(folder);
+    EndDialog(dialog, IDOK);
+}
+
+} // namespace
+
+int ValidateBaseFolder(const char *path, HWND dialog)
+{
+    if (!path[0]) {
+        ShowFolderProblem(dialog, NoFolderText);
+        return 0;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        ShowFolderProblem(dialog, MissingFolderText);
+        return 0;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ShowFolderProblem(dialog, NoFolderText);
+        return 0;
+    }
+    return 1;
+}
+
+int BrowseForBaseFolder(HWND owner, char *buffer)
+{
+    BROWSEINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.hwndOwner = owner;
+    info.pidlRoot = NULL; // the desktop
+    info.pszDisplayName = buffer;
+    info.lpszTitle = BrowseTitle;
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    if (!chosen)
+        return 0;
+    BOOL converted = SHGetPathFromIDListA(chosen, buffer);
+    CoTaskMemFree(chosen); // on every path, also when the choice has no path
+    if (!converted) {
+        buffer[0] = '\0';
+        MessageBoxA(owner, BrowseErrorText, ErrorCaption, MB_OK);
+        return 0;
+    }
+    return 1;
+}
+
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            OnOk(dialog);
+            break;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            break;
+        case IDC_BROWSE_BASE_DIR:
+            if (HIWORD(wParam) == BN_CLICKED)
+                OnBrowse(dialog);
+            break;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR ShowSettingsDialog(HWND owner)
+{
+    return DialogBoxParamA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
+                           SettingsDialogProc, 0);
+}

@@ -1,0 +1,128 @@
+// What the link tests share: a base folder under a path with blanks and Japanese names, the
+// plug-in's record cleared, hosts started by a command caught by a child script that dumps
+// and quits, and stamps masked so texts with new stamps compare.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ctype.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "base/plugin_state.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+#include "harness/harness.h"
+
+namespace linktest {
+
+// Every stamp-shaped text becomes "#", collected in order when `stamps` is given.
+inline std::string MaskStamps(const std::string &text, std::vector<std::string> *stamps = nullptr)
+{
+    const char *shape = "dddd/dd/dd(dd:dd:dd)";
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size();
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
+        if (stamp) {
+            if (stamps)
+                stamps->push_back(text.substr(i, 20));
+            out += '#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// A dump's UTF-8 value in the ANSI code page.
+inline std::string FromUtf8(const std::string &utf8)
+{
+    std::wstring wide(utf8.size() + 1, L'\0');
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], (int)wide.size());
+    wide.resize(units > 0 ? units - 1 : 0);
+    return harness::Ansi(wide);
+}
+
+// A script argument holding an ANSI text, quoted for a script (UTF-8).
+inline std::string Arg(const std::string &ansi)
+{
+    std::string out = "\"";
+    for (char c : harness::Utf8(harness::Wide(ansi))) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness::ResetSettings();
+        PluginState.ModuleHandle = GetModuleHandleA(NULL);
+        PluginState.SettingsSnapshot = SettingsSnapshotFlags();
+        base_ = temp_.File("base 表ソ");
+        ASSERT_TRUE(CreateDirectoryA(base_.c_str(), NULL));
+        harness::SetSettingText("BaseDir", base_);
+        // Outside the test's own folder, so that a host started late still finds its script
+        // when the folder is gone, and quits.
+        std::string child = harness::BuildDir() + "\\tmp\\links child";
+        CreateDirectoryA((harness::BuildDir() + "\\tmp").c_str(), NULL);
+        CreateDirectoryA(child.c_str(), NULL);
+        childDump_ = child + "\\dump";
+        DeleteFileA((childDump_ + "\\state.txt").c_str());
+        DeleteFileA((childDump_ + "\\text").c_str());
+        std::string script = child + "\\child.script";
+        FILE *file = fopen(script.c_str(), "wb");
+        ASSERT_TRUE(file != NULL);
+        std::string verbs = "dump " + Arg(childDump_) + "\nquit\n";
+        fwrite(verbs.data(), 1, verbs.size(), file);
+        fclose(file);
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", script.c_str());
+        SharedHandover.PendingAction = 0;
+        SharedHandover.JumpKind = 0;
+        SharedHandover.TransferSize = 0;
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        SharedHandover.PendingAction = 0;
+        harness::ResetSettings();
+    }
+
+    std::string IndexPath() const { return base_ + "\\index.stk"; }
+
+    // The command line of the host a command started, "" when none came within `ms`.
+    std::string Started(int ms = 30000)
+    {
+        for (int waited = 0; waited <= ms; waited += 100) {
+            harness::Dump dump = harness::ReadDump(childDump_);
+            if (!dump.Get("windows").empty()) {
+                std::string line = FromUtf8(dump.Get("cmdline"));
+                DeleteFileA((childDump_ + "\\state.txt").c_str());
+                DeleteFileA((childDump_ + "\\text").c_str());
+                return line;
+            }
+            Sleep(100);
+        }
+        return "";
+    }
+
+    // The text the block holds now (TransferSize as the record says).
+    std::string Handed() const
+    {
+        char text[2048] = "";
+        ReadTransfer(SharedHandover.TransferSize, text, sizeof text);
+        return text;
+    }
+
+    harness::TempDir temp_;
+    std::string base_;
+    std::string childDump_;
+};
+
+} // namespace linktest

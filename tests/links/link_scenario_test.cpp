@@ -1,0 +1,289 @@
+// Links as a user follows them: the shipped DLL in hostsim.exe on index.stk, the index line
+// chosen from the menu, a new host started on the named file landing on the card, the anchor
+// card or the pin; also after the base folder has moved, through %ORVELPATH%.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+
+#include "harness/harness.h"
+#include "links/link_fixture.h"
+
+using namespace harness;
+using namespace linktest;
+
+namespace {
+
+const char TargetText[] =
+    "@\r\n2024/01/01(00:00:00)\r\n前の札\r\n"                 // 0-2
+    "@\r\n2024/01/02(03:04:05)\r\n表の札\r\n"                 // 3-5
+    "anc=錨\"2024/02/02(02:02:02)\"\r\n"                       // 6
+    "pin=ピン\"2024/03/03(03:03:03)\"\r\n"                     // 7
+    "@\r\n2024/02/02(02:02:02)\r\nanc=錨\r\n\r\n";             // 8-11
+
+class LinkScenario : public LinkTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    harness::HostsimProfile profile_{GetParam()}; // each scenario under both profiles
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        ASSERT_TRUE(CreateDirectoryA((base_ + "\\sub 表").c_str(), NULL));
+        temp_.Write("base 表ソ\\sub 表\\札 能.stk", TargetText);
+    }
+
+    // Runs a host on index.stk that follows line `line` from the menu; returns the dump of the
+    // host started on the target ("" path when none came) and the index host's status.
+    Dump Follow(int line, std::string *status)
+    {
+        std::string dump = temp_.File("index dump");
+        std::string script = "caret " + std::to_string(line) + " 4\nmenu 40047\nwait-children 30\ndump " +
+                             Arg(dump) + "\nquit\n";
+        EXPECT_EQ(RunHostsim(script, {IndexPath()}), 0);
+        Dump index = ReadDump(dump);
+        EXPECT_EQ(index.Get("wait-children"), "done");
+        *status = FromUtf8(index.Get("status"));
+        Dump arrived = ReadDump(childDump_);
+        DeleteFileA((childDump_ + "\\state.txt").c_str());
+        DeleteFileA((childDump_ + "\\text").c_str());
+        return arrived;
+    }
+};
+
+} // namespace
+
+TEST_P(LinkScenario, IndexLinesLeadToTheCardTheAnchorCardAndThePinAlsoAfterTheBaseFolderMoved)
+{
+    std::string target = base_ + "\\sub 表\\札 能.stk";
+    temp_.Write("base 表ソ\\index.stk",
+                "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                "題\t%ORVELPATH%\\sub 表\\札 能.stk\"2024/01/02(03:04:05)\"\r\n"       // 3
+                "anc=錨\t" + target + "\"2024/02/02(02:02:02)\"\r\n"                    // 4
+                "pin=ピン\t%orvelpath%\\sub 表\\札 能.stk\"2024/03/03(03:03:03)\"\r\n"  // 5
+                "\r\n");
+    struct Case {
+        int line;
+        const char *caret;
+    } cases[] = {{3, "5,0"}, {4, "10,0"}, {5, "7,0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string status;
+        Dump arrived = Follow(c.line, &status);
+        EXPECT_EQ(FromUtf8(arrived.Get("path")), target);
+        EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+        EXPECT_EQ(arrived.Get("status"), "");
+        EXPECT_EQ(status, "");
+    }
+
+    // The folder moves and BaseDir follows it: the lines with the variable still lead there;
+    // the anchor's full path names the old place, which is gone.
+    std::string moved = temp_.File("moved 能 ソ");
+    ASSERT_TRUE(MoveFileA(base_.c_str(), moved.c_str()));
+    base_ = moved;
+    SetSettingText("BaseDir", moved);
+    for (const Case &c : cases) {
+        SCOPED_TRACE("moved " + std::to_string(c.line));
+        std::string status;
+        Dump arrived = Follow(c.line, &status);
+        if (c.line == 4) {
+            EXPECT_EQ(arrived.Get("path"), "");
+            EXPECT_EQ(status, "【QiroOrvel】ファイルがありません。");
+        } else {
+            EXPECT_EQ(FromUtf8(arrived.Get("path")), moved + "\\sub 表\\札 能.stk");
+            EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+            EXPECT_EQ(status, "");
+        }
+    }
+}
+
+namespace {
+
+const char DocumentText[] =
+    "前書き\r\n"                                    // 0
+    "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n" // 1-4
+    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n最後の行";  // 5-8, no final line break
+
+// Registered in that order with the clock at 05:06:07: the anchor, then the pin (the next
+// second), then the card's index entry. Stamps are exact.
+const char RegisteredText[] =
+    "前書き\r\n"
+    "pin=前書\"2025/03/04(05:06:08)\"\r\n"
+    "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n"
+    "anc=錨 表\"2025/03/04(05:06:07)\"\r\n"
+    "@\r\n2025/03/04(05:06:07)\r\nanc=錨 表\r\n\r\n"
+    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n最後の行";
+
+// Each registration as a user makes it: the menu, the title dialog answered three ways.
+std::string RegistrationScript(const std::string &dialogDump, const std::string &dump)
+{
+    return "caret 4 1\nmenu 40049\ndlg set 1009 " + Arg("錨 表") + "\ndlg click 1\nwait-children 30\n"
+           "select 0 0 0 2\nmenu 40051\ndlg dump " + Arg(dialogDump) + "\ndlg key Enter\nwait-children 30\n"
+           "caret 13 1\nmenu 40046\ndlg type " + Arg("札の題") + "\ndlg key Enter\nwait-children 30\n"
+           "save\ndump " + Arg(dump) + "\nquit\n";
+}
+
+class LinkRoundTrip : public LinkScenario {
+protected:
+    // Registers all three in a host on `document` and checks the document saved, the dialog as
+    // shown and index.stk as the started hosts filed and saved it, with `shownPath` in its lines.
+    void RegisterAll(const std::string &document, const std::string &shownPath)
+    {
+        std::string dialogDump = temp_.File("dialog dump"), dump = temp_.File("doc dump");
+        ASSERT_EQ(RunHostsim(RegistrationScript(dialogDump, dump), {"--clock", "2025/03/04 05:06:07", document}, 120), 0);
+        Dump state = ReadDump(dump);
+        EXPECT_EQ(state.All("wait-children"), std::vector<std::string>(3, "done"));
+        EXPECT_EQ(state.Get("error"), "");
+        EXPECT_EQ(state.All("child").size(), 3u);
+        EXPECT_EQ(FromUtf8(state.Get("status")), "");
+        EXPECT_EQ(ReadFile(document), RegisteredText);
+
+        std::string shown = FromUtf8(ReadFile(dialogDump + "\\dialog.txt"));
+        EXPECT_NE(shown.find("caption=ピンのタイトル\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("control=1009|Edit|前書|-\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("control=65535|Static|タイトルを入力してください。|-\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("focus=control:1009\n"), std::string::npos) << shown;
+
+        EXPECT_EQ(ReadFile(IndexPath()),
+                  "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                  "札の題\t" + shownPath + "\"2024/01/02(00:00:00)\"\r\n"
+                  "pin=前書\t" + shownPath + "\"2025/03/04(05:06:08)\"\r\n"
+                  "anc=錨 表\t" + shownPath + "\"2025/03/04(05:06:07)\"\r\n"
+                  "\r\n");
+    }
+
+    // Follows index lines 3, 4, 5 from a host on index.stk: the card's title line, the pin
+    // line, the anchor card's title line of `document`.
+    void FollowAll(const std::string &document)
+    {
+        struct Case {
+            int line;
+            const char *caret;
+        } cases[] = {{3, "13,0"}, {4, "1,0"}, {5, "9,0"}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.line);
+            std::string status;
+            Dump arrived = Follow(c.line, &status);
+            EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+            EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+            EXPECT_EQ(arrived.Get("status"), "");
+            EXPECT_EQ(arrived.Get("handover").substr(0, 2), "0,");
+            EXPECT_EQ(status, "");
+        }
+    }
+
+    static std::string ReadFile(const std::string &path)
+    {
+        std::string bytes;
+        return hostsim::ReadWholeFile(path, &bytes) ? bytes : "<missing>";
+    }
+};
+
+} // namespace
+
+TEST_P(LinkRoundTrip, WithThePathVariableAlsoAfterTheBaseFolderMoved)
+{
+    SetSettingDword("IsEnvUse", 1);
+    std::string document = base_ + "\\sub 表\\doc 表.stk";
+    temp_.Write("base 表ソ\\sub 表\\doc 表.stk", DocumentText);
+    RegisterAll(document, "%ORVELPATH%\\sub 表\\doc 表.stk");
+    FollowAll(document);
+
+    std::string moved = temp_.File("moved 能 ソ");
+    ASSERT_TRUE(MoveFileA(base_.c_str(), moved.c_str()));
+    base_ = moved;
+    SetSettingText("BaseDir", moved);
+    FollowAll(moved + "\\sub 表\\doc 表.stk");
+}
+
+TEST_P(LinkRoundTrip, WithFullPaths)
+{
+    ASSERT_TRUE(CreateDirectoryA(temp_.File("docs 能").c_str(), NULL));
+    std::string document = temp_.File("docs 能\\doc 表.stk");
+    temp_.Write("docs 能\\doc 表.stk", DocumentText);
+    RegisterAll(document, document);
+    FollowAll(document);
+}
+
+// Refusals as a user meets them in hostsim.exe: Esc in the title dialog changes nothing and
+// files nothing; a never-saved document gets its message and no dialog; with the path
+// variable on and the base folder gone, the pin set from its shortcut key stays, the box
+// comes once and no host is started.
+TEST_P(LinkScenario, RefusedRegistrationsStartNoHost)
+{
+    SetSettingDword("IsEnvUse", 1);
+    SetSettingDword("IsDefaultOn", 1);
+    std::string document = base_ + "\\sub 表\\札 能.stk";
+    std::string dump = temp_.File("dump"), untitled = temp_.File("untitled");
+    std::string script = "caret 4 1\nmenu 40049\ndlg key Esc\n"
+                         "reg set BaseDir sz " + Arg(temp_.File("gone")) + "\n"
+                         "caret 7 0\nkey Ctrl+F10\ndlg type " + Arg("題") + "\ndlg key Enter\n"
+                         "wait-children 10\ndump " + Arg(dump) + "\n"
+                         "open \"\"\nmenu 40046\ndump " + Arg(untitled) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--clock", "2025/03/04 05:06:07", document}, 60), 0);
+    Dump state = ReadDump(dump);
+    EXPECT_EQ(state.Get("error"), "");
+    EXPECT_EQ(state.All("child").size(), 0u);
+    EXPECT_EQ(state.All("box"), std::vector<std::string>{
+        Utf8(Wide("QiroOrvel|ベースフォルダの指定に誤りがあります。|0x10|editor:1"))});
+    EXPECT_EQ(state.Get("handover").substr(0, 2), "0,");
+    std::string expected = TargetText;
+    expected.insert(expected.find("@\r\n2024/02/02"), "pin=題\"2025/03/04(05:06:07)\"\r\n"); // the cancel issued no stamp
+    EXPECT_EQ(state.text, expected);
+    Dump never = ReadDump(untitled);
+    EXPECT_EQ(never.Get("status"), Utf8(Wide("【QiroOrvel】ファイルが1度も保存されていません。")));
+    EXPECT_EQ(never.Get("error"), "");
+    EXPECT_EQ(never.All("box").size(), 1u); // the one above: no dialog, no second box
+    EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Pins and anchors from their shortcut keys in hostsim.exe, with and without soft wrap: F10
+// goes A, B, C and round to A; Shift+F9 to the anchor card and back; F9 on a pin line cycles
+// too; a lone pin and a missing anchor card say so and leave the caret.
+TEST_P(LinkScenario, PinsAndAnchorsFromTheirKeysAlsoWithSoftWrap)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    temp_.Write("keys.stk",
+                "pin=A 長いピンの題\"2024/05/05(05:05:05)\"\r\n"      // 0
+                "@\r\n2024/01/01(00:00:00)\r\n題1\r\n"               // 1-3
+                "anc=錨の長い題\"2024/01/02(03:04:05)\"\r\n"         // 4
+                "pin=B\"2024/05/05(05:05:05)\"\r\n"                  // 5
+                "pin=孤独\"2024/06/06(06:06:06)\"\r\n"               // 6
+                "anc=消えた\"2024/07/07(07:07:07)\"\r\n"             // 7
+                "@\r\n2024/01/02(03:04:05)\r\nanc=錨の長い題\r\n\r\n" // 8-11
+                "pin=C\"2024/05/05(05:05:05)\"\r\n");                // 12
+    struct Step {
+        const char *verbs;
+        const char *caret;
+        const char *status;
+    } steps[] = {
+        {"caret 0 9\nkey F10", "5,0", ""},
+        {"key F10", "12,0", ""},
+        {"key F10", "0,0", ""},
+        {"caret 5 3\nkey F9", "12,0", ""},
+        {"caret 4 12\nkey Shift+F9", "10,0", ""},
+        {"key Shift+F9", "4,0", ""},
+        {"caret 6 2\nkey F10", "6,2", "【QiroOrvel】同一ピンが見つかりません。"},
+        {"caret 7 2\nkey Shift+F9", "7,2", "【QiroOrvel】アンカーカードが見つかりません。"},
+        {"caret 3 1\nkey F10", "3,1", "【QiroOrvel】ピン行ではありません。"},
+    };
+    for (const char *wrap : {"0", "5"}) {
+        std::string script;
+        for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i)
+            script += std::string(steps[i].verbs) + "\ndump " + Arg(temp_.File("step" + std::to_string(i))) + "\n";
+        script += "quit\n";
+        ASSERT_EQ(RunHostsim(script, {"--wrap", wrap, temp_.File("keys.stk")}), 0);
+        for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+            SCOPED_TRACE(std::string("wrap ") + wrap + ": " + steps[i].verbs);
+            Dump state = ReadDump(temp_.File("step" + std::to_string(i)));
+            EXPECT_EQ(state.Get("caret.logical"), steps[i].caret);
+            EXPECT_EQ(FromUtf8(state.Get("status")), steps[i].status);
+            EXPECT_EQ(state.Get("redraw"), "on");
+            EXPECT_EQ(state.Get("modified"), "0");
+            EXPECT_EQ(state.Get("error"), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LinkRoundTrip, ::testing::ValuesIn(harness::HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

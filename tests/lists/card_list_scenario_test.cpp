@@ -1,0 +1,289 @@
+// The card list as a user meets it: the shipped DLL in hostsim.exe on real CP932 files, the
+// list opened from the menu and by its shortcuts, driven with the dlg verbs, checked on the
+// dumps of the list and of the editor, on the clipboard, the settings and started hosts.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+
+using harness::ScriptArg;
+
+namespace {
+
+std::string U(const std::string &ansi) { return harness::Utf8(harness::Wide(ansi)); }
+
+// Line breaks as the dumps write them.
+std::string Escaped(const std::string &utf8)
+{
+    std::string out;
+    for (char c : utf8) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+const char *const Five = "前書き\r\n"
+                         "@\r\n2004/05/01(10:00:00)\r\n表の札\r\n本文\r\n"
+                         "@\r\n2004/05/02(11:00:00)\r\nソの札\r\n"
+                         "@\r\n2004/05/03(12:00:00)\r\n能の札\r\n本文\r\n本文\r\n"
+                         "@\r\n2004/05/04(13:00:00)\r\n四\r\n"
+                         "@\r\n2004/05/05(14:00:00)\r\n五\r\n";
+
+class CardListScenario : public ::testing::Test, public ::testing::WithParamInterface<std::string> {
+protected:
+    harness::HostsimProfile profile_{GetParam()}; // each scenario under both profiles
+    void SetUp() override
+    {
+        harness::ResetSettings();
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        dir_.Write("表ソ.stk", Five);
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        harness::ResetSettings();
+    }
+    std::string Doc() const { return dir_.File("表ソ.stk"); }
+    std::string Dir(const std::string &name) const { return ScriptArg(dir_.File(name)); }
+    harness::TempDir dir_;
+};
+
+} // namespace
+
+// Opening leaves caret, selection and scroll as they were; Down twice steps the editor card by
+// card while the keyboard stays with the list; Esc keeps the last card.
+TEST_P(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
+{
+    std::string script = "select 11 0 11 2\n"
+                         "dump " + Dir("before") + "\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("open") + "\n"
+                         "dlg key Down\n"
+                         "dlg dump " + Dir("down1") + "\n"
+                         "dlg key Down\n"
+                         "dlg dump " + Dir("down2") + "\n"
+                         "dlg key Esc\n"
+                         "dump " + Dir("after") + "\n"
+                         "menu 40021\n"
+                         "dlg dblclick 1000 3\n"
+                         "dump " + Dir("clicked") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {"--lines", "6", Doc()}), 0);
+
+    harness::Dump before = harness::ReadDump(dir_.File("before"));
+    harness::Dump open = harness::ReadDialogDump(dir_.File("open"));
+    harness::Dump openEditor = harness::ReadDump(dir_.File("open"));
+    EXPECT_EQ(open.Get("caption"), U("Card: 5枚 表ソ.stk"));
+    EXPECT_EQ(open.Get("owner"), "editor:1");
+    EXPECT_EQ(open.Get("focus"), "control:1000");
+    EXPECT_EQ(open.All("row"),
+              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の札") + "|1|SF",
+                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|5|-",
+                                        "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|-",
+                                        "1000|3|2004/05/04(13:00:00)|" + U("四") + "|13|-",
+                                        "1000|4|2004/05/05(14:00:00)|" + U("五") + "|16|-"}));
+    EXPECT_EQ(open.Get("columns"), "1000|120|280");
+    EXPECT_EQ(openEditor.Get("caret.logical"), "11,2");
+    EXPECT_EQ(openEditor.Get("selection"), "11,0-11,2");
+    EXPECT_EQ(openEditor.Get("scroll"), before.Get("scroll"));
+    EXPECT_EQ(openEditor.Get("redraw"), "on");
+
+    harness::Dump down1 = harness::ReadDump(dir_.File("down1"));
+    harness::Dump down2 = harness::ReadDump(dir_.File("down2"));
+    EXPECT_EQ(down1.Get("caret.logical"), "5,0");
+    EXPECT_EQ(down2.Get("caret.logical"), "8,0");
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("down1")).Get("focus"), "control:1000");
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("down2")).Get("focus"), "control:1000");
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("down2")).All("row")[2].substr(
+                  harness::ReadDialogDump(dir_.File("down2")).All("row")[2].size() - 3), "|SF");
+
+    harness::Dump after = harness::ReadDump(dir_.File("after"));
+    EXPECT_EQ(after.Get("caret.logical"), "8,0");
+    EXPECT_EQ(after.Get("selection"), "none");
+    EXPECT_EQ(after.Get("keys").find("Down"), std::string::npos); // the keys stayed in the list
+    EXPECT_EQ(after.text, Five);
+
+    // A double click jumps and closes: the dump after it runs only once no dialog is open.
+    harness::Dump clicked = harness::ReadDump(dir_.File("clicked"));
+    EXPECT_EQ(clicked.Get("caret.logical"), "13,0");
+    EXPECT_EQ(clicked.All("error").size(), 0u);
+}
+
+// Ctrl+Enter preselects the caret's card; Enter with JumpSelectsTitle jumps and selects the
+// title. A stamp line matching no row (25 characters, the list shows 20) selects nothing:
+// Enter then says so and the list stays open.
+TEST_P(CardListScenario, PreselectAndEnter)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    harness::SetSettingDword("IsJumpTitle", 1);
+    dir_.Write("long.stk", "@\r\n2004/05/01(10:00:00)\r\nA\r\n@\r\n2004/05/01(10:00:00)abcde\r\nB\r\n");
+    std::string script = "caret 11 1\n"
+                         "key Ctrl+Enter\n"
+                         "dlg dump " + Dir("pre") + "\n"
+                         "dlg key Enter\n"
+                         "dump " + Dir("jumped") + "\n"
+                         "open " + ScriptArg(dir_.File("long.stk")) + "\n"
+                         "caret 5 0\n"
+                         "key Ctrl+Enter\n"
+                         "dlg dump " + Dir("none") + "\n"
+                         "dlg key Enter\n"
+                         "dlg dump " + Dir("refused") + "\n"
+                         "dlg key Esc\n"
+                         "dump " + Dir("closed") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+
+    std::vector<std::string> pre = harness::ReadDialogDump(dir_.File("pre")).All("row");
+    ASSERT_EQ(pre.size(), 5u);
+    EXPECT_EQ(pre[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|SF");
+    EXPECT_EQ(harness::ReadDump(dir_.File("pre")).Get("caret.logical"), "11,1");
+    harness::Dump jumped = harness::ReadDump(dir_.File("jumped"));
+    EXPECT_EQ(jumped.Get("selection"), "10,0-10,3");
+    EXPECT_EQ(jumped.Get("caret.logical"), "10,3");
+
+    std::vector<std::string> none = harness::ReadDialogDump(dir_.File("none")).All("row");
+    EXPECT_EQ(none, (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|A|0|-",
+                                              "1000|1|2004/05/01(10:00:00)|B|3|-"}));
+    harness::Dump refused = harness::ReadDialogDump(dir_.File("refused"));
+    EXPECT_EQ(refused.Get("caption"), "Card: 2" + U("枚 long.stk"));
+    std::vector<std::string> boxes = harness::ReadDump(dir_.File("closed")).All("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], U("QiroOrvel|選択されていません|0x10|dialog:Card: 2枚 long.stk"));
+    EXPECT_EQ(harness::ReadDump(dir_.File("closed")).Get("caret.logical"), "5,0");
+}
+
+// The copies byte for byte on the clipboard: list form, index form with the full path and
+// with the path variable, and a never-saved document; then the copy opened in a new host.
+TEST_P(CardListScenario, CopiesOnTheClipboardAndInANewHost)
+{
+    harness::SetSettingText("BaseDir", dir_.Path());
+    std::string stamps[2] = {"2004/05/01(10:00:00)", "2004/05/02(11:00:00)"};
+    dir_.Write("two.stk", "@\r\n" + stamps[0] + "\r\n表の札\r\n@\r\n" + stamps[1] + "\r\n\r\n");
+    std::string two = dir_.File("two.stk");
+    dir_.Write("child.script", "dump " + ScriptArg(dir_.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir_.File("child.script").c_str());
+    std::string script = "menu 40021\n"
+                         "dlg menu 1000 0 40003\n"
+                         "dlg dump " + Dir("list") + "\n"
+                         "dlg menu 1000 1 40007\n"
+                         "dlg dump " + Dir("index") + "\n"
+                         "dlg key Esc\n"
+                         "reg set IsEnvUse dword 1\n"
+                         "open " + ScriptArg(two) + "\n"
+                         "menu 40021\n"
+                         "dlg menu 1000 0 40007\n"
+                         "dlg dump " + Dir("variable") + "\n"
+                         "dlg menu 1000 0 40002\n"
+                         "dlg key Esc\n"
+                         "wait-children 30\n"
+                         "dump " + Dir("launched") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {two}), 0);
+
+    std::string list = "2004/05/01(10:00:00) 表の札\r\n2004/05/02(11:00:00) \r\n";
+    EXPECT_EQ(harness::ReadDump(dir_.File("list")).Get("clipboard"), Escaped(U(list)));
+    EXPECT_EQ(harness::ReadDump(dir_.File("index")).Get("clipboard"),
+              Escaped(U("表の札\t" + two + "\"" + stamps[0] + "\"\r\n\t" + two + "\"" + stamps[1] + "\"\r\n")));
+    EXPECT_EQ(harness::ReadDump(dir_.File("variable")).Get("clipboard"),
+              Escaped(U("表の札\t%ORVELPATH%\\two.stk\"" + stamps[0] + "\"\r\n\t%ORVELPATH%\\two.stk\"" +
+                        stamps[1] + "\"\r\n")));
+    harness::Dump launched = harness::ReadDump(dir_.File("launched"));
+    EXPECT_EQ(launched.Get("wait-children"), "done");
+    std::vector<std::string> children = launched.All("child");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_NE(children[0].find("/i"), std::string::npos);
+    harness::Dump child = harness::ReadDump(dir_.File("child"));
+    EXPECT_EQ(child.Get("path"), "");
+    EXPECT_EQ(child.text, list);
+
+    // A never-saved document: the index lines carry an empty path.
+    std::string untitled = "type \"@\\r\\n" + stamps[0] + "\\r\\n" + u8"表" + "\\r\\n\"\n"
+                           "menu 40021\n"
+                           "dlg dump " + Dir("untitled") + "\n"
+                           "dlg menu 1000 0 40007\n"
+                           "dlg dump " + Dir("untitled") + "\n"
+                           "dlg key Esc\n"
+                           "quit\n";
+    ASSERT_EQ(harness::RunHostsim(untitled, {}), 0);
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("untitled")).Get("caption"), U("Card: 1枚 無題"));
+    EXPECT_EQ(harness::ReadDump(dir_.File("untitled")).Get("clipboard"),
+              Escaped(U("表\t\"" + stamps[0] + "\"\r\n")));
+}
+
+// Placement and widths stored at closing and used at the next opening; closed while minimised
+// nothing is stored; a stored rectangle partly left of the screen stays, one beyond every
+// monitor gives the default place and size.
+TEST_P(CardListScenario, PlacementAndWidthsComeBack)
+{
+    std::string script = "menu 40021\n"
+                         "dlg dump " + Dir("first") + "\n"
+                         "dlg move 40 50 500 300\n"
+                         "dlg colwidth 1000 0 150\n"
+                         "dlg colwidth 1000 1 200\n"
+                         "dlg close\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("second") + "\n"
+                         "dlg colwidth 1000 0 99\n"
+                         "dlg move 60 70 500 300\n"
+                         "dlg minimize\n"
+                         "dlg dump " + Dir("minimised") + "\n"
+                         "dlg close\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("third") + "\n"
+                         "dlg close\n"
+                         "reg set rc_left dword 0xFFFFFFCE\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("negative") + "\n"
+                         "dlg close\n"
+                         "reg set rc_left dword 30000\n"
+                         "reg set rc_right dword 30500\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("unreachable") + "\n"
+                         "dlg close\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+
+    auto size = [](const std::string &rect) {
+        int l, t, r, b;
+        if (sscanf(rect.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4) return std::string("?");
+        return std::to_string(r - l) + "x" + std::to_string(b - t);
+    };
+    harness::Dump first = harness::ReadDialogDump(dir_.File("first"));
+    EXPECT_EQ(size(first.Get("rect")), "420x230");
+    harness::Dump second = harness::ReadDialogDump(dir_.File("second"));
+    EXPECT_EQ(second.Get("rect"), "40,50,540,350");
+    EXPECT_EQ(second.Get("columns"), "1000|150|200");
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("minimised")).Get("minimized"), "1");
+    harness::Dump third = harness::ReadDialogDump(dir_.File("third"));
+    EXPECT_EQ(third.Get("rect"), "40,50,540,350");
+    EXPECT_EQ(third.Get("columns"), "1000|150|200");
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("negative")).Get("rect"), "-50,50,540,350");
+    harness::Dump unreachable = harness::ReadDialogDump(dir_.File("unreachable"));
+    EXPECT_EQ(unreachable.Get("rect"), first.Get("rect"));
+}
+
+// A notebook of 100,000 cards: the count in the title and the last row right.
+TEST_P(CardListScenario, HundredThousandCards)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "@\r\n2004/05/01(10:20:30)\r\n" + std::string("表の札") + std::to_string(i) + "\r\n本文ソ\r\n";
+    dir_.Write("big.stk", text);
+    std::string script = "menu 40021\n"
+                         "dlg dump " + Dir("big") + "\n"
+                         "dlg key End\n"
+                         "dlg key Enter\n"
+                         "dump " + Dir("after") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {dir_.File("big.stk")}, 120), 0);
+    harness::Dump big = harness::ReadDialogDump(dir_.File("big"));
+    EXPECT_EQ(big.Get("caption"), U("Card: 100000枚 big.stk"));
+    std::vector<std::string> rows = big.All("row");
+    ASSERT_EQ(rows.size(), 100000u);
+    EXPECT_EQ(rows.back(), "1000|99999|2004/05/01(10:20:30)|" + U("表の札99999") + "|399996|-");
+    EXPECT_EQ(harness::ReadDump(dir_.File("after")).Get("caret.logical"), "399996,0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CardListScenario, ::testing::ValuesIn(harness::HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
