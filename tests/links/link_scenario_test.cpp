@@ -94,6 +94,26 @@ TEST_P(LinkScenario, IndexLinesLeadToTheCardTheAnchorCardAndThePinAlsoAfterTheBa
     }
 }
 
+// An index line that leads into index.stk itself: the jump is made in the index host at once,
+// with no host started (none would report an arrival for the document already in front).
+TEST_P(LinkScenario, AnIndexLineIntoTheIndexFileJumpsThereAtOnce)
+{
+    temp_.Write("base 表ソ\\index.stk",
+                "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                "題\t%ORVELPATH%\\index.stk\"2024/01/02(03:04:05)\"\r\n"  // 3
+                "@\r\n2024/01/02(03:04:05)\r\n索引の札ソ\r\n");           // 4-6
+    std::string dump = temp_.File("index dump");
+    ASSERT_EQ(RunHostsim("caret 3 4\nmenu 40047\nwait-children 30\ndump " + Arg(dump) + "\nquit\n",
+                         {IndexPath()}),
+              0);
+    Dump index = ReadDump(dump);
+    EXPECT_EQ(index.Get("caret.logical"), "6,0");
+    EXPECT_EQ(index.Get("status"), "");
+    EXPECT_TRUE(index.All("child").empty());
+    EXPECT_EQ(index.Get("handover").substr(0, 2), "0,");
+    EXPECT_EQ(index.Get("windows"), "1");
+}
+
 namespace {
 
 const char DocumentText[] =
