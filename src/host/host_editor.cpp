@@ -104,6 +104,23 @@ int GetSelectionType(HWND window)
     return (int)Send(window, MsgGetSelectionType, 0, 0);
 }
 
+int HasSelection(HWND window)
+{
+    return (GetSelectionType(window) & 0x0F) != 0;
+}
+
+ViewPlace KeepPlace(HWND window)
+{
+    ViewPlace place = {GetCaret(PosLogical, window), GetScroll(window)};
+    return place;
+}
+
+void RestorePlace(const ViewPlace &place, HWND window)
+{
+    SetCaret(PosLogical, place.caret, window);
+    SetScroll(place.scroll, window);
+}
+
 void GetFilePath(char *buffer, HWND window)
 {
     buffer[0] = '\0';

@@ -30,8 +30,19 @@ int Find(int flags, const char *pattern, HWND window = CurrentEditor());
 void ShowStatus(const char *text, HWND window = CurrentEditor());
 void SetRedraw(int on, HWND window = CurrentEditor());
 int GetSelectionType(HWND window = CurrentEditor());
+// True when something is selected: the host answers the kind of selection in the low four
+// bits (0 = none); higher bits say how it was made (0x10: with the keyboard).
+int HasSelection(HWND window = CurrentEditor());
 // Fills a buffer of HostPathBytes bytes; "" for a never-saved document.
 void GetFilePath(char *buffer, HWND window = CurrentEditor());
+
+// The logical caret and the scroll position, kept by a command that puts them back.
+struct ViewPlace {
+    POINT caret;
+    POINT scroll;
+};
+ViewPlace KeepPlace(HWND window = CurrentEditor());
+void RestorePlace(const ViewPlace &place, HWND window = CurrentEditor());
 
 // Redraw off for the life of the guard, on again at its end (only when `manage` is nonzero,
 // the locator's manageRedraw rule).

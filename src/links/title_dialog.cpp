@@ -15,7 +15,7 @@ void ProposeTitle(HWND dialog)
     PluginState.TitleText[0] = '\0';
     // The low four bits say what is selected (characters, lines, a box); higher bits only
     // say how the selection was made.
-    if ((GetSelectionType() & 0x0F) != 0) {
+    if (HasSelection()) {
         GetSelectedText(PluginState.TitleText, sizeof PluginState.TitleText);
         PluginState.TitleText[sizeof PluginState.TitleText - 1] = '\0';
         KeepFirstLine(PluginState.TitleText, sizeof PluginState.TitleText - 1);

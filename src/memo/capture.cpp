@@ -18,12 +18,6 @@ namespace {
 
 const char SameFileText[] = "同一ファイルは指定できません";
 
-// The host answers the kind of selection in the low four bits (0 = none); higher bits say
-// how it was made.
-bool HasSelection()
-{
-    return (GetSelectionType() & 0x0F) != 0;
-}
 
 void InsertCardHead()
 {
