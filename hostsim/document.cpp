@@ -6,11 +6,14 @@
 #include <functional>
 
 #include "hostsim/find_pattern.h"
+#include "hostsim/profile.h"
 #include "src/host/host_numbers.h"
 
 namespace hostsim {
 
 namespace {
+
+const int MatchCaseFlag = 0x2; // Find: match case, where the host ignores case without it
 
 // Splits at CR LF, CR and LF; each line keeps the end it had (the last line none).
 std::vector<Line> SplitKeepingEnds(const std::wstring &text) {
@@ -53,7 +56,35 @@ void RunOnLargeStack(std::function<void()> &work) {
     CloseHandle(thread);
 }
 
+// Bytes one character takes in the ANSI code page (a surrogate pair counted as one character).
+int AnsiBytes(const wchar_t *text, int units) {
+    if (units <= 0) return 0;
+    int n = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+    return n > 0 ? n : units;
+}
+
+int UnitsOfCharAt(const std::wstring &text, size_t i) {
+    return text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
+}
+
 } // namespace
+
+int AnsiColumn(const std::wstring &line, int col) {
+    col = std::max(0, std::min(col, (int)line.size()));
+    return AnsiBytes(line.data(), col);
+}
+
+int ColumnOfAnsi(const std::wstring &line, int bytes) {
+    int at = 0, sum = 0;
+    while (at < (int)line.size()) {
+        int units = UnitsOfCharAt(line, at);
+        int b = AnsiBytes(line.data() + at, units);
+        if (sum + b > bytes) break; // inside a double-byte character: its start
+        sum += b;
+        at += units;
+    }
+    return at;
+}
 
 Document::Document() : lines_(1) {}
 
@@ -164,12 +195,24 @@ Pos Document::OffsetToLogical(Pos offset) const {
 
 Pos Document::ToLogical(int kind, Pos p) const {
     if (kind == PosView) return ViewToLogical(p);
+    if (ActiveProfile().ansiColumns) {
+        // Kind 1 counts x in ANSI bytes, kind 2 in UTF-16 units, both on the logical line.
+        if (kind != PosLogical) return Clamp(p);
+        Pos line = Clamp(Pos{p.line, 0});
+        if (p.line >= LineCount()) return DocEnd();
+        return Pos{line.line, ColumnOfAnsi(lines_[line.line].text, std::max(0, p.col))};
+    }
     if (kind == PosSaved) return OffsetToLogical(p);
     return Clamp(p);
 }
 
 Pos Document::FromLogical(int kind, Pos logical) const {
     if (kind == PosView) return LogicalToView(logical);
+    if (ActiveProfile().ansiColumns) {
+        Pos p = Clamp(logical);
+        if (kind == PosLogical) p.col = AnsiColumn(lines_[p.line].text, p.col);
+        return p;
+    }
     if (kind == PosSaved) return LogicalToOffset(logical);
     return Clamp(logical);
 }
@@ -179,12 +222,19 @@ Pos Document::FromLogical(int kind, Pos logical) const {
 void Document::SetCaret(Pos logical) {
     caret_ = anchor_ = Clamp(logical);
     goalCol_ = -1;
+    keyboardSelection_ = false;
 }
 
 void Document::Select(Pos anchor, Pos caret) {
     anchor_ = Clamp(anchor);
     caret_ = Clamp(caret);
     goalCol_ = -1;
+    keyboardSelection_ = false;
+}
+
+int Document::SelectionType() const {
+    if (!HasSelection()) return 0;
+    return keyboardSelection_ && ActiveProfile().keyboardSelectionBit ? 0x11 : 0x1;
 }
 
 std::wstring Document::SelectedText() const {
@@ -208,7 +258,7 @@ void Document::DeleteRange(Pos from, Pos to) {
     lines_.erase(lines_.begin() + from.line + 1, lines_.begin() + to.line + 1);
 }
 
-Pos Document::InsertAt(Pos at, const std::wstring &text) {
+Pos Document::InsertAt(Pos at, const std::wstring &text, bool keepBreaks) {
     std::vector<Line> pieces = SplitKeepingEnds(text);
     Line &here = lines_[at.line];
     std::wstring tail = here.text.substr(at.col);
@@ -219,10 +269,12 @@ Pos Document::InsertAt(Pos at, const std::wstring &text) {
         here.text += tail;
         return Pos{at.line, at.col + (int)pieces[0].text.size()};
     }
-    // Every break typed or inserted is stored as CR LF, whatever the inserted text used.
-    here.end = L"\r\n";
+    // Every break typed or inserted is stored as CR LF, whatever the inserted text used,
+    // unless the host keeps the text's own breaks.
+    here.end = keepBreaks ? pieces[0].end : L"\r\n";
     std::vector<Line> added(pieces.begin() + 1, pieces.end());
-    for (size_t i = 0; i + 1 < added.size(); ++i) added[i].end = L"\r\n";
+    for (size_t i = 0; i + 1 < added.size(); ++i)
+        if (!keepBreaks) added[i].end = L"\r\n";
     Pos end{at.line + (int)added.size(), (int)added.back().text.size()};
     added.back().text += tail;
     added.back().end = tailEnd;
@@ -236,19 +288,33 @@ bool Document::DeleteSelection() {
     DeleteRange(a, b);
     caret_ = anchor_ = a;
     goalCol_ = -1;
-    modified_ = true;
+    Touch();
     return true;
 }
 
-bool Document::InsertAtCaret(const std::wstring &text) {
+bool Document::InsertAtCaret(const std::wstring &text, bool keepBreaks, bool overwrite) {
     bool changed = DeleteSelection();
     if (!text.empty()) {
-        caret_ = anchor_ = InsertAt(caret_, text);
-        modified_ = true;
+        if (overwrite && !changed) OverwriteAhead(text);
+        caret_ = anchor_ = InsertAt(caret_, text, keepBreaks);
+        Touch();
         changed = true;
     }
     goalCol_ = -1;
     return changed;
+}
+
+// Overwrite mode: the characters of `text` take the places of as many characters after the
+// caret on its line; a line break in `text` is inserted, never written over the line's end,
+// so the rest of the line moves behind it and is overwritten by the text that follows.
+void Document::OverwriteAhead(const std::wstring &text) {
+    std::vector<Line> pieces = SplitKeepingEnds(text);
+    Pos at = caret_;
+    int covered = 0; // of the caret line's remaining text, in order across the pieces
+    for (const Line &piece : pieces) covered += (int)piece.text.size();
+    int left = LineLength(at.line) - at.col;
+    int drop = std::min(covered, left);
+    if (drop > 0) lines_[at.line].text.erase(at.col, drop);
 }
 
 // The host's Cut (command 4126): the selection, or with nothing selected the whole current
@@ -282,7 +348,7 @@ bool Document::DeleteForward() {
     DeleteRange(caret_, next);
     anchor_ = caret_;
     goalCol_ = -1;
-    modified_ = true;
+    Touch();
     return true;
 }
 
@@ -328,7 +394,8 @@ void Document::MoveLine(int delta) {
         goalIsView_ = false;
     }
     int target = caret_.line + delta;
-    if (target >= 0 && target < LineCount()) caret_ = Pos{target, std::min(goalCol_, LineLength(target))};
+    int col = ActiveProfile().lineMovesToStart ? 0 : goalCol_;
+    if (target >= 0 && target < LineCount()) caret_ = Pos{target, std::min(col, LineLength(target))};
     anchor_ = caret_;
 }
 
@@ -358,16 +425,20 @@ bool Document::Exec(int command, bool *changed) {
         break;
     case HostSelectCharLeft:
         caret_ = StepLeft(caret_);
+        keyboardSelection_ = true;
         break;
     case HostSelectCharRight:
         caret_ = StepRight(caret_);
+        keyboardSelection_ = true;
         break;
     case HostSelectToLineEnd:
         caret_ = Pos{caret_.line, LineLength(caret_.line)};
+        keyboardSelection_ = true;
         break;
     case HostSelectAll:
         anchor_ = Pos{0, 0};
         caret_ = DocEnd();
+        keyboardSelection_ = true;
         break;
     case HostDelete:
         didChange = DeleteForward();
@@ -407,7 +478,8 @@ bool Document::Exec(int command, bool *changed) {
 
 bool Document::Find(int flags, const std::wstring &pattern) {
     FindPattern fp;
-    if (!fp.Compile(pattern, (flags & FindFlagRegex) != 0)) return false;
+    bool ignoreCase = ActiveProfile().findIgnoresCase && !(flags & MatchCaseFlag);
+    if (!fp.Compile(pattern, (flags & FindFlagRegex) != 0, ignoreCase)) return false;
     bool forward = (flags & FindFlagForward) != 0;
     bool wrap = (flags & FindFlagWrap) != 0;
     int foundLine = -1, foundCol = 0, foundLen = 0;
@@ -463,6 +535,7 @@ bool Document::Find(int flags, const std::wstring &pattern) {
     anchor_ = Pos{foundLine, foundCol};
     caret_ = Pos{foundLine, foundCol + foundLen};
     goalCol_ = -1;
+    keyboardSelection_ = false;
     return true;
 }
 

@@ -71,9 +71,14 @@ public:
     void SetCaret(Pos logical);                // clears the selection
     void Select(Pos anchor, Pos caret);        // caret at `caret`
     std::wstring SelectedText() const;         // with line ends as stored
+    // GetSelectionType's answer: 0 none, 1 characters, plus 0x10 (where the profile has it)
+    // when the selection was made by the selecting commands (Shift+arrows and the like).
+    int SelectionType() const;
 
     // Edits. Each returns true when the text changed.
-    bool InsertAtCaret(const std::wstring &text); // replaces a selection; breaks stored as CR LF
+    // Replaces a selection; breaks stored as CR LF unless `keepBreaks`; with `overwrite` and
+    // nothing selected the text takes the place of the characters after the caret.
+    bool InsertAtCaret(const std::wstring &text, bool keepBreaks = false, bool overwrite = false);
     bool DeleteSelection();
     bool DeleteForward(); // the Del key: selection, else the character or line end right of the caret
     bool Cut(); // command 4126: the selection, else the current line with its end, to the clipboard
@@ -83,7 +88,8 @@ public:
     // selection) report a change through `changed`, which may be null.
     bool Exec(int command, bool *changed);
 
-    // The host's search. flags: 0x1 forward (else backward), 0x80 wrap, 0x100 regex.
+    // The host's search. flags: 0x1 forward (else backward), 0x2 match case (where the
+    // profile ignores case without it), 0x80 wrap, 0x100 regex.
     // On a match: the match is selected with the caret at its end; returns true.
     // An empty match at the caret itself is passed over by a forward search, so that repeated
     // searches always advance.
@@ -91,13 +97,16 @@ public:
 
     bool Modified() const { return modified_; }
     void SetModified(bool m) { modified_ = m; }
+    int Edits() const { return edits_; } // counts every change of the text
 
 private:
     int RowsOf(int line) const;
     Pos StepRight(Pos p) const; // one unit, a line end counting as one step
     Pos StepLeft(Pos p) const;
     void DeleteRange(Pos from, Pos to);
-    Pos InsertAt(Pos at, const std::wstring &text); // returns the end of the inserted text
+    Pos InsertAt(Pos at, const std::wstring &text, bool keepBreaks); // returns the end of the inserted text
+    void OverwriteAhead(const std::wstring &text);
+    void Touch() { modified_ = true; ++edits_; }
     void MoveRow(int delta);
     void MoveLine(int delta);
 
@@ -107,6 +116,13 @@ private:
     int goalCol_ = -1; // column kept over vertical moves (view x for row moves, logical col for line moves)
     bool goalIsView_ = false;
     bool modified_ = false;
+    bool keyboardSelection_ = false;
+    int edits_ = 0;
 };
+
+// Columns of a line in ANSI bytes (code page of the process) and back; a byte inside a
+// double-byte character names that character's start.
+int AnsiColumn(const std::wstring &line, int col);
+int ColumnOfAnsi(const std::wstring &line, int bytes);
 
 } // namespace hostsim

@@ -1,8 +1,15 @@
 #include "hostsim/find_pattern.h"
 
+#include <windows.h>
+
 namespace hostsim {
 
 namespace {
+std::wstring Folded(std::wstring text) {
+    if (!text.empty()) CharLowerBuffW(&text[0], (DWORD)text.size());
+    return text;
+}
+
 bool IsSyntaxChar(wchar_t c) { return c != 0 && std::wstring(L"^$\\.*+?()[]{}|").find(c) != std::wstring::npos; }
 } // namespace
 
@@ -33,17 +40,20 @@ std::wstring RewriteQuotes(const std::wstring &pattern) {
     return out;
 }
 
-bool FindPattern::Compile(const std::wstring &pattern, bool regex) {
+bool FindPattern::Compile(const std::wstring &pattern, bool regex, bool ignoreCase) {
     isRegex_ = regex;
+    ignoreCase_ = ignoreCase;
     valid_ = false;
     if (!regex) {
-        literal_ = pattern;
+        literal_ = ignoreCase ? Folded(pattern) : pattern;
         valid_ = !pattern.empty();
         return valid_;
     }
     if (pattern.empty()) return false; // an empty pattern would match everywhere
     try {
-        regex_.assign(RewriteQuotes(pattern), std::regex_constants::ECMAScript);
+        auto syntax = std::regex_constants::ECMAScript;
+        if (ignoreCase) syntax |= std::regex_constants::icase;
+        regex_.assign(RewriteQuotes(pattern), syntax);
         valid_ = true;
     } catch (const std::regex_error &) {
         valid_ = false;
@@ -54,7 +64,8 @@ bool FindPattern::Compile(const std::wstring &pattern, bool regex) {
 bool FindPattern::SearchFrom(const std::wstring &line, int from, int *start, int *length) const {
     if (!valid_ || from < 0 || from > (int)line.size()) return false;
     if (!isRegex_) {
-        size_t at = line.find(literal_, (size_t)from);
+        // Folding keeps every unit where it was, so positions in the folded line are the line's.
+        size_t at = (ignoreCase_ ? Folded(line) : line).find(literal_, (size_t)from);
         if (at == std::wstring::npos) return false;
         *start = (int)at;
         *length = (int)literal_.size();

@@ -9,7 +9,8 @@ namespace hostsim {
 class FindPattern {
 public:
     // False when a regular expression does not compile; such a pattern then finds nothing.
-    bool Compile(const std::wstring &pattern, bool regex);
+    // With `ignoreCase` letters match in either case (as CharLowerW folds them).
+    bool Compile(const std::wstring &pattern, bool regex, bool ignoreCase = false);
     // The first match starting at or after `from` in `line`: its start and length.
     bool SearchFrom(const std::wstring &line, int from, int *start, int *length) const;
 
@@ -17,6 +18,7 @@ private:
     std::wregex regex_;
     std::wstring literal_;
     bool isRegex_ = false;
+    bool ignoreCase_ = false;
     bool valid_ = false;
 };
 

@@ -3,20 +3,26 @@
 #include "hostsim/host.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <algorithm>
 #include <stdio.h>
 #include <string.h>
 
 #include "host/host_numbers.h"
+#include "hostsim/profile.h"
 
 namespace hostsim {
 
 namespace {
 
 const char EditorClass[] = "HostsimEditor";
+const char FrameClass[] = "HostsimFrame";
 // Posted to the window itself so that the 0x40 report comes after the message that changed
 // the text has returned, as a real host's idle processing does.
 const UINT MsgReportChange = WM_APP + 0x40;
+// Profile sdk: the bits collected after a change (lParam the Editor), then the idle report.
+const UINT MsgReportAfter = WM_APP + 0x41;
+const UINT MsgReportIdle = WM_APP + 0x42;
 
 bool EndsWithStk(const std::string &path)
 {
@@ -57,8 +63,49 @@ int CopyWideBounded(wchar_t *buffer, size_t units, const std::wstring &text)
 
 LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Editor *editor = Host::Instance().FromWindow(window);
-    if (editor) return editor->WindowProc(message, wParam, lParam);
+    Host &host = Host::Instance();
+    // These name their document, which with tabs need not be the view's current one.
+    if (message == MsgReportAfter || message == MsgReportIdle) {
+        Editor *named = (Editor *)lParam;
+        if (!host.IndexOf(named)) return 0;
+        if (message == MsgReportAfter) host.ReportAfter(named);
+        else host.Report(named, EventIdle);
+        return 0;
+    }
+    Editor *editor = host.FromWindow(window);
+    if (!editor) return DefWindowProcA(window, message, wParam, lParam);
+    LRESULT result = editor->WindowProc(message, wParam, lParam);
+    // The same document may have closed during the message.
+    if (ActiveProfile().sdkEvents && host.IndexOf(editor)) editor->Settle();
+    return result;
+}
+
+// Profile sdk: the frame around the view. It hands the keyboard focus to its view whenever it
+// is activated, also when the plug-in's dialog, box or menu has ended.
+LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Host &host = Host::Instance();
+    Editor *editor = host.FromWindow(window);
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && editor && !HIWORD(wParam)) SetFocus(editor->Window());
+        return 0;
+    case WM_SETFOCUS:
+        if (editor) SetFocus(editor->Window());
+        return 0;
+    case WM_SIZE: {
+        RECT r;
+        GetClientRect(window, &r);
+        HWND view = editor ? editor->Window() : nullptr;
+        HWND status = view ? GetWindow(view, GW_HWNDNEXT) : nullptr;
+        if (view) MoveWindow(view, 0, 0, r.right, r.bottom > 20 ? r.bottom - 20 : r.bottom, FALSE);
+        if (status) SendMessageA(status, WM_SIZE, 0, 0);
+        break;
+    }
+    case WM_CLOSE:
+        host.CloseFrame(window);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -75,6 +122,11 @@ void RegisterEditorClass()
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = EditorClass;
     RegisterClassA(&wc);
+    WNDCLASSA fc = wc;
+    fc.lpfnWndProc = FrameWindowProc;
+    fc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    fc.lpszClassName = FrameClass;
+    RegisterClassA(&fc);
     done = true;
 }
 
@@ -257,8 +309,18 @@ Host &Host::Instance()
 
 Editor *Host::FromWindow(HWND window) const
 {
+    if (!window) return nullptr;
+    // Tabs share their view and frame: the current tab is the one they show.
+    if (current_ && (current_->window_ == window || current_->frame_ == window)) return current_;
     for (Editor *e : editors_)
-        if (e->window_ == window) return e;
+        if (e->window_ == window || e->frame_ == window) return e;
+    return nullptr;
+}
+
+Editor *Host::FindByPath(const std::string &path) const
+{
+    for (Editor *e : editors_)
+        if (!e->quiet_ && !e->path_.empty() && lstrcmpiA(e->path_.c_str(), path.c_str()) == 0) return e;
     return nullptr;
 }
 
@@ -280,16 +342,50 @@ Editor *Host::Create(const std::string &path, bool quiet, const EditorOptions &o
     e->doc_.SetWrap(options.wrap);
     editors_.push_back(e);
     ++opened_;
+    if (!quiet && ActiveProfile().sdkEvents) {
+        MakeFrame(e);
+        return e;
+    }
     std::string title = path.empty() ? std::string("(無題)") : path;
     // The window exists (and FromWindow finds it) before its first message is answered.
     e->window_ = CreateWindowExA(0, EditorClass, title.c_str(), WS_OVERLAPPEDWINDOW,
                                  CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
+    e->frame_ = e->window_;
     if (e->window_) {
         e->statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                         e->window_, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     return e;
+}
+
+// A frame (top-level) holding one view (the window the plug-in receives) and a status bar;
+// with tabs every document shares the one frame, made with the first.
+void Host::MakeFrame(Editor *e)
+{
+    bool tabs = ActiveProfile().tabs;
+    if (tabs && tabFrame_ && IsWindow(tabFrame_)) {
+        e->frame_ = tabFrame_;
+        e->window_ = tabView_;
+        e->statusBar_ = tabStatus_;
+        return;
+    }
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    std::string title = e->path_.empty() ? std::string("(無題)") : e->path_;
+    e->frame_ = CreateWindowExA(0, FrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
+    if (!e->frame_) return;
+    RECT r;
+    GetClientRect(e->frame_, &r);
+    e->window_ = CreateWindowExA(0, EditorClass, "", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
+                                 r.bottom > 20 ? r.bottom - 20 : r.bottom, e->frame_, nullptr, instance, nullptr);
+    e->statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, e->frame_,
+                                    nullptr, instance, nullptr);
+    if (tabs) {
+        tabFrame_ = e->frame_;
+        tabView_ = e->window_;
+        tabStatus_ = e->statusBar_;
+    }
 }
 
 Editor *Host::Open(const std::string &path, bool activate)
@@ -310,6 +406,32 @@ Editor *Host::OpenText(const std::wstring &text, bool activate)
 Editor *Host::Present(Editor *e, bool activate)
 {
     e->doc_.SetModified(false);
+    if (ActiveProfile().sdkEvents) {
+        e->reportedModified_ = false;
+        e->seenCaret_ = e->doc_.Caret();
+        e->seenAnchor_ = e->doc_.Anchor();
+        e->seenScroll_ = e->scroll_;
+        e->seenEdits_ = e->doc_.Edits();
+        // Once, when the plug-in is loaded, with its command id.
+        if (!createdReported_) Report(e, EventCreated, PluginCommandId);
+        createdReported_ = true;
+        Editor *before = current_ && current_ != e && IndexOf(current_) ? current_ : nullptr;
+        UINT bits = e->path_.empty() ? 0 : EventOpenedNewFrame; // a file was opened
+        if (activate) {
+            current_ = e;
+            // A new tab of the frame shown so far: the active document changed.
+            if (before && before->frame_ == e->frame_) bits |= EventDocumentSwitched;
+        }
+        if (bits) Report(e, bits);
+        if (activate) {
+            e->SetStatus(e->status_);
+            if (!IsWindowVisible(e->frame_)) ShowWindow(e->frame_, SW_SHOWNORMAL);
+            Activate(e);
+        } else if (!IsWindowVisible(e->frame_)) {
+            ShowWindow(e->frame_, SW_SHOWNOACTIVATE);
+        }
+        return e;
+    }
     opening_ = true; // showing the window must not report it current before it is open
     ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
     opening_ = false;
@@ -335,6 +457,22 @@ Editor *Host::OpenQuiet(const std::string &ansiText, const EditorOptions &option
 void Host::Activate(Editor *editor)
 {
     if (!editor) return;
+    if (ActiveProfile().sdkEvents) {
+        // A tab switch reports 0x40000; the focus (0x2000 from the view) only moves when
+        // another frame comes to the front.
+        Editor *before = current_;
+        current_ = editor;
+        if (before != editor && before && IndexOf(before) && before->frame_ == editor->frame_)
+            Report(editor, EventDocumentSwitched);
+        if (before != editor) {
+            // The frame shows the current tab's name and status.
+            SetWindowTextA(editor->frame_, editor->path_.empty() ? "(無題)" : editor->path_.c_str());
+            editor->SetStatus(editor->status_);
+        }
+        if (GetForegroundWindow() != editor->frame_) SetForegroundWindow(editor->frame_);
+        if (GetFocus() != editor->window_) SetFocus(editor->window_);
+        return;
+    }
     current_ = editor;
     lastReported_ = editor;
     otherAppWasActive_ = false;
@@ -358,6 +496,33 @@ void Host::OnAppActivated(bool active)
 void Host::Close(Editor *editor)
 {
     if (!editor || !IndexOf(editor)) return;
+    if (ActiveProfile().sdkEvents) {
+        int others = 0;
+        for (Editor *e : editors_)
+            if (e != editor && !e->quiet_) ++others;
+        // The host ends with its last document: 0x800 once, for no window.
+        if (others == 0 && !editor->quiet_) ReportHostClosing();
+        else Report(editor, EventDocumentClosing);
+        HWND frame = editor->frame_;
+        bool wasCurrent = current_ == editor;
+        Forget(editor);
+        bool frameEmpty = true;
+        for (Editor *e : editors_)
+            if (e->frame_ == frame) frameEmpty = false;
+        if (frameEmpty && frame) {
+            if (frame == tabFrame_) tabFrame_ = tabView_ = tabStatus_ = nullptr;
+            editor->window_ = nullptr; // the view goes with its frame
+            DestroyWindow(frame);
+        }
+        delete editor;
+        // The tab shown next becomes the active document.
+        if (wasCurrent && current_ && current_->frame_ == frame && !frameEmpty) {
+            Report(current_, EventDocumentSwitched);
+            current_->SetStatus(current_->status_);
+        }
+        if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
+        return;
+    }
     Report(editor, EventClosed);
     HWND w = editor->window_;
     Forget(editor);
@@ -403,11 +568,47 @@ void Host::Forget(Editor *editor)
     if (lastReported_ == editor) lastReported_ = nullptr;
 }
 
-void Host::Report(Editor *editor, UINT bits)
+void Host::CloseFrame(HWND frame)
+{
+    std::vector<Editor *> on;
+    for (Editor *e : editors_)
+        if (e->frame_ == frame) on.push_back(e);
+    // The current tab last, so that closing the others switches no tab.
+    std::stable_partition(on.begin(), on.end(), [this](Editor *e) { return e != current_; });
+    for (Editor *e : on) Close(e);
+}
+
+void Host::Report(Editor *editor, UINT bits, LPARAM lParam)
 {
     if (!editor || editor->quiet_) return;
-    eventLog_.push_back({IndexOf(editor), bits});
-    if (plugin_.OnEvents) plugin_.OnEvents(editor->window_, bits, 0);
+    eventLog_.push_back({IndexOf(editor), bits, lParam});
+    if (plugin_.OnEvents) plugin_.OnEvents(editor->window_, bits, lParam);
+}
+
+void Host::ReportHostClosing()
+{
+    if (closingReported_) return;
+    closingReported_ = true;
+    eventLog_.push_back({0, EventClosed, 0});
+    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EventClosed, 0);
+}
+
+void Host::ReportAfter(Editor *editor)
+{
+    UINT bits = editor->afterBits_;
+    editor->afterBits_ = 0;
+    editor->afterPosted_ = false;
+    if (!bits) return;
+    Report(editor, bits);
+    // The host goes idle once the queue has nothing more for it.
+    if (IndexOf(editor) && editor->window_)
+        PostMessageA(editor->window_, MsgReportIdle, 0, (LPARAM)editor);
+}
+
+void Host::NoteSaveAs(bool open, const std::string &result)
+{
+    saveAsOpen_ = open;
+    if (!open) saveAsLog_.push_back(result);
 }
 
 // ---- Editor ----
@@ -423,14 +624,69 @@ bool Editor::Save()
     if (path_.empty()) return false; // a never-saved document is left alone
     if (!WriteWholeFile(path_, doc_.SaveBytes())) return false;
     doc_.SetModified(false);
+    Settle();
     return true;
+}
+
+bool Editor::SaveCommand()
+{
+    if (!path_.empty() || !ActiveProfile().saveAsForUntitled) return Save();
+    // A never-saved document: the host asks where to save it.
+    char file[MAX_PATH] = "";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = frame_;
+    ofn.lpstrFilter = "すべてのファイル(*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "名前を付けて保存";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    Host &host = Host::Instance();
+    host.NoteSaveAs(true, std::string());
+    BOOL chosen = GetSaveFileNameA(&ofn);
+    host.NoteSaveAs(false, chosen ? std::string(file) : std::string());
+    if (!chosen) return false;
+    path_ = file;
+    if (frame_) SetWindowTextA(frame_, file);
+    return Save();
+}
+
+void Editor::Settle()
+{
+    if (quiet_ || !ActiveProfile().sdkEvents) return;
+    // The flip of the modified state is reported from inside the message that made it.
+    if (doc_.Modified() != reportedModified_) {
+        reportedModified_ = doc_.Modified();
+        Host::Instance().Report(this, EventTextChanged);
+        if (!Host::Instance().IndexOf(this)) return;
+    }
+    UINT bits = 0;
+    if (doc_.Edits() != seenEdits_) bits |= EventTextEdited;
+    if (doc_.Caret() != seenCaret_) bits |= EventCaretMoved;
+    // The selection changed when one is there or was there and its ends are not the same.
+    bool hadSelection = seenAnchor_ != seenCaret_;
+    if ((hadSelection || doc_.HasSelection()) && (doc_.Anchor() != seenAnchor_ || doc_.Caret() != seenCaret_))
+        bits |= EventSelectionChanged;
+    if (scroll_.x != seenScroll_.x || scroll_.y != seenScroll_.y) bits |= EventScrolled;
+    seenEdits_ = doc_.Edits();
+    seenCaret_ = doc_.Caret();
+    seenAnchor_ = doc_.Anchor();
+    seenScroll_ = scroll_;
+    if (!bits) return;
+    afterBits_ |= bits;
+    if (!afterPosted_ && window_) {
+        afterPosted_ = true;
+        PostMessageA(window_, MsgReportAfter, 0, (LPARAM)this);
+    }
 }
 
 void Editor::Type(const std::wstring &text)
 {
-    bool changed = doc_.InsertAtCaret(text);
+    bool sdk = ActiveProfile().overwriteMode;
+    bool changed = doc_.InsertAtCaret(text, false, sdk && Host::Instance().Overwrite());
     ScrollCaretIntoView();
     if (changed) TextChanged();
+    Settle();
 }
 
 void Editor::SetStatus(const std::wstring &text)
@@ -501,7 +757,7 @@ void Editor::UpdateSystemCaret()
 
 void Editor::TextChanged()
 {
-    if (changePosted_ || quiet_) return;
+    if (changePosted_ || quiet_ || ActiveProfile().sdkEvents) return; // sdk: Settle reports
     changePosted_ = true;
     PostMessageA(window_, MsgReportChange, 0, 0);
 }
@@ -511,16 +767,12 @@ Pos Editor::FromKind(int kind, POINT p) const
     Pos given;
     given.line = p.y;
     given.col = p.x;
-    if (kind == PosView) return doc_.ViewToLogical(given);
-    if (kind == PosSaved) return doc_.OffsetToLogical(given);
-    return doc_.Clamp(given);
+    return doc_.ToLogical(kind, given);
 }
 
 POINT Editor::ToKind(int kind, Pos logical) const
 {
-    Pos p = logical;
-    if (kind == PosView) p = doc_.LogicalToView(logical);
-    else if (kind == PosSaved) p = doc_.LogicalToOffset(logical);
+    Pos p = doc_.FromLogical(kind, logical);
     POINT out = {p.col, p.line};
     return out;
 }
@@ -561,7 +813,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgGetSelectedText: {
         if (!doc_.HasSelection()) {
             if (wParam && lParam) ((char *)lParam)[0] = 0;
-            return 0;
+            return ActiveProfile().emptySelectionIsNul ? 1 : 0; // sdk: the NUL alone
         }
         std::string text = WideToAnsi(doc_.SelectedText());
         if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
@@ -570,7 +822,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgGetSelectedTextW: {
         if (!doc_.HasSelection()) {
             if (wParam && lParam) ((wchar_t *)lParam)[0] = 0;
-            return 0;
+            return ActiveProfile().emptySelectionIsNul ? 1 : 0;
         }
         std::wstring text = doc_.SelectedText();
         if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
@@ -624,7 +876,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgExecCommand: {
         int command = (int)wParam;
         ++commandCounts_[command];
-        if (command == HostSave) return Save() ? 1 : 0;
+        if (command == HostSave) return SaveCommand() ? 1 : 0;
         bool changed = false;
         bool known = doc_.Exec(command, &changed);
         if (known && command != HostEndSearch) ScrollCaretIntoView();
@@ -638,7 +890,11 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         return CopyAnsiBounded((char *)lParam, HostPathBytes, config_);
     case MsgInsertText: {
         if (!lParam) return 0;
-        bool changed = doc_.InsertAtCaret(AnsiToWide((const char *)lParam));
+        // sdk: wParam 0 inserts or overwrites as the Insert key is set, wParam 1 always
+        // inserts; both keep the text's own line breaks.
+        const Profile &profile = ActiveProfile();
+        bool overwrite = profile.overwriteMode && wParam == 0 && Host::Instance().Overwrite();
+        bool changed = doc_.InsertAtCaret(AnsiToWide((const char *)lParam), profile.insertKeepsBreaks, overwrite);
         ScrollCaretIntoView();
         if (changed) TextChanged();
         return 1;
@@ -665,7 +921,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         redraw_ = wParam != 0;
         return 1;
     case MsgGetSelectionType:
-        return doc_.HasSelection() ? 1 : 0;
+        return doc_.SelectionType();
     case MsgGetFilePath:
         if (wParam != HostFilePathQuery || !lParam) return 0;
         return CopyAnsiBounded((char *)lParam, HostPathBytes, path_);
@@ -685,6 +941,9 @@ void Editor::HandleKey(WPARAM vk)
     case VK_HOME: command = ctrl ? HostDocStart : HostLineStart; break;
     case VK_END: command = ctrl ? HostDocEnd : (shift ? HostSelectToLineEnd : HostLineEnd); break;
     case VK_DELETE: command = HostDelete; break;
+    case VK_INSERT:
+        if (ActiveProfile().overwriteMode && !ctrl && !shift) Host::Instance().ToggleOverwrite();
+        return;
     default: return;
     }
     if (ctrl && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) return;
@@ -707,7 +966,8 @@ void Editor::HandleChar(WPARAM ch)
             changed = doc_.DeleteForward();
         }
     } else if (ch >= 0x20 || ch == '\t') {
-        changed = doc_.InsertAtCaret(std::wstring(1, (wchar_t)ch));
+        bool overwrite = ActiveProfile().overwriteMode && Host::Instance().Overwrite();
+        changed = doc_.InsertAtCaret(std::wstring(1, (wchar_t)ch), false, overwrite);
     } else {
         return;
     }
@@ -756,10 +1016,18 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CreateCaret(window_, nullptr, 2, 16);
         UpdateSystemCaret();
         ShowCaret(window_);
+        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EventActivated);
         return 0;
     case WM_KILLFOCUS:
         DestroyCaret();
+        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EventFocusLost);
         return 0;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+        // A popup menu holds the keyboard while it is open; the view has it back after it.
+        if (ActiveProfile().sdkEvents && GetFocus() == window_)
+            Host::Instance().Report(this, message == WM_ENTERMENULOOP ? (UINT)EventFocusLost : (UINT)EventActivated);
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) Host::Instance().OnWindowActivated(this);
         break;

@@ -49,10 +49,25 @@ bool EmptyTheClipboard();
 
 class Editor; // one editor window and its document
 
-// One report to the plug-in: the window (its index among the windows opened) and the bits.
+// One report to the plug-in: the document (its index among those open, 0 for a report with
+// a NULL window), the bits and lParam.
 struct EventRecord {
     int editor;
     UINT bits;
+    LPARAM lParam;
+};
+
+// Event bits that only the profile of the host's SDK reports (the plug-in's own numbers are in
+// host_numbers.h).
+enum SdkEventBits {
+    EventSelectionChanged = 0x10,
+    EventCaretMoved = 0x20,
+    EventScrolled = 0x80,
+    EventTextEdited = 0x200,
+    EventFocusLost = 0x1000,
+    EventDocumentSwitched = 0x40000,
+    EventDocumentClosing = 0x100000,
+    EventIdle = 0x200000,
 };
 
 class Host {
@@ -66,17 +81,20 @@ public:
 
     // Opens a window on a file (ANSI path; a missing file gives an empty document with that
     // path) or, with path empty, a never-saved document holding `text`. Reports, in order,
-    // 0x400, 0x8000 and then (when `activate`) 0x2000 to the plug-in.
+    // 0x400, 0x8000 and then (when `activate`) 0x2000 to the plug-in. With tabs (profile sdk)
+    // the document is a new tab of the one frame; see docs/hostsim.md for its events.
     Editor *Open(const std::string &path, bool activate = true);
     Editor *OpenText(const std::wstring &text, bool activate = true);
     // A window that reports no events at all (the tests' in-process editor).
     Editor *OpenQuiet(const std::string &ansiText, const EditorOptions &options,
                       const std::string &config);
-    void Activate(Editor *editor); // makes it current and reports 0x2000
-    void Close(Editor *editor);    // reports 0x800, destroys the window
+    void Activate(Editor *editor); // makes it current and reports 0x2000 (sdk: see the docs)
+    void Close(Editor *editor);    // reports 0x800, destroys the window (sdk: see the docs)
+    void CloseFrame(HWND frame);   // every document of a frame window (WM_CLOSE on it)
+    Editor *FindByPath(const std::string &path) const; // an open document of that file
     Editor *Current() const { return current_; }
     const std::vector<Editor *> &Editors() const { return editors_; }
-    Editor *FromWindow(HWND window) const;
+    Editor *FromWindow(HWND window) const; // a view or frame: its current document
     int IndexOf(const Editor *editor) const; // order of opening, from 1; 0 when unknown
 
     // The process ends its message loop when its last window closes (hostsim.exe).
@@ -100,8 +118,20 @@ public:
     // once the loop's current message has returned.
     bool MayReportChange(Editor *editor);
 
+    // Overwrite mode (profile sdk: the Insert key toggles it), one for the host.
+    bool Overwrite() const { return overwrite_; }
+    void ToggleOverwrite() { overwrite_ = !overwrite_; }
+
+    // Save As dialogs the host opened for a never-saved document: the path chosen or
+    // "cancel", in order; and whether one is open now.
+    const std::vector<std::string> &SaveAsLog() const { return saveAsLog_; }
+    bool SaveAsOpen() const { return saveAsOpen_; }
+
     // Internal: reports bits for a window (skipped for quiet windows and without a plug-in).
-    void Report(Editor *editor, UINT bits);
+    void Report(Editor *editor, UINT bits, LPARAM lParam = 0);
+    void ReportHostClosing(); // 0x800 with a NULL window, once (profile sdk)
+    void ReportAfter(Editor *editor); // the bits an editor collected after its messages
+    void NoteSaveAs(bool open, const std::string &result);
     void OnWindowActivated(Editor *editor);
     void OnAppActivated(bool active);
     void Forget(Editor *editor); // the window is gone
@@ -109,6 +139,7 @@ public:
 private:
     Editor *Create(const std::string &path, bool quiet, const EditorOptions &options);
     Editor *Present(Editor *e, bool activate); // shows a loaded window and reports it open
+    void MakeFrame(Editor *e);                  // its frame and view (profile sdk)
     PluginApi plugin_;
     EditorOptions options_;
     std::vector<Editor *> editors_;
@@ -122,6 +153,12 @@ private:
     std::vector<Editor *> deferredChanges_;
     int opened_ = 0;
     std::vector<EventRecord> eventLog_;
+    HWND tabFrame_ = nullptr, tabView_ = nullptr, tabStatus_ = nullptr; // the one frame of tabs
+    bool createdReported_ = false;
+    bool closingReported_ = false;
+    bool overwrite_ = false;
+    bool saveAsOpen_ = false;
+    std::vector<std::string> saveAsLog_;
 };
 
 // One key message that reached the editor window's own procedure.
@@ -133,7 +170,8 @@ struct KeyRecord {
 
 class Editor {
 public:
-    HWND Window() const { return window_; }
+    HWND Window() const { return window_; } // the window the plug-in receives (sdk: the view)
+    HWND Frame() const { return frame_; }   // its top-level window (profile `spec`: the same window)
     Document &Doc() { return doc_; }
     const Document &Doc() const { return doc_; }
 
@@ -142,6 +180,10 @@ public:
     std::string Config() const { return config_; }
     void SetConfig(const std::string &name); // reports 0x100
     bool Save();                             // to Path() in the ANSI code page
+    bool SaveCommand(); // the host's Save: sdk opens Save As for a never-saved document
+    // After a message or a script's edit (profile sdk): reports a flip of the modified
+    // state at once and collects the bits reported after it (text, caret, selection, scroll).
+    void Settle();
     void Type(const std::wstring &text);     // as typed at the caret (replaces a selection)
 
     POINT Scroll() const { return scroll_; } // x first visible column, y top view row
@@ -181,7 +223,14 @@ private:
     POINT ToKind(int kind, Pos logical) const;
 
     HWND window_ = nullptr;
+    HWND frame_ = nullptr;
     HWND statusBar_ = nullptr;
+    bool reportedModified_ = false;
+    Pos seenCaret_, seenAnchor_;
+    POINT seenScroll_ = {0, 0};
+    int seenEdits_ = 0;
+    UINT afterBits_ = 0;
+    bool afterPosted_ = false;
     Document doc_;
     std::string path_;
     std::string config_;

@@ -12,7 +12,9 @@
 
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
+#include "hostsim/profile.h"
 #include "hostsim/script.h"
+#include "hostsim/session.h"
 
 namespace hostsim {
 
@@ -61,6 +63,26 @@ std::string PluginString(const PluginApi &api, UINT query)
     std::vector<char> buf((size_t)size + 1, 0);
     api.PlugInProc(nullptr, query, (WPARAM)size, (LPARAM)buf.data());
     return std::string(buf.data());
+}
+
+// Profile sdk: hand-overs are taken from the program's own loop, never inside a command's
+// modal loop (a dialog or box of the plug-in).
+void CALLBACK HandOverTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    TakeHandOvers(Host::Instance().DispatchedByOwnLoop(nullptr, WM_TIMER));
+}
+
+// An option given on the command line, else the inherited environment variable; given, it is
+// put into the environment so that every host started from this one has it too.
+std::string Inherited(const char *variable, const std::string &given)
+{
+    if (!given.empty()) {
+        SetEnvironmentVariableA(variable, given.c_str());
+        return given;
+    }
+    char env[MAX_PATH] = "";
+    DWORD n = GetEnvironmentVariableA(variable, env, sizeof env);
+    return n > 0 && n < sizeof env ? std::string(env) : std::string();
 }
 
 void PrintUtf8(const std::string &ansi)
@@ -126,7 +148,7 @@ int RunHostProgram(int argc, char **argv)
     doneEvent = CreateEventA(nullptr, TRUE, FALSE, DoneEventName(GetCurrentProcessId()).c_str());
 
     std::string plugin = ModuleDir() + "\\QiroOrvel.dll";
-    std::string script, target, clock;
+    std::string script, target, clock, profile, ownProcess;
     bool about = false, clipboard = false, pluginGiven = false;
     EditorOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -140,6 +162,8 @@ int RunHostProgram(int argc, char **argv)
         else if (a == "--lines" && more) options.lines = atoi(argv[++i]);
         else if (a == "--script" && more) script = argv[++i];
         else if (a == "--clock" && more) clock = argv[++i];
+        else if (a == "--profile" && more) profile = argv[++i];
+        else if (a == "--own-process") ownProcess = "1";
         else if (a == "--about") about = true;
         else if (a == "/i") clipboard = true;
         else if (a.compare(0, 2, "--") == 0) {
@@ -172,6 +196,37 @@ int RunHostProgram(int argc, char **argv)
         return 2;
     }
 
+    profile = Inherited("HOSTSIM_PROFILE", profile);
+    ownProcess = Inherited("HOSTSIM_OWN_PROCESS", ownProcess);
+    if (!SelectProfile(profile.empty() ? "spec" : profile, ownProcess == "1")) {
+        fprintf(stderr, "hostsim: --profile wants spec or sdk, not %s\n", profile.c_str());
+        MarkChildScriptDone();
+        return 2;
+    }
+
+    bool child = false;
+    if (script.empty()) {
+        char env[MAX_PATH] = "";
+        DWORD n = GetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", env, sizeof env);
+        if (n > 0 && n < sizeof env) {
+            script = env;
+            child = true;
+        }
+    }
+
+    // Profile sdk: a host started while one of its session runs hands its document and its
+    // script over and ends, before it loads anything or shows a window.
+    if (ActiveProfile().shareProcess && !about) {
+        HandOver request;
+        request.clipboard = clipboard;
+        if (!clipboard && !target.empty()) request.target = FullPath(target);
+        if (!script.empty()) request.script = FullPath(script);
+        if (HandToRunningHost(request)) {
+            MarkChildScriptDone();
+            return 0;
+        }
+    }
+
     PluginApi api;
     if (!LoadPlugin(AnsiToWide(plugin), &api)) {
         fprintf(stderr, "hostsim: cannot load %s\n", plugin.c_str());
@@ -185,15 +240,6 @@ int RunHostProgram(int argc, char **argv)
         return 0;
     }
 
-    bool child = false;
-    if (script.empty()) {
-        char env[MAX_PATH] = "";
-        DWORD n = GetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", env, sizeof env);
-        if (n > 0 && n < sizeof env) {
-            script = env;
-            child = true;
-        }
-    }
     if (!child) MarkChildScriptDone();
 
     Host &host = Host::Instance();
@@ -218,6 +264,8 @@ int RunHostProgram(int argc, char **argv)
         }
     }
 
+    if (ActiveProfile().shareProcess) SetTimer(nullptr, 0, 50, HandOverTimer);
+
     MSG msg;
     int code = 0;
     host.SetOwnLoop(true);
@@ -230,6 +278,7 @@ int RunHostProgram(int argc, char **argv)
         DispatchMessageA(&msg);
         host.EndLoopDispatch();
     }
+    EndHostedScripts();
     while (!host.Editors().empty()) host.Close(host.Editors().back());
     MarkChildScriptDone();
     return code;

@@ -12,7 +12,9 @@
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
+#include "hostsim/profile.h"
 #include "hostsim/program.h"
+#include "hostsim/session.h"
 
 namespace hostsim {
 
@@ -108,6 +110,42 @@ bool LaunchHost(const std::string &arg)
 
 Editor *Current() { return Host::Instance().Current(); }
 
+// Every script of this process (a host of profile sdk also runs the scripts handed to it).
+std::vector<Script *> &LiveScripts()
+{
+    // Kept to the very end: scripts handed over to this host go with the program's statics.
+    static std::vector<Script *> *live = new std::vector<Script *>;
+    return *live;
+}
+
+// One watcher answers the thread's message boxes, whichever script queued the answer.
+std::shared_ptr<BoxWatcher> ThreadBoxWatcher()
+{
+    static std::weak_ptr<BoxWatcher> shared;
+    std::shared_ptr<BoxWatcher> w = shared.lock();
+    if (!w) {
+        w.reset(new BoxWatcher(GetCurrentThreadId()));
+        shared = w;
+    }
+    return w;
+}
+
+// The host's Save As dialog is cancelled unless a script's next verb is a dialog verb.
+void CancelUnansweredSaveAs()
+{
+    static HWND cancelled = nullptr;
+    if (!Host::Instance().SaveAsOpen()) {
+        cancelled = nullptr;
+        return;
+    }
+    for (Script *s : LiveScripts())
+        if (s->NextIsDialogVerb()) return;
+    HWND dialog = TopDialog();
+    if (!dialog || dialog == cancelled) return;
+    cancelled = dialog;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 // ---- the verbs (table below) ----
 
 void VerbOpen(Script &, const VerbArgs &a)
@@ -135,6 +173,7 @@ void VerbCaret(Script &, const VerbArgs &a)
     p.col = a.Num(1);
     Current()->Doc().SetCaret(p);
     Current()->ScrollCaretIntoView();
+    Current()->Settle();
 }
 
 void VerbSelect(Script &, const VerbArgs &a)
@@ -146,6 +185,7 @@ void VerbSelect(Script &, const VerbArgs &a)
     to.col = a.Num(3);
     Current()->Doc().Select(from, to);
     Current()->ScrollCaretIntoView();
+    Current()->Settle();
 }
 
 void VerbType(Script &, const VerbArgs &a) { Current()->Type(a.Text(0)); }
@@ -228,7 +268,7 @@ void VerbReg(Script &script, const VerbArgs &a)
 
 void VerbSave(Script &script, const VerbArgs &)
 {
-    if (!Current()->Save()) script.Fail("save: not saved");
+    if (!Current()->SaveCommand()) script.Fail("save: not saved");
 }
 
 void VerbLaunch(Script &script, const VerbArgs &a)
@@ -436,11 +476,23 @@ Script::Script()
     window_ = CreateWindowExA(0, ScriptClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(window_, GWLP_USERDATA, (LONG_PTR)this);
+    LiveScripts().push_back(this);
 }
 
 Script::~Script()
 {
+    LiveScripts().erase(std::remove(LiveScripts().begin(), LiveScripts().end(), this), LiveScripts().end());
     if (window_) DestroyWindow(window_);
+}
+
+bool Script::NextIsDialogVerb() const
+{
+    if (quitting_) return false;
+    for (size_t i = next_; i < lines_.size(); ++i) {
+        std::vector<std::wstring> words = SplitScriptLine(lines_[i]);
+        if (!words.empty()) return words[0] == L"dlg";
+    }
+    return false;
 }
 
 bool Script::Load(const std::string &path)
@@ -469,8 +521,16 @@ void Script::LoadText(const std::string &utf8)
 void Script::Start(bool child)
 {
     child_ = child;
-    boxes_.reset(new BoxWatcher(GetCurrentThreadId()));
+    boxes_ = ThreadBoxWatcher();
     Schedule();
+}
+
+void Script::StartHosted(Editor *openedTab, unsigned serial)
+{
+    hosted_ = true;
+    serial_ = serial;
+    tab_ = openedTab;
+    Start(true);
 }
 
 // A timer fires only when the queue is empty: whatever the last verb posted (keys, the
@@ -523,6 +583,13 @@ void Script::WaitForChildren(DWORD ms)
 void Script::Quit(int code)
 {
     quitting_ = true;
+    if (hosted_) {
+        // The started host would end here: the tab its hand-over opened closes, the host
+        // that runs it stays.
+        KillTimer(window_, StepTimer);
+        if (tab_ && Host::Instance().IndexOf(tab_)) Host::Instance().Close(tab_);
+        return;
+    }
     if (child_) MarkChildScriptDone();
     Host &host = Host::Instance();
     while (!host.Editors().empty()) host.Close(host.Editors().back());
@@ -577,8 +644,9 @@ void Script::Step(bool ownLoop)
         lateErrors_.clear();
     }
     CheckRunningLimits();
+    CancelUnansweredSaveAs();
     if (waiting_) {
-        if (UnfinishedChildren() == 0) {
+        if (UnfinishedChildren() + UnfinishedHostedScripts(hosted_ ? this : nullptr) == 0) {
             waiting_ = false;
             Record("wait-children", "done");
         } else if ((int)(GetTickCount() - waitUntil_) >= 0) {
@@ -657,7 +725,7 @@ void Script::Step(bool ownLoop)
     // The script has ended once the last verb's command has returned.
     if (ownLoop && depth_ == 0) {
         KillTimer(window_, StepTimer);
-        if (child_ && !doneMarked_) MarkChildScriptDone();
+        if (child_ && !hosted_ && !doneMarked_) MarkChildScriptDone();
         doneMarked_ = true;
     }
 }
@@ -716,8 +784,15 @@ bool Script::Dump(const std::wstring &folder)
         events += (events.empty() ? "" : ",") + std::string(buf);
         windows += (windows.empty() ? "" : ",") + std::to_string(r.editor);
     }
+    std::string lparams;
+    for (const EventRecord &r : host.EventLog())
+        lparams += (lparams.empty() ? "" : ",") + std::to_string((long long)r.lParam);
     put("events", events);
     put("events.window", windows);
+    put("events.lparam", lparams);
+    put("profile", ActiveProfile().name);
+    put("tabs", ActiveProfile().tabs ? "1" : "0");
+    for (const std::string &s : host.SaveAsLog()) put("saveas", s.empty() ? "cancel" : StateValueAnsi(s));
     LONG shared[3];
     if (ReadSharedRecord(host.Plugin().module, shared))
         put("handover", std::to_string(shared[0]) + "," + std::to_string(shared[2]) + "," + std::to_string(shared[1]));

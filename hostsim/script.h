@@ -77,6 +77,11 @@ public:
     // Starts running at the next turn of the message loop. A child script marks this host
     // finished when it ends.
     void Start(bool child);
+    // Profile sdk: a started host's child script, run in this host on the tab its hand-over
+    // made current (`openedTab`: the tab it opened, closed again by `quit`, else null).
+    void StartHosted(class Editor *openedTab, unsigned serial);
+    bool Done() const { return doneMarked_ || quitting_; }
+    unsigned HostedSerial() const { return serial_; }
     bool Finished() const { return next_ >= lines_.size() && !waiting_; }
 
     // For the verbs' handlers.
@@ -85,6 +90,8 @@ public:
     bool Dump(const std::wstring &dir);          // DIR/text and DIR/state.txt
     std::wstring DumpFolder(const std::wstring &dir) const; // {file} replaced
     BoxWatcher &Boxes() { return *boxes_; }
+    // Whether this script's next verb is a dialog verb (it will answer a dialog).
+    bool NextIsDialogVerb() const;
     void WaitForChildren(DWORD ms);
     void Quit(int code);
     // Runs `action` from whichever message loop runs next (a dialog's modal loop), as posted
@@ -120,7 +127,10 @@ private:
     bool waiting_ = false;
     DWORD waitUntil_ = 0;
     HWND window_ = nullptr;
-    std::unique_ptr<BoxWatcher> boxes_;
+    bool hosted_ = false;
+    unsigned serial_ = 0;
+    class Editor *tab_ = nullptr;
+    std::shared_ptr<BoxWatcher> boxes_;
     std::vector<std::pair<std::string, std::string>> records_;
     std::vector<std::string> errors_;
     std::mutex lateMutex_;

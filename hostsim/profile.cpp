@@ -1,0 +1,35 @@
+#include "hostsim/profile.h"
+
+namespace hostsim {
+
+namespace {
+
+// In the order of the struct's switches.
+const Profile SpecProfile = {"spec", false, false, false, false, false, false,
+                             false,  false, false, false, false};
+const Profile SdkProfile = {"sdk", true, true, true, true, true, true,
+                            true,  true, true, true, true};
+
+Profile active = SpecProfile;
+
+} // namespace
+
+const Profile &ActiveProfile() { return active; }
+
+bool SelectProfile(const std::string &name, bool ownProcess)
+{
+    if (name == "spec") active = SpecProfile;
+    else if (name == "sdk") active = SdkProfile;
+    else return false;
+    if (ownProcess) active.tabs = active.shareProcess = false;
+    return true;
+}
+
+ProfileScope::ProfileScope(const std::string &name, bool ownProcess) : saved_(active)
+{
+    SelectProfile(name, ownProcess);
+}
+
+ProfileScope::~ProfileScope() { active = saved_; }
+
+} // namespace hostsim
