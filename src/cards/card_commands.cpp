@@ -24,23 +24,6 @@ private:
     FILE *file_;
 };
 
-// The caret and scroll position a command puts back when it ends without an edit.
-struct ViewPlace {
-    POINT caret;
-    POINT scroll;
-};
-
-ViewPlace KeepPlace()
-{
-    ViewPlace place = {GetCaret(PosLogical), GetScroll()};
-    return place;
-}
-
-void RestorePlace(const ViewPlace &place)
-{
-    SetCaret(PosLogical, place.caret);
-    SetScroll(place.scroll);
-}
 
 POINT LineStart(long line)
 {

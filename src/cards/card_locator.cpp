@@ -202,7 +202,7 @@ int PositionViewAfterJump()
 
 // True when logical line `line` exists and its whole text is the card mark. The caret is left
 // at the start of that line (or where the host clamps it).
-static int IsMarkLine(long line)
+int IsMarkLine(long line)
 {
     if (line < 0 || line >= GetLineCount())
         return 0;

@@ -19,6 +19,9 @@ int PositionViewAfterJump();
 // line to its end and returns 1. Otherwise leaves the caret where it landed (the start of the
 // landing line; the document end after the last card) with nothing selected and returns 0.
 int SelectJumpTitle();
+// 1 when logical line `line` exists and its whole text is the card mark; the caret is left at
+// the start of that line.
+int IsMarkLine(long line);
 // The position the caret's card is found from (the caret is left there): the start of a
 // selection that ends exactly where its first card ends (a card selected whole), else the
 // caret. Every locator operation starts from it.

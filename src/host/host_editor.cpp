@@ -113,6 +113,23 @@ int NothingSelected(HWND window)
            (GetSelectionType(window) & SelectionKindMask) == 0;
 }
 
+int HasSelection(HWND window)
+{
+    return !NothingSelected(window);
+}
+
+ViewPlace KeepPlace(HWND window)
+{
+    ViewPlace place = {GetCaret(PosLogical, window), GetScroll(window)};
+    return place;
+}
+
+void RestorePlace(const ViewPlace &place, HWND window)
+{
+    SetCaret(PosLogical, place.caret, window);
+    SetScroll(place.scroll, window);
+}
+
 void GetFilePath(char *buffer, HWND window)
 {
     buffer[0] = '\0';

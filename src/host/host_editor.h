@@ -34,8 +34,17 @@ int GetSelectionType(HWND window = CurrentEditor());
 // 1 when nothing is selected: a size of 1 or less, or a selection type of kind 0. The one test
 // for it, so that no command deletes or takes a selection that is not there.
 int NothingSelected(HWND window = CurrentEditor());
+int HasSelection(HWND window = CurrentEditor()); // !NothingSelected
 // Fills a buffer of HostPathBytes bytes; "" for a never-saved document.
 void GetFilePath(char *buffer, HWND window = CurrentEditor());
+
+// The logical caret and the scroll position, kept by a command that puts them back.
+struct ViewPlace {
+    POINT caret;
+    POINT scroll;
+};
+ViewPlace KeepPlace(HWND window = CurrentEditor());
+void RestorePlace(const ViewPlace &place, HWND window = CurrentEditor());
 
 // Redraw off for the life of the guard, on again at its end (only when `manage` is nonzero,
 // the locator's manageRedraw rule).

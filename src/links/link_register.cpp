@@ -21,41 +21,7 @@ const char NeverSavedText[] = "【QiroOrvel】ファイルが1度も保存され
 const char NoCardText[] = "【QiroOrvel】カードを認識できません。";
 const char UnsortedCardHead[] = "@\r\n" UnsortedStamp "\r\n" UnsortedTitle "\r\n";
 
-// The caret and scroll position a command keeps and puts back.
-struct ViewPlace {
-    POINT caret;
-    POINT scroll;
-};
 
-ViewPlace KeepPlace()
-{
-    ViewPlace place = {GetCaret(PosLogical), GetScroll()};
-    return place;
-}
-
-void RestorePlace(const ViewPlace &place)
-{
-    SetCaret(PosLogical, place.caret);
-    SetScroll(place.scroll);
-}
-
-// 1 when logical line `line` exists and its whole text is the card mark "@".
-int IsMarkLine(long line)
-{
-    if (line < 0 || line >= GetLineCount())
-        return 0;
-    POINT start = {0, line};
-    SetCaret(PosLogical, start);
-    ExecCommand(HostSelectToLineEnd);
-    int isMark = 0;
-    if (GetSelectedText(NULL, 0) == 2) { // one byte and the NUL
-        char text[4] = "";
-        GetSelectedText(text, sizeof text);
-        isMark = strcmp(text, "@") == 0;
-    }
-    SetCaret(PosLogical, start);
-    return isMark;
-}
 
 // The logical line below which a pin or anchor line goes: the caret's line, except on a card's
 // "@" line or stamp line, where the new line would become the card's stamp or title line and
@@ -65,7 +31,7 @@ long MarkPlacementLine()
 {
     ViewPlace kept = KeepPlace();
     // The selection is the title dialog's proposal: it is put back as it was, caret included.
-    int selected = !NothingSelected();
+    int selected = HasSelection();
     POINT caret = GetCaret(PosView), start = GetSelStart(PosView), end = GetSelEnd(PosView);
     RedrawOff redraw;
     long line = kept.caret.y;

@@ -13,7 +13,7 @@ namespace {
 void ProposeTitle(HWND dialog)
 {
     PluginState.TitleText[0] = '\0';
-    if (!NothingSelected()) {
+    if (HasSelection()) {
         GetSelectedText(PluginState.TitleText, sizeof PluginState.TitleText);
         PluginState.TitleText[sizeof PluginState.TitleText - 1] = '\0';
         KeepFirstLine(PluginState.TitleText, sizeof PluginState.TitleText - 1);

@@ -18,10 +18,6 @@ namespace {
 
 const char SameFileText[] = "同一ファイルは指定できません";
 
-bool HasSelection()
-{
-    return !NothingSelected();
-}
 
 void InsertCardHead()
 {

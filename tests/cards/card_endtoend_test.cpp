@@ -163,5 +163,38 @@ TEST_P(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
     ResetSettings();
 }
 
+// Auto-save as a user meets it: a typed character and a card moved from the menu are saved at
+// once, the moved card whole; a never-saved STK document is never saved (today's host would
+// ask for a name at every change) and stays modified.
+TEST_P(CardEndToEnd, AutoSaveSavesEachChangeAndNeverAsksForAName)
+{
+    ResetSettings();
+    SetSettingDword("IsAutoSave", 1);
+    TempDir dir;
+    dir.Write("cards.stk", "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n"
+                           "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n");
+    std::string typed = dir.File("typed"), moved = dir.File("moved");
+    ASSERT_EQ(RunHostsim("caret 2 0\ntype " + Arg("ソ") + "\ndump " + Arg(typed) + "\ncaret 4 0\nmenu 40025\ndump " +
+                             Arg(moved) + "\nquit\n",
+                         {dir.File("cards.stk")}),
+              0);
+    Dump afterType = ReadDump(typed), afterMove = ReadDump(moved);
+    EXPECT_EQ(afterType.text, "@\r\n2024/01/01(00:00:00)\r\nソ表の札\r\n@\r\n2024/01/02(00:00:00)\r\n能の札\r\n");
+    EXPECT_EQ(afterType.Get("modified"), "0");
+    EXPECT_EQ(afterMove.text, "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n@\r\n2024/01/01(00:00:00)\r\nソ表の札\r\n");
+    EXPECT_EQ(afterMove.Get("modified"), "0");
+    EXPECT_EQ(dir.Read("cards.stk"), afterMove.text);
+    EXPECT_EQ(afterMove.Get("error"), "");
+
+    std::string untitled = dir.File("untitled");
+    ASSERT_EQ(RunHostsim("config STK\ntype " + Arg("表ソ") + "\nkey Enter\ndump " + Arg(untitled) + "\nquit\n", {}), 0);
+    Dump never = ReadDump(untitled);
+    EXPECT_EQ(never.text, "表ソ\r\n");
+    EXPECT_EQ(never.Get("modified"), "1");
+    EXPECT_TRUE(never.All("saveas").empty());
+    EXPECT_EQ(never.Get("error"), "");
+    ResetSettings();
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, CardEndToEnd, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
