@@ -13,6 +13,21 @@
 // the writing call until another process has read it. Kept until the process ends.
 static HANDLE WriterHandle;
 
+// 32-bit and 64-bit editors load different builds of the plug-in: they share the block by its
+// name but not the record that says what a hand-over carries, so a writer of one build can
+// put its text over the text of the other build's hand-over. Each writer leaves its build's
+// mark behind the text's NUL, where the bytes carry no meaning for the text, and a reader
+// refuses a text that the other build marked. A text with no mark is read as before.
+#ifdef _WIN64
+static const char OwnMark[] = "QiroOrvel:x64";
+static const char OtherMark[] = "QiroOrvel:x86";
+#else
+static const char OwnMark[] = "QiroOrvel:x86";
+static const char OtherMark[] = "QiroOrvel:x64";
+#endif
+enum { MarkBytes = sizeof OwnMark };
+static_assert(sizeof OtherMark == MarkBytes, "both marks are read over the same bytes");
+
 static HANDLE MakeBlock(size_t size)
 {
     return CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, (DWORD)size,
@@ -52,10 +67,11 @@ static int StoreText(const char *text, size_t length)
     if (length == 0 || length >= (size_t)INT_MAX)
         return 0;
     MappedView view;
-    if (!MapForWriting(length + 1, view))
+    if (!MapForWriting(length + 1 + MarkBytes, view))
         return 0;
     memcpy(view.Data(), text, length);
     view.Data()[length] = '\0';
+    memcpy(view.Data() + length + 1, OwnMark, MarkBytes);
     return (int)(length + 1);
 }
 
@@ -71,12 +87,14 @@ int PutSelectionToTransfer(int cut)
         return 0;
     size_t needed = (size_t)size + 1;
     MappedView view;
-    if (!MapForWriting(needed, view))
+    if (!MapForWriting(needed + MarkBytes, view))
         return 0;
     // The host writes at most `size` bytes; the byte behind them stays 0, so the block
     // always holds a NUL whatever the host does.
     memset(view.Data(), 0, needed);
     GetSelectedText(view.Data(), size);
+    const char *nul = (const char *)memchr(view.Data(), 0, needed);
+    memcpy(view.Data() + (nul - view.Data()) + 1, OwnMark, MarkBytes);
     view.Unmap();
     if (cut)
         ExecCommand(HostDelete);
@@ -125,12 +143,23 @@ static HANDLE OpenForReading(int size, MappedView &view)
     return mapping;
 }
 
-// The block's text for one reading. Text() is null when the block cannot be opened or holds
-// no NUL: a block made by another writer may have none, and the host never gets it then.
+// True when the mark behind the view's text is the other build's (the view holds a NUL).
+static bool MarkedByOtherBuild(const MappedView &view)
+{
+    const char *nul = (const char *)memchr(view.Data(), 0, view.Size());
+    size_t behind = (size_t)(nul - view.Data()) + 1;
+    return view.Size() - behind >= MarkBytes &&
+           memcmp(view.Data() + behind, OtherMark, MarkBytes) == 0;
+}
+
+// The block's text for one reading. Text() is null when the block cannot be opened, holds
+// no NUL (a block made by another writer may have none, and the host never gets it then),
+// or holds a text of the other build's writer.
 class BlockText {
 public:
     explicit BlockText(int size)
-        : mapping_(OpenForReading(size, view_)), text_(mapping_ && view_.HoldsText() ? view_.Data() : NULL) {}
+        : mapping_(OpenForReading(size, view_)),
+          text_(mapping_ && view_.HoldsText() && !MarkedByOtherBuild(view_) ? view_.Data() : NULL) {}
     const char *Text() const { return text_; }
 private:
     MappedView view_; // declared first: the mapping is opened into it

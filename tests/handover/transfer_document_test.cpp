@@ -17,6 +17,15 @@ TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
     int size = PutSelectionToTransfer(1);
     EXPECT_EQ(size, (int)std::string("表ソ能の行\r\n").size() + 2); // host's size with NUL, plus one
     EXPECT_EQ(editor.Text(), "一行目\r\n三行目\r\n");
+    {
+        // Behind the text's NUL the writer leaves its build's mark (see the block's tests).
+        HandleGuard mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
+                                               TransferBlockName));
+        MappedView view;
+        ASSERT_TRUE(view.Map(mapping));
+        std::string expected = std::string("表ソ能の行\r\n") + '\0' + (sizeof(void *) == 8 ? "QiroOrvel:x64" : "QiroOrvel:x86");
+        EXPECT_EQ(std::string(view.Data(), expected.size()), expected);
+    }
     editor.SetCaret(0, 0);
     EXPECT_EQ(InsertTransfer(size), 1);
     EXPECT_EQ(editor.Text(), "表ソ能の行\r\n一行目\r\n三行目\r\n");
