@@ -98,10 +98,11 @@ protected:
 
 TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
 {
-    // One line each (the sender's plan is read by lines); the 64-bit text is the longer, so
-    // the 32-bit one fits into the block that the 64-bit writer made.
+    // One line each (the sender's plan is read by lines), of the same length: the 32-bit text
+    // fits into the block that the 64-bit writer made, and its length alone does not give it
+    // away as another writer's.
     const std::string x64Text = "六十四の札 表ソ能" + std::string(300, 'w');
-    const std::string x86Text = "三十二の札 表ソ能";
+    const std::string x86Text = "三十二の札 表ソ能" + std::string(300, 'w');
     struct Case {
         const char *name;
         bool x64Pending; // a 64-bit hand-over waits when the 32-bit one is sent
