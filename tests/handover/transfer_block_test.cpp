@@ -119,13 +119,14 @@ TEST(TransferBlock, WritersMarkTheirBuildAndReadersRefuseTheOtherBuildsText)
         std::string behindNul, read;
     } cases[] = {
         {"the other build's mark", OtherMark, "<none:>"},
-        {"this build's mark", OwnMark, "別の札"},
-        {"no mark", std::string(20, '\0'), "別の札"},
-        {"the other build's mark cut short", OtherMark.substr(0, 12) + "?", "別の札"},
+        {"this build's mark", OwnMark, "別の札です"},
+        {"no mark", std::string(20, '\0'), "別の札です"},
+        {"the other build's mark cut short", OtherMark.substr(0, 12) + "?", "別の札です"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = std::string("別の札") + '\0' + c.behindNul;
+        // Another writer's text of the same length, so only the mark tells it apart.
+        std::string bytes = std::string("別の札です") + '\0' + c.behindNul;
         memcpy(other.view.Data(), bytes.data(), bytes.size());
         EXPECT_EQ(ReadBack(size), c.read);
     }
