@@ -152,6 +152,28 @@ TEST_F(CardListScenario, PreselectAndEnter)
     EXPECT_EQ(harness::ReadDump(dir_.File("closed")).Get("caret.logical"), "5,0");
 }
 
+// The list opened on the caret's card (Ctrl+Enter) leaves the user's selection as it was,
+// with the caret at its end, as the plain list does: reading the caret's stamp line first
+// must not drop it.
+TEST_F(CardListScenario, PreselectKeepsTheSelection)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    std::string script = "select 11 2 10 1\n"
+                         "key Ctrl+Enter\n"
+                         "dlg dump " + Dir("open") + "\n"
+                         "dlg key Esc\n"
+                         "dump " + Dir("closed") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+    harness::Dump open = harness::ReadDialogDump(dir_.File("open"));
+    EXPECT_EQ(open.All("row")[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|SF");
+    for (const char *name : {"open", "closed"}) {
+        harness::Dump dump = harness::ReadDump(dir_.File(name));
+        EXPECT_EQ(dump.Get("selection"), "10,1-11,2") << name;
+        EXPECT_EQ(dump.Get("caret.logical"), "10,1") << name;
+    }
+}
+
 // The copies byte for byte on the clipboard: list form, index form with the full path and
 // with the path variable, and a never-saved document; then the copy opened in a new host.
 TEST_F(CardListScenario, CopiesOnTheClipboardAndInANewHost)
