@@ -232,6 +232,33 @@ TEST_F(CardListScenario, CopiesOnTheClipboardAndInANewHost)
               Escaped(U("表\t\"" + stamps[0] + "\"\r\n")));
 }
 
+// An empty document lists no card; copying and opening a new host from its empty list still
+// starts the host on "/i", and the clipboard keeps what it held.
+TEST_F(CardListScenario, AnEmptyListStillOpensANewHost)
+{
+    dir_.Write("child.script", "dump " + ScriptArg(dir_.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir_.File("child.script").c_str());
+    std::string script = "clipboard \"" + std::string(u8"表ソ") + "\"\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("empty") + "\n"
+                         "dlg menu 1000 -1 40002\n"
+                         "dlg key Esc\n"
+                         "wait-children 30\n"
+                         "dump " + Dir("launched") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}), 0);
+    harness::Dump empty = harness::ReadDialogDump(dir_.File("empty"));
+    EXPECT_EQ(empty.Get("caption"), U("Card: 0枚 無題"));
+    EXPECT_EQ(empty.All("row").size(), 0u);
+    harness::Dump launched = harness::ReadDump(dir_.File("launched"));
+    EXPECT_EQ(launched.All("error").size(), 0u);
+    EXPECT_EQ(launched.Get("wait-children"), "done");
+    std::vector<std::string> children = launched.All("child");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_NE(children[0].find("/i"), std::string::npos);
+    EXPECT_EQ(harness::ReadDump(dir_.File("child")).text, "表ソ");
+}
+
 // Placement and widths stored at closing and used at the next opening; closed while minimised
 // nothing is stored; a stored rectangle partly left of the screen stays, one beyond every
 // monitor gives the default place and size.
