@@ -58,13 +58,17 @@ void AddMemoCardWith(HWND window, const HeldText *held)
 
     ExecCommand(HostDocStart);
     InsertCardHead();
+    POINT afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(window, TitleTemplateName))
         InsertText("\r\n");
     if (!InsertTemplate(window, BodyTemplateName))
         InsertText("\r\n");
     // A body template without a final line break runs on into the captured text's first
-    // line; when that line is a card mark, the captured card would merge into the new one.
-    if (GetCaret(PosLogical).x != 0 && RestOfLineIsMark())
+    // line, and two empty templates leave that line right below the stamp: when it is a card
+    // mark, the captured card would merge into the new one, or the new card have no title.
+    POINT caret = GetCaret(PosLogical);
+    bool nothingAfterStamp = caret.x == afterStamp.x && caret.y == afterStamp.y;
+    if ((caret.x != 0 || nothingAfterStamp) && RestOfLineIsMark())
         InsertText("\r\n");
 
     ExecCommand(HostDocStart);
