@@ -193,4 +193,11 @@ void CmdClipboardCard()
     InsertText("\r\n");
     SetCaret(PosView, kept);
     InsertCardHead(); // the caret ends on the clipboard text's first line, the title line
+    // A copied card on the clipboard puts its "@" right below the new stamp: the new card
+    // would have no title line, and the title typed next would join that "@".
+    if (RestOfLineIsMark()) {
+        POINT title = GetCaret(PosLogical);
+        InsertText("\r\n");
+        SetCaret(PosLogical, title);
+    }
 }

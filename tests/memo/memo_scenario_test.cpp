@@ -306,6 +306,20 @@ TEST_F(MemoScenario, CapturedCardBelowTwoEmptyTemplatesKeepsItsMark)
     EXPECT_EQ(memo.Get("caret.logical"), "2,0");
 }
 
+// F12 with a copied card on the clipboard: its "@" would stand right below the new stamp, the
+// new card would have no title line and the title typed at the caret would join that "@".
+// The new card gets an empty title line, the caret on it; the pasted card stays whole.
+TEST_F(MemoScenario, ClipboardCardOfACopiedCardKeepsItsMark)
+{
+    temp_.Write("札.stk", OldCard);
+    const std::string copied = "@\r\n2024/02/02(00:00:00)\r\n写しソ";
+    Dump main = Run("clipboard " + ScriptText(copied) + "\ncaret 0 0\nkey F12\ntype " + ScriptText("題") + "\n",
+                    temp_.File("札.stk"));
+    EXPECT_EQ(main.text, Head + "題\r\n" + copied + "\r\n" + OldCard);
+    EXPECT_EQ(main.Get("caret.logical"), "2,1");
+    EXPECT_EQ(main.Get("handover"), "0,0,0");
+}
+
 // ---- today's schedule ----
 
 struct ScheduleCase {
