@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# One setup-and-build command: installs what a fresh Debian 12 machine lacks,
-# configures the cross build and builds the plug-in, the stand-in editor and the tests,
-# then loads the plug-in in the stand-in and prints its name and version.
+# One setup-and-build command: installs what a fresh Debian 12 machine lacks, configures the
+# two cross builds (x86 in build/, x64 in build64/) and builds in each the plug-in, the stand-in
+# editor and the tests, then loads each plug-in in its own stand-in and prints its name and
+# version.
 # `./build.sh screenshots` builds and then takes the README's pictures into docs/images/.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
 build="${QIRO_BUILD_DIR:-$top/build}"
+build64="${QIRO_BUILD64_DIR:-$top/build64}"
 
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools)
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
+dpkg -s wine64 >/dev/null 2>&1 || need+=(wine wine64)
 # The ja_JP.UTF-8 locale lets Wine make Japanese file names (see cmake/wine-prefix.sh).
 [ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
 if [ ${#need[@]} -gt 0 ]; then
@@ -29,8 +33,19 @@ if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/Makefile" ]; then
 fi
 cmake --build "$build" -j"$(nproc)"
 
-# The private, headless Wine prefix under build/.
-"$top/cmake/wine-prefix.sh" "$build"
+# The x64 build's tests also start the x86 build's stand-in and plug-in (hand-over between
+# a 32-bit and a 64-bit editor), so it is told where that build is, every time.
+if [ ! -f "$build64/CMakeCache.txt" ] || [ ! -f "$build64/Makefile" ]; then
+  cmake -S "$top" -B "$build64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DQIRO_X86_BUILD_DIR="$build" >/dev/null
+elif ! grep -qxF "QIRO_X86_BUILD_DIR:PATH=$build" "$build64/CMakeCache.txt"; then
+  cmake "$build64" -DQIRO_X86_BUILD_DIR="$build" >/dev/null
+fi
+cmake --build "$build64" -j"$(nproc)"
+
+# The private, headless Wine prefixes: a 32-bit one for build/, a 64-bit one for build64/.
+"$top/cmake/wine-prefix.sh" "$build" win32
+"$top/cmake/wine-prefix.sh" "$build64" win64
 
 # `./build.sh screenshots`: the README's pictures, taken under Xvfb (screenshots/take.sh).
 if [ "${1:-}" = screenshots ]; then
@@ -38,5 +53,8 @@ if [ "${1:-}" = screenshots ]; then
 fi
 
 if [ "${QIRO_SKIP_SMOKE:-}" != 1 ]; then
+  printf 'x86: '
   "$build/wine-run.sh" "$build/hostsim.exe" --plugin "$build/QiroOrvel.dll" --about
+  printf 'x64: '
+  "$build64/wine-run.sh" "$build64/hostsim.exe" --plugin "$build64/QiroOrvel.dll" --about
 fi

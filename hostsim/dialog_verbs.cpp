@@ -469,12 +469,36 @@ void DlgDblClick(Script &script, const VerbArgs &a)
     });
 }
 
+// Row -1 of `dlg menu`: a right click on the list's blank part, below its rows.
+const int BlankRow = -1;
+
+// What a right click on the blank part does: every row deselected, as the list does, then
+// NM_RCLICK for no row; the point clicked, in the list's client coordinates.
+POINT ClickBlank(HWND dialog, HWND list)
+{
+    SendMessageW(dialog, WM_NEXTDLGCTL, (WPARAM)list, TRUE);
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+    RECT client = {};
+    GetClientRect(list, &client);
+    POINT at = {(client.left + client.right) / 2, client.bottom > 4 ? client.bottom - 4 : 0};
+    NMITEMACTIVATE n = {};
+    n.hdr.hwndFrom = list;
+    n.hdr.idFrom = (UINT_PTR)GetDlgCtrlID(list);
+    n.hdr.code = NM_RCLICK;
+    n.iItem = -1;
+    n.ptAction = at;
+    SendMessageW(dialog, WM_NOTIFY, n.hdr.idFrom, (LPARAM)&n);
+    return at;
+}
+
 void DlgMenu(Script &script, const VerbArgs &a)
 {
     HWND list = ListControl(script, a, 0);
     int row = a.Num(1);
     UINT command = (UINT)a.Num(2);
-    if (!list || !RowExists(script, list, row)) return;
+    if (!list || (row != BlankRow && !RowExists(script, list, row))) return;
     HWND dialog = a.dialog;
     DWORD thread = GetCurrentThreadId();
     Script *s = &script;
@@ -504,8 +528,13 @@ void DlgMenu(Script &script, const VerbArgs &a)
     // asked for at the mouse, which is over the row.
     script.Post([dialog, list, row] {
         if (!IsWindow(list)) return;
-        ClickRow(dialog, list, row, NM_RCLICK);
-        POINT at = RowPoint(list, row);
+        POINT at;
+        if (row == BlankRow) {
+            at = ClickBlank(dialog, list);
+        } else {
+            ClickRow(dialog, list, row, NM_RCLICK);
+            at = RowPoint(list, row);
+        }
         ClientToScreen(list, &at);
         SetCursorPos(at.x, at.y);
         if (IsWindow(list)) SendMessageW(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(at.x, at.y));

@@ -139,6 +139,9 @@ int ReadStampLine(char *buffer)
 {
     POINT caret = GetCaret(PosView);
     POINT scroll = GetScroll();
+    // The user's selection too: the list opened on this card leaves it as it was.
+    POINT selStart = GetSelStart(PosView);
+    POINT selEnd = GetSelEnd(PosView);
     SetRedraw(0);
 
     FindCardStart(0);
@@ -153,7 +156,10 @@ int ReadStampLine(char *buffer)
     if (length > 0 && IsDBCSLeadByte((BYTE)buffer[length - 1]) && TextIsCharStart(buffer, length - 1))
         buffer[length - 1] = '\0';
 
-    SetCaret(PosView, caret);
+    if (SamePoint(selStart, selEnd))
+        SetCaret(PosView, caret);
+    else
+        SetSelection(SamePoint(caret, selStart) ? selEnd : selStart, caret);
     SetScroll(scroll);
     SetRedraw(1);
     return buffer[0] != '\0';

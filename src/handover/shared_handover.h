@@ -8,6 +8,9 @@ struct SharedHandoverRecord {
     volatile LONG TransferSize;
 };
 
+// The same 12 bytes in the 32-bit and the 64-bit build (LONG stays 32 bits on both).
+static_assert(sizeof(SharedHandoverRecord) == 12, "three 32-bit integers");
+
 extern SharedHandoverRecord SharedHandover;
 
 enum PendingActionCode {

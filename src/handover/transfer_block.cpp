@@ -17,6 +17,27 @@ const char TooLargeText[] = "【QiroOrvel】テキストが大きすぎて転送
 // the writing call until another process has read it. Kept until the process ends.
 HANDLE WriterHandle;
 
+// 32-bit and 64-bit editors load different builds of the plug-in: they share the block by its
+// name but not the record that says what a hand-over carries, so a writer of one build can
+// put its text over the text of the other build's hand-over. Each writer leaves its build's
+// mark behind the text's NUL, where the bytes carry no meaning for the text, and a reader
+// refuses a text that the other build marked. A text with no mark is read as before.
+#ifdef _WIN64
+const char OwnMark[] = "QiroOrvel:x64";
+const char OtherMark[] = "QiroOrvel:x86";
+#else
+const char OwnMark[] = "QiroOrvel:x86";
+const char OtherMark[] = "QiroOrvel:x64";
+#endif
+const size_t MarkBytes = sizeof OwnMark;
+static_assert(sizeof OtherMark == MarkBytes, "both marks are read over the same bytes");
+
+// The bytes of a text of `bytesWithNul` and, where the block has room, its mark.
+size_t WithMark(size_t bytesWithNul)
+{
+    return bytesWithNul + MarkBytes <= TransferBlockBytes ? bytesWithNul + MarkBytes : bytesWithNul;
+}
+
 // Whoever makes the block reserves the whole limit and commits nothing: a later writer of a
 // larger text, in any process, commits the pages its text needs.
 HANDLE MakeBlock()
@@ -92,10 +113,13 @@ int StoreText(const char *text, size_t length)
     if (length == 0 || !Fits(length + 1))
         return 0;
     BlockView view;
-    if (!MapForWriting(length + 1, view))
+    size_t bytes = WithMark(length + 1);
+    if (!MapForWriting(bytes, view))
         return 0;
     memcpy(view.Data(), text, length);
     view.Data()[length] = '\0';
+    if (bytes > length + 1)
+        memcpy(view.Data() + length + 1, OwnMark, MarkBytes);
     return (int)(length + 1);
 }
 
@@ -106,10 +130,14 @@ class BlockText {
 public:
     explicit BlockText(int size) : mapping_(Open(size)), text_(NULL)
     {
-        if (!mapping_ || !view_.Map(mapping_, (size_t)size))
+        size_t bytes = WithMark((size_t)size);
+        if (!mapping_ || !view_.Map(mapping_, bytes))
             return;
-        if (memchr(view_.Data(), 0, (size_t)size) == view_.Data() + size - 1)
-            text_ = view_.Data();
+        if (memchr(view_.Data(), 0, (size_t)size) != view_.Data() + size - 1)
+            return;
+        if (bytes > (size_t)size && memcmp(view_.Data() + size, OtherMark, MarkBytes) == 0)
+            return; // the other build's writer replaced the text handed over
+        text_ = view_.Data();
     }
     const char *Text() const { return text_; }
 
@@ -140,7 +168,8 @@ int PutSelectionToTransfer(int cut)
     if (!Fits((size_t)size))
         return 0; // refused before anything is cut
     BlockView view;
-    if (!MapForWriting((size_t)size, view))
+    size_t bytes = WithMark((size_t)size);
+    if (!MapForWriting(bytes, view))
         return 0;
     // The host writes at most `size` bytes, NUL included; the last byte is made a NUL
     // whatever the host does, and the result is the length really stored plus one.
@@ -148,6 +177,8 @@ int PutSelectionToTransfer(int cut)
     GetSelectedText(view.Data(), size);
     view.Data()[size - 1] = '\0';
     size_t length = strlen(view.Data());
+    if (length + 1 + MarkBytes <= bytes)
+        memcpy(view.Data() + length + 1, OwnMark, MarkBytes);
     view.Unmap();
     if (length == 0)
         return 0;

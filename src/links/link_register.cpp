@@ -23,9 +23,10 @@ const char UnsortedCardHead[] = "@\r\n" UnsortedStamp "\r\n" UnsortedTitle "\r\n
 
 
 
-// The logical line below which a pin or anchor line goes: the caret's line, except on a card's
-// "@" line or stamp line, where the new line would become the card's stamp or title line and
-// break the card's links and its place in the card list; there it goes below the title line.
+// The logical line below which a pin or anchor line goes: the caret's line (for a card selected
+// whole, the line its selection starts on), except on a card's "@" line or stamp line, where
+// the new line would become the card's stamp or title line and break the card's links and its
+// place in the card list; there it goes below the title line.
 // -1 when that card has no title line.
 long MarkPlacementLine()
 {
@@ -34,7 +35,10 @@ long MarkPlacementLine()
     int selected = HasSelection();
     POINT caret = GetCaret(PosView), start = GetSelStart(PosView), end = GetSelEnd(PosView);
     RedrawOff redraw;
-    long line = kept.caret.y;
+    // A card selected whole leaves the caret on the next card's "@" line; the card the user
+    // sees selected is the one meant, as for every card command.
+    CardSearchOrigin();
+    long line = GetCaret(PosLogical).y;
     long count = GetLineCount();
     long below = line;
     if (IsMarkLine(line)) {

@@ -110,8 +110,15 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
             ++cards;
             if (!found(card, context))
                 break;
-            // The title line is looked at like any line: "@" there starts the next card.
-            i = title;
+            // The title line is looked at like any line: "@" there starts the next card. A
+            // stamp line that is itself a mark ("@" alone) is the next card's start: the walk
+            // goes on there, or that card would be missing from the list.
+            if (stampEnd == stamp + 1 && text[stamp] == L'@') {
+                i = stamp;
+                line = markLine + 1;
+            } else {
+                i = title;
+            }
             lineStart = true;
             continue;
         }

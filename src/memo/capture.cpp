@@ -58,13 +58,17 @@ void AddMemoCardWith(HWND window, const HeldText *held)
 
     ExecCommand(HostDocStart);
     InsertCardHead();
+    POINT afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(window, TitleTemplateName))
         InsertText("\r\n");
     if (!InsertTemplate(window, BodyTemplateName))
         InsertText("\r\n");
     // A body template without a final line break runs on into the captured text's first
-    // line; when that line is a card mark, the captured card would merge into the new one.
-    if (GetCaret(PosLogical).x != 0 && RestOfLineIsMark())
+    // line, and two empty templates leave that line right below the stamp: when it is a card
+    // mark, the captured card would merge into the new one, or the new card have no title.
+    POINT caret = GetCaret(PosLogical);
+    bool nothingAfterStamp = caret.x == afterStamp.x && caret.y == afterStamp.y;
+    if ((caret.x != 0 || nothingAfterStamp) && RestOfLineIsMark())
         InsertText("\r\n");
 
     ExecCommand(HostDocStart);
@@ -189,4 +193,11 @@ void CmdClipboardCard()
     InsertText("\r\n");
     SetCaret(PosView, kept);
     InsertCardHead(); // the caret ends on the clipboard text's first line, the title line
+    // A copied card on the clipboard puts its "@" right below the new stamp: the new card
+    // would have no title line, and the title typed next would join that "@".
+    if (RestOfLineIsMark()) {
+        POINT title = GetCaret(PosLogical);
+        InsertText("\r\n");
+        SetCaret(PosLogical, title);
+    }
 }

@@ -1,4 +1,5 @@
-// The seven functions the host calls (exported undecorated, ordinals 1 to 7, by QiroOrvel.def).
+// The seven functions the host calls, exported under their plain names at ordinals 1 to 7 by
+// the .def that CMakeLists.txt writes for each build.
 #pragma once
 #include <windows.h>
 

@@ -139,6 +139,42 @@ TEST(TransferBlock, SmallWritesStayCheap)
     EXPECT_LT(perWriteMs, 20.0);
 }
 
+// The 32-bit and the 64-bit build share the block, not the record: each writer marks its
+// text behind the NUL, and a reader refuses a text of the other build's writer.
+#ifdef _WIN64
+const std::string OwnMark("QiroOrvel:x64\0", 14), OtherMark("QiroOrvel:x86\0", 14);
+#else
+const std::string OwnMark("QiroOrvel:x86\0", 14), OtherMark("QiroOrvel:x64\0", 14);
+#endif
+
+TEST(TransferBlock, WritersMarkTheirBuildAndReadersRefuseTheOtherBuildsText)
+{
+    const std::string text = "表ソ能の札";
+    int size = PutTextToTransfer(text.c_str());
+    ASSERT_EQ(size, (int)text.size() + 1);
+    OtherWriter other(4096);
+    ASSERT_TRUE(other.data);
+    EXPECT_EQ(std::string(other.data, text.size() + 1 + OwnMark.size()),
+              text + '\0' + OwnMark);
+
+    struct Case {
+        const char *name;
+        std::string behindNul, read;
+    } cases[] = {
+        {"the other build's mark", OtherMark, "<none:>"},
+        {"this build's mark", OwnMark, "別の札です"},
+        {"no mark", std::string(20, '\0'), "別の札です"},
+        {"the other build's mark cut short", OtherMark.substr(0, 12) + "?", "別の札です"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another writer's text of the same length, so only the mark tells it apart.
+        std::string bytes = std::string("別の札です") + '\0' + c.behindNul;
+        memcpy(other.data, bytes.data(), bytes.size());
+        EXPECT_EQ(ReadBack(size), c.read);
+    }
+}
+
 TEST(TransferBlock, ClipboardTextIsStoredAndReadNoFurtherThanItsBlock)
 {
     struct Case {

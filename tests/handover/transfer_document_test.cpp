@@ -19,6 +19,17 @@ TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
     int size = PutSelectionToTransfer(1);
     EXPECT_EQ(size, (int)std::string("表ソ能の行\r\n").size() + 1); // the text stored, with its NUL
     EXPECT_EQ(editor.Text(), "一行目\r\n三行目\r\n");
+    {
+        // Behind the text's NUL the writer leaves its build's mark (see the block's tests).
+        HandleGuard mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
+                                               TransferBlockName));
+        MappedView view;
+        ASSERT_TRUE(view.Map(mapping));
+        // A block made with its pages reserved shows them to this view once committed here.
+        ASSERT_TRUE(VirtualAlloc(view.Data(), 4096, MEM_COMMIT, PAGE_READWRITE));
+        std::string expected = std::string("表ソ能の行\r\n") + '\0' + (sizeof(void *) == 8 ? "QiroOrvel:x64" : "QiroOrvel:x86");
+        EXPECT_EQ(std::string(view.Data(), expected.size()), expected);
+    }
     editor.SetCaret(0, 0);
     EXPECT_EQ(InsertTransfer(size), 1);
     EXPECT_EQ(editor.Text(), "表ソ能の行\r\n一行目\r\n三行目\r\n");

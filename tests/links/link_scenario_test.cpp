@@ -302,6 +302,37 @@ TEST_P(LinkScenario, PinsAndAnchorsFromTheirKeysAlsoWithSoftWrap)
     }
 }
 
+// Ctrl+B leaves the first card selected with the caret on the next card's "@" line: the user
+// sees the first card selected, so the anchor and the pin go into that card, below its title
+// line, and the anchor card follows it, not the card after it.
+TEST_P(LinkScenario, MarksOnACardSelectedWholeGoIntoThatCard)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    const std::string cards = "@\r\n2024/01/01(00:00:01)\r\n表1\r\nb1\r\n"
+                              "@\r\n2024/01/01(00:00:02)\r\nソ2\r\nb2\r\n";
+    temp_.Write("whole.stk", cards);
+    std::string anchorDump = temp_.File("anchor"), pinDump = temp_.File("pin");
+    std::string script = "caret 2 1\nkey Ctrl+B\nmenu 40049\ndlg set 1009 " + Arg("錨") +
+                         "\ndlg key Enter\nwait-children 30\ndump " + Arg(anchorDump) + "\n"
+                         "caret 2 1\nkey Ctrl+B\nmenu 40051\ndlg set 1009 " + Arg("能") +
+                         "\ndlg key Enter\nwait-children 30\ndump " + Arg(pinDump) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--clock", "2025/03/04 05:06:07", temp_.File("whole.stk")}, 90), 0);
+    Dump anchor = ReadDump(anchorDump), pin = ReadDump(pinDump);
+    EXPECT_EQ(anchor.Get("error"), "");
+    EXPECT_EQ(pin.Get("error"), "");
+    EXPECT_EQ(anchor.text, "@\r\n2024/01/01(00:00:01)\r\n表1\r\n"
+                           "anc=錨\"2025/03/04(05:06:07)\"\r\nb1\r\n"
+                           "@\r\n2025/03/04(05:06:07)\r\nanc=錨\r\n\r\n"
+                           "@\r\n2024/01/01(00:00:02)\r\nソ2\r\nb2\r\n");
+    EXPECT_EQ(anchor.Get("caret.logical"), "3,0");
+    EXPECT_EQ(pin.text, "@\r\n2024/01/01(00:00:01)\r\n表1\r\n"
+                        "pin=能\"2025/03/04(05:06:08)\"\r\n"
+                        "anc=錨\"2025/03/04(05:06:07)\"\r\nb1\r\n"
+                        "@\r\n2025/03/04(05:06:07)\r\nanc=錨\r\n\r\n"
+                        "@\r\n2024/01/01(00:00:02)\r\nソ2\r\nb2\r\n");
+    EXPECT_EQ(pin.Get("caret.logical"), "3,0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 

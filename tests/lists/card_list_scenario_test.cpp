@@ -153,6 +153,28 @@ TEST_P(CardListScenario, PreselectAndEnter)
     EXPECT_EQ(harness::ReadDump(dir_.File("closed")).Get("caret.logical"), "5,0");
 }
 
+// The list opened on the caret's card (Ctrl+Enter) leaves the user's selection as it was,
+// with the caret at its end, as the plain list does: reading the caret's stamp line first
+// must not drop it.
+TEST_P(CardListScenario, PreselectKeepsTheSelection)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    std::string script = "select 11 2 10 1\n"
+                         "key Ctrl+Enter\n"
+                         "dlg dump " + Dir("open") + "\n"
+                         "dlg key Esc\n"
+                         "dump " + Dir("closed") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+    harness::Dump open = harness::ReadDialogDump(dir_.File("open"));
+    EXPECT_EQ(open.All("row")[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|SF");
+    for (const char *name : {"open", "closed"}) {
+        harness::Dump dump = harness::ReadDump(dir_.File(name));
+        EXPECT_EQ(dump.Get("selection"), "10,1-11,2") << name;
+        EXPECT_EQ(dump.Get("caret.logical"), "10,1") << name;
+    }
+}
+
 // The copies byte for byte on the clipboard: list form, index form with the full path and
 // with the path variable, and a never-saved document; then the copy opened in a new host.
 TEST_P(CardListScenario, CopiesOnTheClipboardAndInANewHost)
@@ -209,6 +231,33 @@ TEST_P(CardListScenario, CopiesOnTheClipboardAndInANewHost)
     EXPECT_EQ(harness::ReadDialogDump(dir_.File("untitled")).Get("caption"), U("Card: 1枚 無題"));
     EXPECT_EQ(harness::ReadDump(dir_.File("untitled")).Get("clipboard"),
               Escaped(U("表\t\"" + stamps[0] + "\"\r\n")));
+}
+
+// An empty document lists no card; copying and opening a new host from its empty list still
+// starts the host on "/i", and the clipboard keeps what it held.
+TEST_P(CardListScenario, AnEmptyListStillOpensANewHost)
+{
+    dir_.Write("child.script", "dump " + ScriptArg(dir_.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir_.File("child.script").c_str());
+    std::string script = "clipboard \"" + std::string(u8"表ソ") + "\"\n"
+                         "menu 40021\n"
+                         "dlg dump " + Dir("empty") + "\n"
+                         "dlg menu 1000 -1 40002\n"
+                         "dlg key Esc\n"
+                         "wait-children 30\n"
+                         "dump " + Dir("launched") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}), 0);
+    harness::Dump empty = harness::ReadDialogDump(dir_.File("empty"));
+    EXPECT_EQ(empty.Get("caption"), U("Card: 0枚 無題"));
+    EXPECT_EQ(empty.All("row").size(), 0u);
+    harness::Dump launched = harness::ReadDump(dir_.File("launched"));
+    EXPECT_EQ(launched.All("error").size(), 0u);
+    EXPECT_EQ(launched.Get("wait-children"), "done");
+    std::vector<std::string> children = launched.All("child");
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_NE(children[0].find("/i"), std::string::npos);
+    EXPECT_EQ(harness::ReadDump(dir_.File("child")).text, "表ソ");
 }
 
 // Placement and widths stored at closing and used at the next opening; closed while minimised

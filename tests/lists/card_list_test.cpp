@@ -227,6 +227,9 @@ TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
         {"stamp line with a break, nothing more", "@\r\n2004/05/01(10:20:30)\r\n",
          {{"2004/05/01(10:20:30)", "", 0}}},
         {"card right after a stamp line", "@\r\nS1\r\n@\r\nS2\r\nT2\r\n", {{"S1", "@", 0}, {"S2", "T2", 2}}},
+        // The mark of a card that is only its "@" line stands where a stamp line would: the next
+        // card, whose mark that is, is listed as well.
+        {"card of only its mark", "@\r\n@\r\nS2\r\nT2\r\n@\nS3\nT3\n", {{"@", "S2", 0}, {"S2", "T2", 1}, {"S3", "T3", 4}}},
         {"'@ ' and 'x@' are no marks", "@ \r\nS\r\nT\r\nx@\r\nS\r\nT\r\n@@\r\nS\r\n", {}},
         {"no card at all", "表ソ能\r\n", {}},
         {"stamp line of 25 characters", "@\r\n" + stamp25 + "\r\nT\r\n", {{stamp25.substr(0, 20), "T", 0}}},

@@ -533,5 +533,39 @@ TEST_P(FavoritesThroughHost, RightClickAddsAndRemovesAndEachChangeIsStoredWhole)
     ResetSettings();
 }
 
+// With no favourites yet the user right-clicks the empty list: the current document becomes
+// the first entry. A right click on the blank part deselects, so removing then asks nothing
+// and changes nothing.
+TEST_P(FavoritesThroughHost, TheFirstFavouriteIsAddedToAnEmptyList)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string current = dir.File("今の ソ.stk");
+    dir.Write("今の ソ.stk", "@\r\n");
+    std::string script = "menu 40040\n"
+                         "dlg menu 1008 -1 40006\n"
+                         "dlg dump " + ScriptArg(dir.File("added")) + "\n"
+                         "dlg menu 1008 -1 40005\n"
+                         "dlg dump " + ScriptArg(dir.File("blank")) + "\n"
+                         "dlg close\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {current}, 60), 0);
+    std::string row = Utf8(Wide("1008|0|今の ソ.stk|" + current + "|0|"));
+    std::string value = Utf8(Wide("frtfile00|sz|" + current));
+    std::vector<std::string> added = ReadDialogDump(dir.File("added")).All("row");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].substr(0, row.size()), row);
+    EXPECT_EQ(ReadDump(dir.File("added")).All("reg"), (std::vector<std::string>{value}));
+    std::vector<std::string> blank = ReadDialogDump(dir.File("blank")).All("row");
+    ASSERT_EQ(blank.size(), 1u);
+    EXPECT_EQ(blank[0].substr(row.size()), "-");
+    Dump after = ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("reg"), (std::vector<std::string>{value}));
+    EXPECT_EQ(after.All("box").size(), 0u);
+    EXPECT_EQ(after.All("error").size(), 0u);
+    ResetSettings();
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, FavoritesThroughHost, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

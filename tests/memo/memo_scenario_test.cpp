@@ -313,6 +313,37 @@ TEST_P(MemoScenario, ClipboardCardInsideALineByShortcut)
     EXPECT_EQ(main.Get("handover"), "0,0,0"); // the block was never written
 }
 
+// A card selected whole (Ctrl+B) captured with both templates present and empty: the captured
+// card's "@" would follow the new stamp, the memo card would have no title line and the title
+// typed next would join that "@". The memo card gets an empty title line, the caret on it.
+TEST_P(MemoScenario, CapturedCardBelowTwoEmptyTemplatesKeepsItsMark)
+{
+    WriteInBase("tavimemo.stk", OldCard);
+    WriteInBase("title.template", "");
+    WriteInBase("body.template", "");
+    const std::string card = "@\r\n2024/02/02(00:00:00)\r\n取る札ソ\r\n";
+    temp_.Write("札.stk", card + OldCard);
+    Dump main = Run("caret 2 1\nkey Ctrl+B\nmenu 40037\nwait-children 30\n", temp_.File("札.stk"));
+    EXPECT_EQ(main.All("child").size(), 1u);
+    Dump memo = ChildDump("tavimemo.stk");
+    EXPECT_EQ(memo.text, Head + "\r\n" + card + "\r\n" + OldCard);
+    EXPECT_EQ(memo.Get("caret.logical"), "2,0");
+}
+
+// F12 with a copied card on the clipboard: its "@" would stand right below the new stamp, the
+// new card would have no title line and the title typed at the caret would join that "@".
+// The new card gets an empty title line, the caret on it; the pasted card stays whole.
+TEST_P(MemoScenario, ClipboardCardOfACopiedCardKeepsItsMark)
+{
+    temp_.Write("札.stk", OldCard);
+    const std::string copied = "@\r\n2024/02/02(00:00:00)\r\n写しソ";
+    Dump main = Run("clipboard " + ScriptText(copied) + "\ncaret 0 0\nkey F12\ntype " + ScriptText("題") + "\n",
+                    temp_.File("札.stk"));
+    EXPECT_EQ(main.text, Head + "題\r\n" + copied + "\r\n" + OldCard);
+    EXPECT_EQ(main.Get("caret.logical"), "2,1");
+    EXPECT_EQ(main.Get("handover"), "0,0,0");
+}
+
 // ---- today's schedule ----
 
 struct ScheduleCase {

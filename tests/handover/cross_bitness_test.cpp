@@ -1,0 +1,145 @@
+// A 32-bit and a 64-bit editor on one machine (run by the x64 tests, whose 64-bit prefix runs
+// the x86 build's programs too). The two builds share the named block but not the record: a
+// hand-over is taken only by an editor of its own build, and a receiver never inserts the
+// text that the other build's writer put over its own.
+#if defined(_WIN64) && defined(QIRO_X86_BUILD_DIR)
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+
+#include "handover/shared_record.h"
+#include "handover/transfer_block.h"
+#include "harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+std::string X86BuildDir()
+{
+    std::string dos = "Z:";
+    for (char c : std::string(QIRO_X86_BUILD_DIR))
+        dos += c == '/' ? '\\' : c;
+    return dos;
+}
+
+std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+
+class CrossBitness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        for (const char *name : {"\\hostsim.exe", "\\QiroOrvelTest.dll", "\\handover_sender.exe"})
+            ASSERT_NE(GetFileAttributesA((X86BuildDir() + name).c_str()), INVALID_FILE_ATTRIBUTES)
+                << "the x86 build lacks " << name << " (build it first: ./build.sh)";
+        module_ = LoadLibraryA(BuiltDll("QiroOrvelTest.dll").c_str());
+        ASSERT_TRUE(module_);
+        shared_ = SharedRecordOf(module_);
+        ASSERT_TRUE(shared_);
+        shared_->PendingAction = 0;
+    }
+    void TearDown() override
+    {
+        if (shared_)
+            shared_->PendingAction = 0;
+        if (module_)
+            FreeLibrary(module_);
+        ResetSettings();
+    }
+
+    // A host of one build on a file of its own, which dumps its state into DUMP and quits.
+    std::string HostLine(const std::string &buildDir, const std::string &name)
+    {
+        temp_.Write(name + ".stk", "元の札\r\n");
+        temp_.Write(name + ".script", "dump " + temp_.File(name) + "\nquit\n");
+        return Quoted(buildDir + "\\hostsim.exe") + " --plugin " +
+               Quoted(buildDir + "\\QiroOrvelTest.dll") + " --script " +
+               Quoted(temp_.File(name + ".script")) + " " + Quoted(temp_.File(name + ".stk"));
+    }
+    std::string X64Host(const std::string &name) { return HostLine(BuildDir(), name); }
+    std::string X86Host(const std::string &name) { return HostLine(X86BuildDir(), name); }
+    std::string TextOf(const std::string &name) { return ReadDump(temp_.File(name)).text; }
+
+    // Runs a command line to its end; its exit code, or -1.
+    int Run(const std::string &commandLine)
+    {
+        std::string line = commandLine;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+            return -1;
+        DWORD code = (DWORD)-1;
+        if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return (int)code;
+    }
+
+    // The x86 sender hands `text` (one line) over and runs the hosts; the code still pending
+    // in the x86 record, or -1.
+    int SendFromX86(const std::string &text, const std::vector<std::string> &hosts)
+    {
+        std::string plan = X86BuildDir() + "\\QiroOrvelTest.dll\r\n" + text + "\r\n";
+        for (const std::string &host : hosts)
+            plan += host + "\r\n";
+        temp_.Write("plan.txt", plan);
+        return Run(Quoted(X86BuildDir() + "\\handover_sender.exe") + " " + Quoted(temp_.File("plan.txt")));
+    }
+
+    TempDir temp_;
+    HMODULE module_ = NULL;
+    SharedHandoverRecord *shared_ = NULL;
+};
+
+} // namespace
+
+TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
+{
+    // One line each (the sender's plan is read by lines), of the same length: the 32-bit text
+    // fits into the block that the 64-bit writer made, and its length alone does not give it
+    // away as another writer's.
+    const std::string x64Text = "六十四の札 表ソ能" + std::string(300, 'w');
+    const std::string x86Text = "三十二の札 表ソ能" + std::string(300, 'w');
+    struct Case {
+        const char *name;
+        bool x64Pending; // a 64-bit hand-over waits when the 32-bit one is sent
+    } cases[] = {
+        // The 64-bit window does not take the 32-bit code.
+        {"only a 32-bit hand-over", false},
+        // The 32-bit writer put its text over the 64-bit one: the 64-bit receiver takes its
+        // own code and inserts nothing rather than the 32-bit editor's text.
+        {"a 64-bit hand-over waits too", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string x64 = "x64-" + std::to_string(++n), x86 = "x86-" + std::to_string(n);
+        if (c.x64Pending) {
+            shared_->TransferSize = PutTextToTransfer(x64Text.c_str());
+            shared_->PendingAction = TestInsertCode;
+        }
+        int stillPending = SendFromX86(x86Text, {X64Host(x64), X86Host(x86)});
+        EXPECT_EQ(TextOf(x64), "元の札\r\n"); // nothing inserted
+        EXPECT_EQ(shared_->PendingAction, 0);
+        // The 32-bit window took the 32-bit code and got its own text.
+        EXPECT_EQ(TextOf(x86), x86Text + "元の札\r\n");
+        EXPECT_EQ(stillPending, 0);
+    }
+}
+
+TEST_F(CrossBitness, A32BitWindowLeavesThe64BitHandOverForA64BitWindow)
+{
+    const std::string text = "六十四の札 表ソ能\r\n二行目";
+    shared_->TransferSize = PutTextToTransfer(text.c_str());
+    shared_->PendingAction = TestInsertCode;
+    ASSERT_EQ(Run(X86Host("x86")), 0);
+    EXPECT_EQ(TextOf("x86"), "元の札\r\n");
+    EXPECT_EQ(shared_->PendingAction, TestInsertCode);
+    ASSERT_EQ(Run(X64Host("x64")), 0);
+    EXPECT_EQ(TextOf("x64"), text + "元の札\r\n");
+    EXPECT_EQ(shared_->PendingAction, 0);
+}
+#endif
