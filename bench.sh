@@ -15,6 +15,10 @@ wineserver -k >/dev/null 2>&1 || true
 wineserver -p
 env LC_ALL=ja_JP.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 rc=0
+# The absolute times move with the machine's load: say what it was.
+before="$(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/wine-run.sh" "$build/qiro_bench.exe" "$@" || rc=$?
+echo
+echo "Load average (1, 5, 15 minutes) before the run: $before; after it: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 wineserver -k >/dev/null 2>&1 || true
 exit $rc

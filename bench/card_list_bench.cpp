@@ -141,7 +141,7 @@ double TimeOpening(int command, std::function<void(HWND)> atIdle = nullptr)
 // The floor: the whole text through GetSelectedTextW, one plain pass over it, and a bare
 // report-view list (not owner-data) filled with the same rows: the count first, redraw off,
 // one insertion with column 0 and the parameter and one text of column 1 per row.
-double TimeFloor(const CardRows &rows, size_t *checksum)
+double TimeFloor(const CardRows &rows, size_t *checksum, double *fill)
 {
     double start = Now();
     ExecCommand(HostSelectAll);
@@ -162,6 +162,7 @@ double TimeFloor(const CardRows &rows, size_t *checksum)
         column.cx = 100;
         SendMessageA(list, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
     }
+    double fillStart = Now();
     SendMessageA(list, LVM_SETITEMCOUNT, rows.count, 0);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     for (size_t i = 0; i < rows.count; ++i) {
@@ -178,6 +179,7 @@ double TimeFloor(const CardRows &rows, size_t *checksum)
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     double elapsed = Now() - start;
+    *fill = Now() - fillStart;
     *checksum += breaks + (size_t)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
     DestroyWindow(parent);
     ExecCommand(HostEndSearch);
@@ -252,6 +254,9 @@ struct Growth {
     double perCard;      // median over the rounds of (per card at 100,000) / (per card at 10,000)
     double further;      // the same for the cost of each further card (fixed cost taken out)
     double floorPerCard; // the floor's own per card ratio, for comparison
+    double floorFurther; // the floor's own per further card ratio
+    double fillPerCard;  // the floor's list fill alone, per card ratio
+    double addedPerCard; // what the opening adds to its floor, per card ratio
 };
 
 // Every size in every round, one after the other, so that each ratio compares times taken
@@ -270,13 +275,13 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
             fprintf(stderr, "bench: %d cards gave %u rows\n", sizes[i], (unsigned)rows[i].count);
     }
     std::vector<std::vector<double>> ours(n), floors(n), ratios(n), walks(n);
-    std::vector<double> perCard, further, floorPerCard;
+    std::vector<double> perCard, further, floorPerCard, floorFurther, fillPerCard, addedPerCard;
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
-        std::vector<double> round(n), floorRound(n);
+        std::vector<double> round(n), floorRound(n), fillRound(n);
         for (size_t i = 0; i < n; ++i) {
             PluginState.EditorWindow = editors[i]->Window();
-            double f = TimeFloor(rows[i], &checksum);
+            double f = TimeFloor(rows[i], &checksum, &fillRound[i]);
             double o = TimeOpening(IDM_SHOW_LIST);
             double w = TimeWalk(editors[i]);
             round[i] = o;
@@ -292,6 +297,11 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
         floorPerCard.push_back((floorRound[2] / sizes[2]) / (floorRound[1] / sizes[1]));
         further.push_back(((round[2] - round[1]) / (sizes[2] - sizes[1])) /
                           ((round[1] - round[0]) / (sizes[1] - sizes[0])));
+        floorFurther.push_back(((floorRound[2] - floorRound[1]) / (sizes[2] - sizes[1])) /
+                               ((floorRound[1] - floorRound[0]) / (sizes[1] - sizes[0])));
+        fillPerCard.push_back((fillRound[2] / sizes[2]) / (fillRound[1] / sizes[1]));
+        addedPerCard.push_back(((round[2] - floorRound[2]) / sizes[2]) /
+                               ((round[1] - floorRound[1]) / sizes[1]));
     }
     for (size_t i = 0; i < n; ++i) {
         openings->push_back({sizes[i], Median(ours[i]), Median(floors[i]), Median(ratios[i]), Median(walks[i])});
@@ -301,6 +311,9 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
     growth->perCard = Median(perCard);
     growth->further = Median(further);
     growth->floorPerCard = Median(floorPerCard);
+    growth->floorFurther = Median(floorFurther);
+    growth->fillPerCard = Median(fillPerCard);
+    growth->addedPerCard = Median(addedPerCard);
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -383,19 +396,35 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
         for (int form = 0; form < 2; ++form) {
             std::vector<double> copies, passes, boards, ratios, looseRatios;
             size_t bytes = 0;
-            for (int r = 0; r < Warmups + Runs; ++r) {
-                double t0 = Now();
-                CopyCardList(list, form);
-                double copy = Now() - t0;
-                std::string copied = ClipboardText();
-                bytes = copied.size();
-                std::vector<char> target(bytes + 1);
-                t0 = Now();
-                memcpy(target.data(), copied.c_str(), bytes + 1);
-                double pass = Now() - t0;
-                t0 = Now();
-                PutTextOnClipboard(copied.c_str());
-                double board = Now() - t0;
+            // A copy takes tens of milliseconds and the clipboard's own cost moves by several
+            // from one call to the next: three times the rounds, the order of the copy and its
+            // comparison taken in turn.
+            for (int r = 0; r < Warmups + 3 * Runs; ++r) {
+                double copy = 0, pass = 0, board = 0;
+                auto timeCopy = [&] {
+                    double t0 = Now();
+                    CopyCardList(list, form);
+                    copy = Now() - t0;
+                };
+                auto timeComparison = [&](const std::string &copied) {
+                    std::vector<char> target(copied.size() + 1);
+                    double t0 = Now();
+                    memcpy(target.data(), copied.c_str(), copied.size() + 1);
+                    pass = Now() - t0;
+                    t0 = Now();
+                    PutTextOnClipboard(copied.c_str());
+                    board = Now() - t0;
+                };
+                if (r % 2 == 0) {
+                    timeCopy();
+                    std::string copied = ClipboardText();
+                    bytes = copied.size();
+                    timeComparison(copied);
+                } else {
+                    std::string copied = ClipboardText();
+                    timeComparison(copied);
+                    timeCopy();
+                }
                 if (r < Warmups) continue;
                 copies.push_back(copy);
                 passes.push_back(pass);
@@ -453,6 +482,10 @@ int main(int argc, char **argv)
     // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
     printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
     printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
+    printf("the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
+    printf("of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
+    printf("what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
+           growth.addedPerCard);
 
     printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
     printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
@@ -465,6 +498,7 @@ int main(int argc, char **argv)
     std::vector<CopyResult> copies;
     MeasureCopies(notebooks[2], &copies);
     printf("\n### 4. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
+    printf("%d runs of each, the copy and its comparison in either order by turns; medians.\n\n", 3 * Runs);
     printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,

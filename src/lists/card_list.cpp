@@ -151,10 +151,24 @@ int ReadListRows(HWND list, CardRows *rows)
     return 1;
 }
 
-// Copies `bytes` bytes to `end` and moves it on.
+// Copies `bytes` bytes to `end` and moves it on. The fields are short (a stamp, a title, a
+// path): fixed-size moves, the last one overlapping inside the field, cost far less than a
+// library call per field, and touch no byte outside the field at either end.
 inline void Put(char *&end, const char *text, size_t bytes)
 {
-    memcpy(end, text, bytes);
+    if (bytes >= 16 && bytes <= 128) {
+        for (size_t i = 0; i + 16 < bytes; i += 16)
+            memcpy(end + i, text + i, 16);
+        memcpy(end + bytes - 16, text + bytes - 16, 16);
+    } else if (bytes >= 8 && bytes < 16) {
+        memcpy(end, text, 8);
+        memcpy(end + bytes - 8, text + bytes - 8, 8);
+    } else if (bytes < 8) {
+        for (size_t i = 0; i < bytes; ++i)
+            end[i] = text[i];
+    } else {
+        memcpy(end, text, bytes);
+    }
     end += bytes;
 }
 
@@ -163,15 +177,13 @@ inline void Put(char *&end, const char *text, size_t bytes)
 HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const char *path)
 {
     size_t pathBytes = strlen(path);
-    // Per row: list form "stamp title\r\n", index form "title\tpath\"stamp\"\r\n".
-    size_t fixed = indexForm ? pathBytes + 5 : 3;
-    size_t total = 1;
-    for (size_t i = 0; i < rows.count; ++i) {
-        size_t row = (size_t)rows.rows[i].stampBytes + rows.rows[i].titleBytes;
-        if (fixed > SIZE_MAX - row || total > SIZE_MAX - row - fixed)
-            return NULL;
-        total += row + fixed;
-    }
+    // The rows' text holds each row as "stamp NUL title NUL"; a row of the copy is that plus
+    // "\r\n" in place of the NULs (list form "stamp title\r\n"), or plus the path, a TAB and
+    // two quotes (index form "title\tpath\"stamp\"\r\n").
+    size_t extra = indexForm ? pathBytes + 3 : 1;
+    if (rows.count && extra > (SIZE_MAX - 1 - rows.textUsed) / rows.count)
+        return NULL;
+    size_t total = rows.textUsed + rows.count * extra + 1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, total);
     if (!block)
         return NULL;

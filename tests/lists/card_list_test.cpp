@@ -819,6 +819,48 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
     EXPECT_EQ(ClipboardText(), "before");
 }
 
+// The copy moves each field in fixed-size pieces: every length around the piece sizes, from
+// an empty title to one of 511 bytes, double-byte characters with a 0x5C second byte at the
+// field's ends, a short path and one longer than the pieces, arrive whole in both forms.
+TEST_F(CardList, CopiesKeepFieldsOfEveryLengthWhole)
+{
+    TestEditor editor("");
+    const int lengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300, 511};
+    auto field = [](int bytes, char tail) {
+        // "表" (0x95 0x5C) repeated, an odd length ended by one ASCII byte.
+        std::string text = Repeat("表", bytes / 2);
+        if (bytes % 2) text += tail;
+        return text;
+    };
+    const std::string paths[] = {"C:\\表.stk", "C:\\" + Repeat("ソ能", 50) + "\\表.stk"};
+    for (const std::string &path : paths) {
+        editor.Editor().SetPath(path);
+        BareList list;
+        std::string listForm, indexForm;
+        int row = 0;
+        for (int titleBytes : lengths) {
+            for (int stampBytes : {0, 7, 20}) {
+                std::string stamp = field(stampBytes, 's'), title = field(titleBytes, 't');
+                LVITEMA item = {};
+                item.mask = LVIF_TEXT;
+                item.iItem = row;
+                item.pszText = (LPSTR)stamp.c_str();
+                SendMessageA(list.Window(), LVM_INSERTITEMA, 0, (LPARAM)&item);
+                item.iSubItem = 1;
+                item.pszText = (LPSTR)title.c_str();
+                SendMessageA(list.Window(), LVM_SETITEMTEXTA, row, (LPARAM)&item);
+                listForm += stamp + " " + title + "\r\n";
+                indexForm += title + "\t" + path + "\"" + stamp + "\"\r\n";
+                ++row;
+            }
+        }
+        ASSERT_EQ(CopyCardList(list.Window(), 0), 1);
+        EXPECT_EQ(ClipboardText(), listForm) << path.size();
+        ASSERT_EQ(CopyCardList(list.Window(), 1), 1);
+        EXPECT_EQ(ClipboardText(), indexForm) << path.size();
+    }
+}
+
 // "Copy and paste as new" on an empty list copies nothing and still starts a host on "/i",
 // which opens a new document holding the clipboard's text as it was.
 TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
