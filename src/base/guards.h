@@ -1,5 +1,5 @@
 // Small guards for handles that must be released on every path: a mapped view of a file
-// mapping, and the open clipboard.
+// mapping, the open clipboard, a locked global block and a loaded menu.
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -85,4 +85,16 @@ private:
     HGLOBAL block_;
     const char *data_;
     size_t size_;
+};
+
+// A menu loaded from a module's resources, destroyed at the end.
+class LoadedMenu {
+public:
+    LoadedMenu(HINSTANCE module, UINT id) : menu_(LoadMenuA(module, MAKEINTRESOURCEA(id))) {}
+    ~LoadedMenu() { if (menu_) DestroyMenu(menu_); }
+    LoadedMenu(const LoadedMenu &) = delete;
+    LoadedMenu &operator=(const LoadedMenu &) = delete;
+    operator HMENU() const { return menu_; }
+private:
+    HMENU menu_;
 };

@@ -12,6 +12,7 @@
 #include "handover/host_launch.h"
 #include "host/host_editor.h"
 #include "lists/card_scan.h"
+#include "lists/list_menu.h"
 #include "memo/settings_store.h"
 #include "resources/resource.h"
 
@@ -272,21 +273,7 @@ const ListMenuRow ListMenu[] = {
 
 void ShowListMenu(HWND list)
 {
-    POINT at = {0, 0};
-    if (GetFlag(ValueIsCaret)) {
-        RECT rect;
-        GetWindowRect(list, &rect);
-        at.x = rect.left;
-        at.y = rect.top;
-    } else {
-        GetCursorPos(&at);
-    }
-    HMENU menu = LoadMenuA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDR_CARD_LIST_MENU));
-    if (!menu)
-        return;
-    int chosen = (int)TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD | TPM_RIGHTBUTTON,
-                                     at.x, at.y, 0, list, NULL);
-    DestroyMenu(menu);
+    int chosen = TrackListMenu(list, IDR_CARD_LIST_MENU);
     for (const ListMenuRow &row : ListMenu) {
         if (row.id == chosen) {
             row.run(list);

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "handover/host_launch.h"
 #include "host/host_editor.h"
+#include "lists/list_menu.h"
 #include "memo/settings_store.h"
 #include "resources/resource.h"
 
@@ -131,34 +132,10 @@ StoredFavorite ReadFavorite(HKEY key, const char *name, char (&path)[PathBytes])
     return result;
 }
 
-// Shows menu 116 at `at`, owned by the list; the chosen command or 0.
-int TrackFavoritesMenu(HWND list, POINT at)
-{
-    HMENU menu = LoadMenuA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDR_FAVORITES_MENU));
-    if (!menu)
-        return 0;
-    HMENU popup = GetSubMenu(menu, 0);
-    int chosen = popup ? (int)TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y,
-                                             0, list, NULL)
-                       : 0;
-    DestroyMenu(menu);
-    return chosen;
-}
-
-// The context menu: at the list's corner when popups go to the caret, else at the mouse.
-// 1 only when the chosen entry was opened, which closes the window.
+// The context menu (116). 1 only when the chosen entry was opened, which closes the window.
 int RunFavoritesMenu(HWND list)
 {
-    POINT at = {0, 0};
-    if (GetFlag(ValueIsCaret)) {
-        RECT frame;
-        GetWindowRect(list, &frame);
-        at.x = frame.left;
-        at.y = frame.top;
-    } else {
-        GetCursorPos(&at);
-    }
-    switch (TrackFavoritesMenu(list, at)) {
+    switch (TrackListMenu(list, IDR_FAVORITES_MENU)) {
     case IDM_FAV_OPEN:
         return OpenSelectedFavorite(list);
     case IDM_FAV_ADD:

@@ -1,6 +1,7 @@
 // The host-facing exports: the command menu, status, bitmaps and the property queries.
 #include "plugin/exports.h"
 
+#include "base/guards.h"
 #include "base/text.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
@@ -28,19 +29,6 @@ enum PlugInQuery {
     QueryUninstall = 2311,
     QueryBitmapId = 2312,
     QueryMaskColour = 2313,
-};
-
-// A menu resource loaded for one popup and destroyed at the end of it.
-class LoadedMenu {
-public:
-    explicit LoadedMenu(UINT id)
-        : menu_(LoadMenuA(PluginState.ModuleHandle, MAKEINTRESOURCEA(id))) {}
-    ~LoadedMenu() { if (menu_) DestroyMenu(menu_); }
-    LoadedMenu(const LoadedMenu &) = delete;
-    LoadedMenu &operator=(const LoadedMenu &) = delete;
-    operator HMENU() const { return menu_; }
-private:
-    HMENU menu_;
 };
 
 // The host's string queries: the resource is loaded into 80 bytes, copied to `lParam` when
@@ -79,7 +67,7 @@ extern "C" BOOL WINAPI OnCommand(HWND window)
     POINT at = MenuPosition(window);
     int chosen = 0;
     {
-        LoadedMenu menu(IDR_COMMAND_MENU);
+        LoadedMenu menu(PluginState.ModuleHandle, IDR_COMMAND_MENU);
         HMENU popup = menu ? GetSubMenu(menu, 0) : NULL;
         if (popup)
             chosen = (int)TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0,

@@ -1,0 +1,7 @@
+// The context menu of a list window (the card list, the favourites).
+#pragma once
+#include <windows.h>
+
+// Shows the first popup of menu resource `menuId`, owned by `list`: at the list's top-left
+// corner when popups go to the caret, else at the mouse. The chosen command, 0 for none.
+int TrackListMenu(HWND list, UINT menuId);
