@@ -27,6 +27,7 @@ namespace {
 
 const int Warmups = 1;
 int Runs = 5;
+const int WindowFull = 20; // more rows than the list's default 230 pixels show
 
 double Now()
 {
@@ -257,6 +258,8 @@ struct Growth {
     double floorFurther; // the floor's own per further card ratio
     double fillPerCard;  // the floor's list fill alone, per card ratio
     double addedPerCard; // what the opening adds to its floor, per card ratio
+    double empty;        // the opening of a window-full of cards: the window's own cost
+    double netPerCard;   // per card ratio with that fixed cost taken out
 };
 
 // Every size in every round, one after the other, so that each ratio compares times taken
@@ -276,9 +279,15 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
     }
     std::vector<std::vector<double>> ours(n), floors(n), ratios(n), walks(n);
     std::vector<double> perCard, further, floorPerCard, floorFurther, fillPerCard, addedPerCard;
+    std::vector<double> empties, netPerCard;
+    // A window-full of cards: its opening is the window's own cost (making, placing, showing,
+    // painting the rows in sight), paid whatever the notebook's size.
+    hostsim::Editor *empty = OpenNotebook(Notebook(WindowFull));
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
         std::vector<double> round(n), floorRound(n), fillRound(n);
+        PluginState.EditorWindow = empty->Window();
+        double fixed = TimeOpening(IDM_SHOW_LIST);
         for (size_t i = 0; i < n; ++i) {
             PluginState.EditorWindow = editors[i]->Window();
             double f = TimeFloor(rows[i], &checksum, &fillRound[i]);
@@ -302,6 +311,9 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
         fillPerCard.push_back((fillRound[2] / sizes[2]) / (fillRound[1] / sizes[1]));
         addedPerCard.push_back(((round[2] - floorRound[2]) / sizes[2]) /
                                ((round[1] - floorRound[1]) / sizes[1]));
+        empties.push_back(fixed);
+        netPerCard.push_back(((round[2] - fixed) / (sizes[2] - WindowFull)) /
+                             ((round[1] - fixed) / (sizes[1] - WindowFull)));
     }
     for (size_t i = 0; i < n; ++i) {
         openings->push_back({sizes[i], Median(ours[i]), Median(floors[i]), Median(ratios[i]), Median(walks[i])});
@@ -314,6 +326,9 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
     growth->floorFurther = Median(floorFurther);
     growth->fillPerCard = Median(fillPerCard);
     growth->addedPerCard = Median(addedPerCard);
+    growth->empty = Median(empties);
+    growth->netPerCard = Median(netPerCard);
+    Close(empty);
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -397,9 +412,9 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
             std::vector<double> copies, passes, boards, ratios, looseRatios;
             size_t bytes = 0;
             // A copy takes tens of milliseconds and the clipboard's own cost moves by several
-            // from one call to the next: three times the rounds, the order of the copy and its
+            // from one call to the next: five times the rounds, the order of the copy and its
             // comparison taken in turn.
-            for (int r = 0; r < Warmups + 3 * Runs; ++r) {
+            for (int r = 0; r < Warmups + 5 * Runs; ++r) {
                 double copy = 0, pass = 0, board = 0;
                 auto timeCopy = [&] {
                     double t0 = Now();
@@ -439,12 +454,52 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
     Close(editor);
 }
 
+// Sections 1 to 3: the openings against their floor, their growth, the host messages.
+void ReportOpeningsAndMessages(const int *sizes, const std::vector<std::string> &notebooks)
+{
+    std::vector<Opening> openings;
+    Growth growth = {};
+    MeasureOpenings(sizes, notebooks, &openings, &growth);
+    printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
+    printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
+    for (const Opening &o : openings)
+        printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
+
+    printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
+    printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
+           openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
+    printf("\nthe opening of %d cards (a window-full), the window's own cost (median): %.1f ms\n", WindowFull, growth.empty * 1000);
+    printf("per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
+    printf("per card without the window's own cost (the opening of a window-full), 100,000 against 10,000 (median of the rounds): %.2f\n",
+           growth.netPerCard);
+    // Without the fixed cost of every opening (window, columns, settings, showing, first
+    // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
+    printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
+    printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
+    printf("the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
+    printf("of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
+    printf("what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
+           growth.addedPerCard);
+
+    printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
+    printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
+    for (const CommandCase &c : Commands) {
+        int small = CommandMessages(c, notebooks[0], sizes[0]);
+        int large = CommandMessages(c, notebooks[2], sizes[2]);
+        printf("| %d %s | %d | %d | %s |\n", c.id, c.name, small, large, small == large ? "yes" : "NO");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i)
         if (strcmp(argv[i], "--runs") == 0) Runs = atoi(argv[i + 1]);
+    // --copies: the copies alone, a quick look at the one section that takes seconds.
+    bool copiesOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--copies") == 0) copiesOnly = true;
     if (Runs < 1) Runs = 1;
     PluginState.ModuleHandle = GetModuleHandleA(NULL); // this program holds the resources
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
@@ -466,39 +521,13 @@ int main(int argc, char **argv)
     printf("Notebook bytes (CP932): 1,000: %u; 10,000: %u; 100,000: %u\n\n",
            (unsigned)notebooks[0].size(), (unsigned)notebooks[1].size(), (unsigned)notebooks[2].size());
 
-    std::vector<Opening> openings;
-    Growth growth = {};
-    MeasureOpenings(sizes, notebooks, &openings, &growth);
-    printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
-    printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
-    for (const Opening &o : openings)
-        printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
-
-    printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
-    printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
-           openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
-    printf("\nper card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
-    // Without the fixed cost of every opening (window, columns, settings, showing, first
-    // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
-    printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
-    printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
-    printf("the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
-    printf("of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
-    printf("what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
-           growth.addedPerCard);
-
-    printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
-    printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
-    for (const CommandCase &c : Commands) {
-        int small = CommandMessages(c, notebooks[0], sizes[0]);
-        int large = CommandMessages(c, notebooks[2], sizes[2]);
-        printf("| %d %s | %d | %d | %s |\n", c.id, c.name, small, large, small == large ? "yes" : "NO");
-    }
+    if (!copiesOnly)
+        ReportOpeningsAndMessages(sizes, notebooks);
 
     std::vector<CopyResult> copies;
     MeasureCopies(notebooks[2], &copies);
     printf("\n### 4. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
-    printf("%d runs of each, the copy and its comparison in either order by turns; medians.\n\n", 3 * Runs);
+    printf("%d runs of each, the copy and its comparison in either order by turns; medians.\n\n", 5 * Runs);
     printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
