@@ -468,17 +468,17 @@ void ReportOpeningsAndMessages(const int *sizes, const std::vector<std::string> 
     printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
     printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
            openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
-    printf("\nthe opening of %d cards (a window-full), the window's own cost (median): %.1f ms\n", WindowFull, growth.empty * 1000);
-    printf("per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
-    printf("per card without the window's own cost (the opening of a window-full), 100,000 against 10,000 (median of the rounds): %.2f\n",
+    printf("\n- the opening of %d cards (a window-full), the window's own cost (median): %.1f ms\n", WindowFull, growth.empty * 1000);
+    printf("- per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
+    printf("- per card without the window's own cost (the opening of a window-full), 100,000 against 10,000 (median of the rounds): %.2f\n",
            growth.netPerCard);
     // Without the fixed cost of every opening (window, columns, settings, showing, first
     // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
-    printf("per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
-    printf("the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
-    printf("the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
-    printf("of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
-    printf("what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
+    printf("- per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
+    printf("- the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
+    printf("- the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
+    printf("- of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
+    printf("- what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
            growth.addedPerCard);
 
     printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
