@@ -74,6 +74,18 @@ void OpenIndexFile()
     OpenInNewHost(indexPath);
 }
 
+// The end of a jump within the document: when it failed, the caret goes back where it was
+// and the status says why; the search ends either way. 1 when the jump was made.
+int FinishJump(POINT origin, const char *failure)
+{
+    if (failure) {
+        SetCaret(PosLogical, origin);
+        ShowStatus(failure);
+    }
+    ExecCommand(HostEndSearch);
+    return failure == NULL;
+}
+
 } // namespace
 
 int CmdIndexJump()
@@ -174,12 +186,7 @@ int CmdAnchorCard()
         failure = NotAnchorText;
     }
 
-    if (failure) {
-        SetCaret(PosLogical, origin);
-        ShowStatus(failure);
-    }
-    ExecCommand(HostEndSearch);
-    return failure == NULL;
+    return FinishJump(origin, failure);
 }
 
 int CmdCyclePins()
@@ -206,12 +213,7 @@ int CmdCyclePins()
         }
     }
 
-    if (failure) {
-        SetCaret(PosLogical, origin);
-        ShowStatus(failure);
-    }
-    ExecCommand(HostEndSearch);
-    return failure == NULL;
+    return FinishJump(origin, failure);
 }
 
 int CompleteJump(HWND)

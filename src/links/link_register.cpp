@@ -123,22 +123,33 @@ int DocumentIsEmpty()
     return end.x == 0 && end.y == 0;
 }
 
+// The first steps of a pin or an anchor: the saved document's path, the line the mark line
+// goes below (else the "no card" status), the title from the dialog and the new stamp. 0 when
+// any of them is missing or the dialog was cancelled.
+int AskForMarkLine(const char *caption, char *path, long *below, char *stamp)
+{
+    if (!ReadDocumentPath(path))
+        return 0;
+    *below = MarkPlacementLine();
+    if (*below < 0) {
+        ShowStatus(NoCardText);
+        return 0;
+    }
+    if (TitleDialog(caption) != IDOK)
+        return 0;
+    MakeTimestamp(stamp);
+    return 1;
+}
+
 } // namespace
 
 int CmdSetPin()
 {
     char path[PathBytes];
-    if (!ReadDocumentPath(path))
-        return 0;
-    long below = MarkPlacementLine();
-    if (below < 0) {
-        ShowStatus(NoCardText);
-        return 0;
-    }
-    if (TitleDialog(PinTitleCaption) != IDOK)
-        return 0;
     char stamp[LineBytes];
-    MakeTimestamp(stamp);
+    long below;
+    if (!AskForMarkLine(PinTitleCaption, path, &below, stamp))
+        return 0;
     {
         RedrawOff redraw;
         InsertMarkLine(below, PinPrefix, PluginState.TitleText, stamp);
@@ -151,17 +162,10 @@ int CmdSetAnchor()
 {
     ViewPlace kept = KeepPlace();
     char path[PathBytes];
-    if (!ReadDocumentPath(path))
-        return 0;
-    long below = MarkPlacementLine();
-    if (below < 0) {
-        ShowStatus(NoCardText);
-        return 0;
-    }
-    if (TitleDialog(AnchorTitleCaption) != IDOK)
-        return 0;
     char stamp[LineBytes];
-    MakeTimestamp(stamp);
+    long below;
+    if (!AskForMarkLine(AnchorTitleCaption, path, &below, stamp))
+        return 0;
 
     int inCard;
     {

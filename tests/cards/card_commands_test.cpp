@@ -25,25 +25,6 @@ using harness::TestEditor;
 
 namespace {
 
-// Every stamp of the form YYYY/MM/DD(HH:MM:SS) becomes "#", so texts with new stamps compare.
-std::string MaskStamps(const std::string &text)
-{
-    const char *shape = "dddd/dd/dd(dd:dd:dd)";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size();
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
-        if (stamp) {
-            out += '#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 // Logical line `line` of an ANSI text, without its line break.
 std::string LineOf(const std::string &text, int line)
 {
@@ -136,7 +117,7 @@ struct EditCase {
 
 void ExpectEdit(const EditCase &c, TestEditor &editor)
 {
-    EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+    EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
     EXPECT_EQ(editor.Caret().y, c.caretLine);
 }
 
@@ -225,7 +206,7 @@ TEST_F(CardCommands, InsertWithTemplates)
         TestEditor editor(c.text);
         editor.SetCaret(c.line, 0);
         Run(editor, c.command);
-        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
     }
 }
@@ -357,7 +338,7 @@ TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
             Run(editor, [&] { result = c.command(); });
         }
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
     }
 }
@@ -482,7 +463,7 @@ TEST_F(CardCommands, RestampTwiceStacksNewestFirst)
     ASSERT_EQ(CmdRestamp(), 1);
     std::string text = editor.Text();
     EXPECT_NE(LineOf(text, 1), first);
-    EXPECT_EQ(MaskStamps(LineOf(text, 1)), "#");
+    EXPECT_EQ(harness::MaskStamps(LineOf(text, 1)), "#");
     EXPECT_EQ(LineOf(text, 2), "表題");
     EXPECT_EQ(LineOf(text, 3), first);
     EXPECT_EQ(LineOf(text, 4), "2004/05/01(10:00:00)");
@@ -580,7 +561,7 @@ template <typename Road> void ExpectEveryRow(CardCommands &fixture, Road road)
         editor.SetCaret(c.line, 0);
         harness::BoxAnswerer answerer({IDYES});
         fixture.Run(editor, [&] { road(editor, c); });
-        EXPECT_EQ(MaskStamps(editor.Text()), c.expected);
+        EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
         EXPECT_EQ(editor.SelectedText(), c.selected);
     }

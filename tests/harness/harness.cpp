@@ -513,4 +513,25 @@ std::string ScriptArg(const std::string &ansi)
     return out + "\"";
 }
 
+std::string MaskStamps(const std::string &text, const char *keep, std::vector<std::string> *stamps)
+{
+    const char *shape = "dddd/dd/dd(dd:dd:dd)";
+    size_t keepBytes = keep ? strlen(keep) : 0;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size() && !(keep && text.compare(i, keepBytes, keep) == 0);
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
+        if (stamp) {
+            if (stamps)
+                stamps->push_back(text.substr(i, 20));
+            out += '#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 } // namespace harness

@@ -184,4 +184,10 @@ Dump ReadDialogDump(const std::string &dir);
 // An ANSI text (a path) as one quoted script argument in UTF-8, `\` and `"` escaped.
 std::string ScriptArg(const std::string &ansi);
 
+// Every stamp-shaped text (YYYY/MM/DD(HH:MM:SS)) becomes "#", so that texts with stamps made
+// now compare; stamps beginning with `keep` (a fixture's year) stay. With `stamps` the masked
+// ones are collected in order.
+std::string MaskStamps(const std::string &text, const char *keep = nullptr,
+                       std::vector<std::string> *stamps = nullptr);
+
 } // namespace harness

@@ -19,22 +19,7 @@ namespace linktest {
 // Every stamp-shaped text becomes "#", collected in order when `stamps` is given.
 inline std::string MaskStamps(const std::string &text, std::vector<std::string> *stamps = nullptr)
 {
-    const char *shape = "dddd/dd/dd(dd:dd:dd)";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size();
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
-        if (stamp) {
-            if (stamps)
-                stamps->push_back(text.substr(i, 20));
-            out += '#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
+    return harness::MaskStamps(text, nullptr, stamps);
 }
 
 // A dump's UTF-8 value in the ANSI code page.

@@ -26,25 +26,6 @@ namespace {
 const char OldCard[] = "@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n";
 const char PendingCard[] = "渡す途中の札ソ";
 
-// Every stamp issued now (any stamp not of 2024) becomes "#".
-std::string MaskNewStamps(const std::string &text)
-{
-    const char *shape = "dddd/dd/dd(dd:dd:dd)";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size() && text.compare(i, 4, "2024") != 0;
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
-        if (stamp) {
-            out += '#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 enum ClipboardKind { ClipText, ClipEmpty, ClipBitmap };
 
 void FillClipboard(ClipboardKind kind, const std::string &ansi = "")
@@ -165,7 +146,7 @@ TEST_F(MemoRoom, ClipboardCardAtTheCaret)
 
         DispatchCommand(editor.Window(), IDM_CLIPBOARD_CARD);
 
-        EXPECT_EQ(MaskNewStamps(editor.Text()), c.expected);
+        EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), c.expected);
         EXPECT_EQ(editor.Caret().y, c.line);
         EXPECT_EQ(editor.Caret().x, 0);
         EXPECT_FALSE(editor.HasSelection());
@@ -226,7 +207,7 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
         DispatchCommand(editor.Window(), c.fromSelection ? IDM_MEMO_FROM_SELECTION
                                                          : IDM_MEMO_FROM_CLIPBOARD);
 
-        EXPECT_EQ(MaskNewStamps(editor.Text()), c.expected);
+        EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), c.expected);
         EXPECT_EQ(editor.Caret().y, 2);
         EXPECT_EQ(editor.Caret().x, c.caretCol);
         EXPECT_TRUE(boxes.Shown().empty());
@@ -289,7 +270,7 @@ TEST_F(MemoRoom, FixedFileArrivalWaitsForItsOwnWindow)
     TestEditor memo("");
     memo.Editor().SetPath(base_ + "\\.\\tavimemo.STK");
     OnEvents(memo.Window(), 0x2000, 0);
-    EXPECT_EQ(MaskNewStamps(memo.Text()), "@\r\n#\r\n\r\n\r\nメモ表\r\n");
+    EXPECT_EQ(harness::MaskStamps(memo.Text(), "2024"), "@\r\n#\r\n\r\n\r\nメモ表\r\n");
     EXPECT_EQ(SharedHandover.PendingAction, 0);
 }
 

@@ -35,25 +35,6 @@ const char Cards[] =
     "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n"
     "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n";
 
-// Every stamp issued now (any stamp not of 2024) becomes "#".
-std::string MaskNewStamps(const std::string &text)
-{
-    const char *shape = "dddd/dd/dd(dd:dd:dd)";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size() && text.compare(i, 4, "2024") != 0;
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
-        if (stamp) {
-            out += '#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 void PutClipboardAnsi(const std::string &ansi)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
@@ -142,7 +123,7 @@ TEST_F(BothHosts, JapaneseColumnsOfTheCaretHoldOnBothHosts)
             TestEditor editor("表ソ能abc\r\n");
             editor.SetCaret(0, 2);
             CmdClipboardCard();
-            EXPECT_EQ(MaskNewStamps(editor.Text()), "表ソ\r\n@\r\n#\r\n貼る\r\n能abc\r\n");
+            EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), "表ソ\r\n@\r\n#\r\n貼る\r\n能abc\r\n");
         }
     }
 }
@@ -164,7 +145,7 @@ TEST_F(BothHosts, KeyboardSelectionsAndNothingSelected)
             ASSERT_EQ(editor.SelectedText(), "ソ能");
             EXPECT_FALSE(NothingSelected());
             CmdClipboardCard();
-            EXPECT_EQ(MaskNewStamps(editor.Text()), "表\r\n@\r\n#\r\n貼る\r\nソ能abc\r\n");
+            EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), "表\r\n@\r\n#\r\n貼る\r\nソ能abc\r\n");
         }
         {
             TestEditor editor("");
@@ -203,10 +184,10 @@ TEST_F(BothHosts, OverwriteModeEatsNoText)
             SetOverwrite(editor.Window(), overwrite != 0);
             editor.SetCaret(c.line, c.col);
             c.run();
-            texts[overwrite] = MaskNewStamps(editor.Text());
+            texts[overwrite] = harness::MaskStamps(editor.Text(), "2024");
             SetOverwrite(editor.Window(), false); // the mode is the host's, for every window
         }
-        EXPECT_NE(texts[0], MaskNewStamps(Cards));
+        EXPECT_NE(texts[0], harness::MaskStamps(Cards, "2024"));
         EXPECT_EQ(texts[1], texts[0]);
     }
 }
