@@ -20,26 +20,6 @@ std::string Arg(const std::string &ansi)
     return out + "\"";
 }
 
-// Replaces every stamp issued today (any stamp not of 2024) by "#", collecting them in order.
-std::string TakeNewStamps(const std::string &text, std::vector<std::string> *stamps)
-{
-    const char *shape = "dddd/dd/dd(dd:dd:dd)";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size() && text.compare(i, 4, "2024") != 0;
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? isdigit((unsigned char)text[i + k]) != 0 : text[i + k] == shape[k];
-        if (stamp) {
-            stamps->push_back(text.substr(i, 20));
-            out += '#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 // Each scenario runs under both of the stand-in's profiles.
 class CardEndToEnd : public ::testing::TestWithParam<std::string> {
 protected:
@@ -75,7 +55,7 @@ TEST_P(CardEndToEnd, MixedSequenceFromMenuAndKeysSavesEveryCardWhole)
     ASSERT_EQ(RunHostsim(script, {dir.File("cards.stk")}), 0);
 
     std::vector<std::string> stamps;
-    EXPECT_EQ(TakeNewStamps(dir.Read("cards.stk"), &stamps),
+    EXPECT_EQ(harness::MaskStamps(dir.Read("cards.stk"), "2024", &stamps),
               "@\r\n#\r\n\r\n\r\n"
               "前書き表\r\n"
               "@\r\n#\r\n表の札\r\n2024/01/01(00:00:00)\r\nソ本文\r\n"
@@ -153,7 +133,7 @@ TEST_P(CardEndToEnd, WhatTheUserMeetsAfterJumpsSelectionsTemplatesAndWindows)
         std::string dump = dir.File("dump");
         ASSERT_EQ(RunHostsim(script + "save\ndump " + Arg(dump) + "\nquit\n", {dir.File("cards.stk")}), 0);
         std::vector<std::string> stamps;
-        EXPECT_EQ(TakeNewStamps(dir.Read("cards.stk"), &stamps), c.saved);
+        EXPECT_EQ(harness::MaskStamps(dir.Read("cards.stk"), "2024", &stamps), c.saved);
         Dump state = ReadDump(dump);
         EXPECT_EQ(state.Get("caret.logical"), c.caret);
         EXPECT_EQ(state.Get("selection"), c.selection);
