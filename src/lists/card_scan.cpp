@@ -19,12 +19,22 @@ size_t AfterBreak(const wchar_t *text, size_t units, size_t at)
     return (text[at] == L'\r' && at + 1 < units && text[at + 1] == L'\n') ? at + 2 : at + 1;
 }
 
-// End of the line starting at `at`: the next CR, LF, NUL or the end of the text.
+// End of the line starting at `at`: the next CR, LF or the end of the text.
 size_t LineEnd(const wchar_t *text, size_t units, size_t at)
 {
-    while (at < units && text[at] != 0 && !IsLineEnd(text[at]))
+    while (at < units && !IsLineEnd(text[at]))
         ++at;
     return at;
+}
+
+// Units of the field that starts at `at` and ends at `end`: a character 0 inside the line ends
+// it, as it would end the field's ANSI text in the list, so the copy never holds a 0 byte.
+size_t FieldUnits(const wchar_t *text, size_t at, size_t end)
+{
+    size_t i = at;
+    while (i < end && text[i] != 0)
+        ++i;
+    return i - at;
 }
 
 // Units that fit without cutting a surrogate pair when at most `limit` of `count` are taken.
@@ -85,7 +95,9 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
     int line = 0;
     bool lineStart = true;
     size_t i = 0;
-    while (i < units && text[i] != 0) {
+    // The size tells where the text ends: a character 0 before it is text like any other
+    // (the host's size counts the whole document), so the cards after it are listed too.
+    while (i < units) {
         wchar_t c = text[i];
         if (IsLineEnd(c)) {
             ++line;
@@ -97,15 +109,15 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
             int markLine = line++;
             size_t stamp = AfterBreak(text, units, i + 1);
             size_t stampEnd = LineEnd(text, units, stamp);
-            if (stampEnd >= units || text[stampEnd] == 0)
+            if (stampEnd >= units)
                 break; // a stamp line without a break after it: the card is not listed
             ++line;
             size_t title = AfterBreak(text, units, stampEnd);
             ScannedCard card;
             card.stamp = text + stamp;
-            card.stampUnits = WholeUnits(card.stamp, stampEnd - stamp, StampUnits);
+            card.stampUnits = WholeUnits(card.stamp, FieldUnits(text, stamp, stampEnd), StampUnits);
             card.title = text + title;
-            card.titleUnits = LineEnd(text, units, title) - title;
+            card.titleUnits = FieldUnits(text, title, LineEnd(text, units, title));
             card.markLine = markLine;
             ++cards;
             if (!found(card, context))

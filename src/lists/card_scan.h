@@ -16,9 +16,10 @@ struct ScannedCard {
 // Called for each card in document order; a result of 0 stops the walk.
 typedef int (*CardFound)(const ScannedCard &card, void *context);
 
-// Walks `units` UTF-16 units (or up to a NUL): CR LF, CR and LF each end one line; "@" alone
-// on its line starts a card whose stamp line must end in a line break to be listed; the
-// title line is then examined like any other line. Returns the number of cards reported.
+// Walks all `units` UTF-16 units (a character 0 among them is text; in a stamp or title it
+// ends the field): CR LF, CR and LF each end one line; "@" alone on its line starts a card
+// whose stamp line must end in a line break to be listed; the title line is then examined
+// like any other line. Returns the number of cards reported.
 size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *context);
 
 // `units` UTF-16 units in the ANSI code page into `buffer` (`capacity` bytes, NUL added),

@@ -312,6 +312,37 @@ TEST_P(CardListScenario, PlacementAndWidthsComeBack)
     EXPECT_EQ(unreachable.Get("rect"), first.Get("rect"));
 }
 
+// A character 0 inside the text (a stray byte in a body or a title) is text like any other:
+// every card after it is listed and reached, and a field holding one ends there, so that the
+// copy carries no 0 byte that would cut the clipboard's text short.
+TEST_P(CardListScenario, ACharacterZeroHidesNoCard)
+{
+    const std::string nul(1, '\0');
+    const std::string text = "@\r\n2004/05/01(10:00:00)\r\n表の" + nul + "札\r\n本" + nul + "文\r\n"
+                             "@\r\n2004/05/02(11:00:00)\r\nソの札\r\n"
+                             "@\r\n2004/05/03(12:00:00)\r\n能\r\n";
+    dir_.Write("zero.stk", text);
+    std::string script = "menu 40021\n"
+                         "dlg dump " + Dir("zero") + "\n"
+                         "dlg key End\n"
+                         "dlg menu 1000 2 40003\n"
+                         "dlg dump " + Dir("copied") + "\n"
+                         "dlg key Esc\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {dir_.File("zero.stk")}), 0);
+    harness::Dump zero = harness::ReadDialogDump(dir_.File("zero"));
+    EXPECT_EQ(zero.Get("caption"), U("Card: 3枚 zero.stk"));
+    EXPECT_EQ(zero.All("row"),
+              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の") + "|0|SF",
+                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|4|-",
+                                        "1000|2|2004/05/03(12:00:00)|" + U("能") + "|7|-"}));
+    harness::Dump copied = harness::ReadDump(dir_.File("copied"));
+    EXPECT_EQ(copied.Get("caret.logical"), "7,0");
+    EXPECT_EQ(copied.Get("clipboard"),
+              Escaped(U("2004/05/01(10:00:00) 表の\r\n2004/05/02(11:00:00) ソの札\r\n"
+                        "2004/05/03(12:00:00) 能\r\n")));
+}
+
 // A notebook of 100,000 cards: the count in the title and the last row right.
 TEST_P(CardListScenario, HundredThousandCards)
 {
