@@ -39,21 +39,6 @@ void BreakLineIfInside()
         InsertText("\r\n");
 }
 
-// True when the text from the caret to the end of its line is a card mark ("@").
-int RestOfLineIsMark()
-{
-    POINT caret = GetCaret(PosLogical);
-    ExecCommand(HostSelectToLineEnd);
-    int isMark = 0;
-    if (GetSelectedText(NULL, 0) == 2) {
-        char rest[4] = "";
-        GetSelectedText(rest, sizeof rest);
-        isMark = strcmp(rest, "@") == 0;
-    }
-    SetCaret(PosLogical, caret); // drops the selection
-    return isMark;
-}
-
 // Reads logical line `line` whole into a LineBytes buffer; 0 when it does not fit.
 int ReadWholeLine(long line, char *buffer)
 {

@@ -206,6 +206,18 @@ int PositionViewAfterJump()
     return 1;
 }
 
+// Selects from the caret to the end of its line and tells whether that text is the card mark.
+// The selection stays: the callers put the caret back where they want it.
+static int SelectedRestIsMark()
+{
+    ExecCommand(HostSelectToLineEnd);
+    if (GetSelectedText(NULL, 0) != 2)
+        return 0;
+    char text[4] = "";
+    GetSelectedText(text, sizeof text);
+    return strcmp(text, "@") == 0;
+}
+
 // True when logical line `line` exists and its whole text is the card mark. The caret is left
 // at the start of that line (or where the host clamps it).
 int IsMarkLine(long line)
@@ -214,14 +226,16 @@ int IsMarkLine(long line)
         return 0;
     POINT start = {0, line};
     SetCaret(PosLogical, start);
-    ExecCommand(HostSelectToLineEnd);
-    int isMark = 0;
-    if (GetSelectedText(NULL, 0) == 2) {
-        char text[4] = "";
-        GetSelectedText(text, sizeof text);
-        isMark = strcmp(text, "@") == 0;
-    }
+    int isMark = SelectedRestIsMark();
     SetCaret(PosLogical, start);
+    return isMark;
+}
+
+int RestOfLineIsMark()
+{
+    POINT caret = GetCaret(PosLogical);
+    int isMark = SelectedRestIsMark();
+    SetCaret(PosLogical, caret); // drops the selection
     return isMark;
 }
 

@@ -22,6 +22,9 @@ int SelectJumpTitle();
 // 1 when logical line `line` exists and its whole text is the card mark; the caret is left at
 // the start of that line.
 int IsMarkLine(long line);
+// 1 when the text from the caret to the end of its line is the card mark; the caret stays
+// where it was, nothing selected.
+int RestOfLineIsMark();
 // The position the caret's card is found from (the caret is left there): the start of a
 // selection that ends exactly where its first card ends (a card selected whole), else the
 // caret. Every locator operation starts from it.

@@ -29,21 +29,6 @@ void InsertCardHead()
     InsertText("\r\n");
 }
 
-// True when the text from the caret to the end of its line is a card mark ("@").
-bool RestOfLineIsMark()
-{
-    POINT caret = GetCaret(PosLogical);
-    ExecCommand(HostSelectToLineEnd);
-    bool isMark = false;
-    if (GetSelectedText(NULL, 0) == 2) {
-        char rest[4] = "";
-        GetSelectedText(rest, sizeof rest);
-        isMark = strcmp(rest, "@") == 0;
-    }
-    SetCaret(PosLogical, caret); // drops the selection
-    return isMark;
-}
-
 // A memo card at the top of the current document: "@", a new stamp, the title and body
 // templates (an empty line for each that is missing), the captured text and a line break.
 // The text comes from this process's memory when `held` is given, else from the block.
