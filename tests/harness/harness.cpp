@@ -2,6 +2,7 @@
 #include "harness/harness.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -532,6 +533,17 @@ std::string MaskStamps(const std::string &text, const char *keep, std::vector<st
         }
     }
     return out;
+}
+
+std::string ListCellText(HWND list, int row, int column)
+{
+    char text[1024] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    return text;
 }
 
 } // namespace harness

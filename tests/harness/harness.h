@@ -190,4 +190,7 @@ std::string ScriptArg(const std::string &ansi);
 std::string MaskStamps(const std::string &text, const char *keep = nullptr,
                        std::vector<std::string> *stamps = nullptr);
 
+// The ANSI text of one cell (row, column) of a list view, as the list gives it back.
+std::string ListCellText(HWND list, int row, int column);
+
 } // namespace harness

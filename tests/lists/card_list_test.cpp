@@ -39,17 +39,6 @@ std::ostream &operator<<(std::ostream &out, const Row &r)
                << harness::Utf8(harness::Wide(r.title)) << " | " << r.line << "}";
 }
 
-std::string ItemText(HWND list, int item, int column)
-{
-    char text[1024] = "";
-    LVITEMA lv = {};
-    lv.iSubItem = column;
-    lv.pszText = text;
-    lv.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&lv);
-    return text;
-}
-
 std::vector<Row> RowsOf(HWND list)
 {
     std::vector<Row> rows;
@@ -59,7 +48,7 @@ std::vector<Row> RowsOf(HWND list)
         lv.mask = LVIF_PARAM;
         lv.iItem = i;
         SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&lv);
-        rows.push_back({ItemText(list, i, 0), ItemText(list, i, 1), (int)lv.lParam});
+        rows.push_back({harness::ListCellText(list, i, 0), harness::ListCellText(list, i, 1), (int)lv.lParam});
     }
     return rows;
 }

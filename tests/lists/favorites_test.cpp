@@ -70,23 +70,12 @@ struct Row {
     bool operator==(const Row &o) const { return file == o.file && path == o.path && selected == o.selected; }
 };
 
-std::string Cell(HWND list, int row, int column)
-{
-    char text[1024] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
-    return text;
-}
-
 std::vector<Row> Rows(HWND list)
 {
     std::vector<Row> rows;
     int count = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
     for (int i = 0; i < count; ++i)
-        rows.push_back({Cell(list, i, 0), Cell(list, i, 1),
+        rows.push_back({harness::ListCellText(list, i, 0), harness::ListCellText(list, i, 1),
                         SendMessageA(list, LVM_GETITEMSTATE, (WPARAM)i, LVIS_SELECTED) != 0});
     return rows;
 }
