@@ -1,34 +1,47 @@
 #include "base/file_paths.h"
 
 #include <windows.h>
-#include <string.h>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
 
 namespace {
 
-// The full form of `path` in `full` (PathBytes); 0 when there is none or it would not fit.
-int FullPath(const char *path, char *full)
+// The full form of `path` in `full` (PathUnits); 0 when there is none or it would not fit.
+int FullPath(const wchar_t *path, wchar_t *full)
 {
     if (!path[0])
         return 0;
-    DWORD length = GetFullPathNameA(path, PathBytes, full, NULL);
-    return length > 0 && length < PathBytes;
+    DWORD length = GetFullPathNameW(path, PathUnits, full, NULL);
+    return length > 0 && length < PathUnits;
 }
 
 } // namespace
 
-int SameFilePath(const char *a, const char *b)
+int SameFilePath(const wchar_t *a, const wchar_t *b)
 {
-    char fullA[PathBytes], fullB[PathBytes];
+    wchar_t fullA[PathUnits], fullB[PathUnits];
     if (!FullPath(a, fullA) || !FullPath(b, fullB))
         return 0;
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, fullA, -1, fullB, -1) == CSTR_EQUAL;
+    return CompareStringOrdinal(fullA, -1, fullB, -1, TRUE) == CSTR_EQUAL;
 }
 
-int EndsInBackslash(const char *path)
+int EndsInBackslash(const wchar_t *path)
 {
-    size_t length = strlen(path);
-    return length > 0 && path[length - 1] == '\\' && TextIsCharStart(path, length - 1);
+    size_t length = TextLength(path);
+    return length > 0 && path[length - 1] == L'\\';
+}
+
+int IsFullPath(const wchar_t *path)
+{
+    if (path[0] == L'\\' && path[1] == L'\\')
+        return path[2] != 0;
+    return path[0] && path[1] == L':' && path[2] == L'\\';
+}
+
+int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count)
+{
+    if (count == 0 || TextLength(path, count) < count || count > 0x7FFFFFFF)
+        return 0;
+    return CompareStringOrdinal(path, (int)count, prefix, (int)count, TRUE) == CSTR_EQUAL;
 }

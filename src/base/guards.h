@@ -87,10 +87,48 @@ private:
     size_t size_;
 };
 
+// The open settings key or any other registry key, closed at the end.
+class RegKeyGuard {
+public:
+    explicit RegKeyGuard(HKEY key = NULL) : key_(key) {}
+    ~RegKeyGuard() { if (key_) RegCloseKey(key_); }
+    RegKeyGuard(const RegKeyGuard &) = delete;
+    RegKeyGuard &operator=(const RegKeyGuard &) = delete;
+    HKEY *Out() { return &key_; }
+    operator HKEY() const { return key_; }
+private:
+    HKEY key_;
+};
+
+// A block of this process's heap, zeroed, freed at the end.
+class HeapBlock {
+public:
+    HeapBlock() : data_(NULL) {}
+    ~HeapBlock() { Free(); }
+    HeapBlock(const HeapBlock &) = delete;
+    HeapBlock &operator=(const HeapBlock &) = delete;
+    // Null when `bytes` cannot be had; what was held before is freed.
+    void *Allocate(size_t bytes)
+    {
+        Free();
+        data_ = bytes ? HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes) : NULL;
+        return data_;
+    }
+    void Free()
+    {
+        if (data_)
+            HeapFree(GetProcessHeap(), 0, data_);
+        data_ = NULL;
+    }
+    void *Data() const { return data_; }
+private:
+    void *data_;
+};
+
 // A menu loaded from a module's resources, destroyed at the end.
 class LoadedMenu {
 public:
-    LoadedMenu(HINSTANCE module, UINT id) : menu_(LoadMenuA(module, MAKEINTRESOURCEA(id))) {}
+    LoadedMenu(HINSTANCE module, UINT id) : menu_(LoadMenuW(module, MAKEINTRESOURCEW(id))) {}
     ~LoadedMenu() { if (menu_) DestroyMenu(menu_); }
     LoadedMenu(const LoadedMenu &) = delete;
     LoadedMenu &operator=(const LoadedMenu &) = delete;

@@ -11,7 +11,10 @@ struct SettingsSnapshotFlags {
     int IsStkDocument;     // the event window's configuration is "STK"
 };
 
-enum { PathBytes = 260, LineBytes = 512, MessageBytes = 1024 };
+// Paths in UTF-16 units (the system's limit, NUL included); lines and list texts in units of
+// buffers that hold a line of LineBytes - 1 ANSI bytes (every character is at least one byte
+// wide, so such a line never takes more units).
+enum { PathUnits = MAX_PATH, LineBytes = 512, LineUnits = LineBytes, MessageUnits = 1024 };
 
 // What the host reported while a command or an arrival handler of the plug-in ran: noted then,
 // done once the outermost of them has returned (plugin/window_events.cpp). Hosts report a
@@ -29,19 +32,19 @@ struct HeldBackEvents {
 
 struct PluginStateRecord {
     HINSTANCE ModuleHandle;
-    char PreselectStamp[LineBytes];
+    wchar_t PreselectStamp[LineUnits];
     HWND EditorWindow;
     SettingsSnapshotFlags SettingsSnapshot;
     HHOOK HookHandle;
     HACCEL AccelTable;
-    WNDPROC PrevWindowProc;
+    int WindowSubclassed; // the editor window holds the shortcuts' subclass
     // Seconds since the epoch of the last stamp issued; 64-bit so stamps go on past 2038.
     long long LastStampTime;
-    char TitleText[LineBytes];
+    wchar_t TitleText[LineUnits];
     HWND CardListControl;
     HWND FavoritesControl;
-    char PathBuffer[PathBytes];       // the host's executable, base-folder file paths
-    char MessageBuffer[MessageBytes]; // card list messages
+    wchar_t PathBuffer[PathUnits];    // base-folder file paths
+    wchar_t MessageBuffer[MessageUnits]; // card list messages
     HeldBackEvents HeldBack;
 };
 

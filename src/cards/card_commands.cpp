@@ -1,8 +1,8 @@
 #include "cards/card_commands.h"
 
-#include <stdio.h>
 #include <string.h>
 
+#include "base/guards.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
 #include "handover/held_text.h"
@@ -12,18 +12,8 @@
 
 namespace {
 
-// A stream file open for the life of the guard.
-class FileGuard {
-public:
-    FileGuard(const char *path, const char *mode) : file_(fopen(path, mode)) {}
-    ~FileGuard() { if (file_) fclose(file_); }
-    FileGuard(const FileGuard &) = delete;
-    FileGuard &operator=(const FileGuard &) = delete;
-    operator FILE *() const { return file_; }
-private:
-    FILE *file_;
-};
-
+// The most a template file may hold; a larger one is no template.
+const DWORD TemplateMaxBytes = 16 * 1024 * 1024;
 
 POINT LineStart(long line)
 {
@@ -36,31 +26,28 @@ POINT LineStart(long line)
 void BreakLineIfInside()
 {
     if (GetCaret(PosLogical).x != 0)
-        InsertText("\r\n");
+        InsertText(L"\r\n");
 }
 
-// Reads logical line `line` whole into a LineBytes buffer; 0 when it does not fit.
-int ReadWholeLine(long line, char *buffer)
+// Reads logical line `line` whole; 0 when it is longer than a line's limit (LineBytes - 1
+// ANSI bytes) or holds a NUL character, which its insertion would lose.
+int ReadWholeLine(long line, HeldText &text)
 {
-    buffer[0] = '\0';
+    text.Release();
     SetCaret(PosLogical, LineStart(line));
     ExecCommand(HostSelectToLineEnd);
-    int size = GetSelectedText(NULL, 0);
-    int fits = size <= LineBytes;
-    if (fits && size > 0) {
-        GetSelectedText(buffer, LineBytes);
-        buffer[LineBytes - 1] = '\0';
-    }
+    int read = NothingSelected() ||
+               (HoldSelection(text, 0) && TextAnsiWidth(text.Text(), text.Length()) < LineBytes);
     SetCaret(PosLogical, LineStart(line));
-    return fits;
+    return read;
 }
 
 // Empties logical line `line`, keeping its line break; an empty line is left alone, since
 // deleting an empty selection would remove the line break and join two lines.
-void EmptyLine(long line, const char *text)
+void EmptyLine(long line, const HeldText &text)
 {
     SetCaret(PosLogical, LineStart(line));
-    if (text[0] == '\0')
+    if (text.Empty())
         return;
     ExecCommand(HostSelectToLineEnd);
     ExecCommand(HostDelete);
@@ -72,17 +59,23 @@ int MoveCard(MoveDestination destination)
 {
     {
         RedrawOff redraw;
+        ViewPlace kept = KeepPlace();
         SelectCard(0);
+        // The card travels in this process's own memory: the transfer block may hold a card
+        // that is being handed to another window. Read whole before anything changes: a card
+        // that cannot be inserted again whole stays where it is.
+        HeldText card;
+        if (!NothingSelected() && !HoldSelection(card, 0)) {
+            RestorePlace(kept);
+            return 0;
+        }
         // The last card of a document without a final line break would run into the "@"
         // line it lands above: give the document its line break and take the card again.
         if (!NothingSelected() && GetSelEnd(PosLogical).x != 0) {
             ExecCommand(HostDocEnd);
-            InsertText("\r\n");
+            InsertText(L"\r\n");
             SelectCard(0);
         }
-        // The card travels in this process's own memory: the transfer block may hold a card
-        // that is being handed to another window.
-        HeldText card;
         int held = HoldSelection(card, 1);
 
         // The caret stands where the card began: at column 0 of the following card's mark
@@ -131,75 +124,117 @@ int StepToCard(int (*locate)(int))
 
 } // namespace
 
-int InsertTemplate(HWND window, const char *name)
+namespace {
+
+// A template file's text as UTF-16: UTF-8 or UTF-16LE when it begins with that byte order
+// mark, else Shift-JIS (code page 932), the form such files have always had. A lead byte
+// left at the very end has no partner and is left out.
+int DecodeTemplate(const unsigned char *bytes, size_t size, HeldText &text)
 {
-    char *path = PluginState.PathBuffer;
+    text.Release();
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        size_t units = (size - 2) / sizeof(wchar_t);
+        wchar_t *wide = text.Allocate(units);
+        if (!wide)
+            return 0;
+        memcpy(wide, bytes + 2, units * sizeof(wchar_t));
+        return 1;
+    }
+    UINT codePage = 932;
+    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        codePage = CP_UTF8;
+        bytes += 3;
+        size -= 3;
+    } else {
+        size_t i = 0, whole = 0;
+        while (i < size) {
+            i += IsDBCSLeadByteEx(932, bytes[i]) ? 2 : 1;
+            if (i <= size)
+                whole = i;
+        }
+        size = whole;
+    }
+    if (size == 0)
+        return 1;
+    int units = MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)size, NULL, 0);
+    wchar_t *wide = units > 0 ? text.Allocate((size_t)units) : NULL;
+    return wide && MultiByteToWideChar(codePage, 0, (const char *)bytes, (int)size, wide, units) == units;
+}
+
+// Inserts `text` with every line feed that has no carriage return before it made "\r\n":
+// today's host keeps an inserted text's own line breaks, and a bare line feed has no place in
+// a document of cards. NUL characters, which no insertion can carry, are left out.
+void InsertTemplateText(HWND window, const HeldText &text)
+{
+    const wchar_t *units = text.Text();
+    size_t length = text.Length();
+    HeldText piece;
+    wchar_t *out = piece.Allocate(2 * length);
+    if (!out)
+        return;
+    size_t n = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (units[i] == 0)
+            continue;
+        if (units[i] == L'\n' && (i == 0 || units[i - 1] != L'\r'))
+            out[n++] = L'\r';
+        out[n++] = units[i];
+    }
+    out[n] = 0;
+    if (n > 0)
+        InsertText(out, window);
+}
+
+} // namespace
+
+int InsertTemplate(HWND window, const wchar_t *name)
+{
+    wchar_t *path = PluginState.PathBuffer;
     if (!BaseFolderFile(path, name, 0))
         return 0; // no folder, or a path cut short that would name another file
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    HANDLE opened = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (opened == INVALID_HANDLE_VALUE)
         return 0;
-    FileGuard file(path, "r");
-    if (!file)
+    HandleGuard file(opened);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || size.QuadPart > TemplateMaxBytes)
         return 0;
-
-    // A line longer than the buffer comes in pieces; a piece that ends on the lead byte of
-    // a double-byte character keeps that byte back for the next piece. The stream is read as
-    // text, so a line ends in a line feed alone: it goes to the host as "\r\n", since today's
-    // host keeps an inserted text's own line breaks and a bare line feed has no place in a
-    // document of cards (one byte is kept free for the carriage return).
-    char piece[LineBytes + 1];
-    size_t carried = 0;
-    while (!feof(file)) {
-        piece[carried] = '\0';
-        if (!fgets(piece + carried, (int)(LineBytes - carried), file))
-            break;
-        size_t length = strlen(piece);
-        char lead = 0;
-        if (length > 0 && piece[length - 1] == '\n' && (length < 2 || piece[length - 2] != '\r')) {
-            piece[length - 1] = '\r';
-            piece[length] = '\n';
-            piece[length + 1] = '\0';
-        } else if (length > 0 && IsDBCSLeadByte((BYTE)piece[length - 1]) &&
-                   TextIsCharStart(piece, length - 1)) {
-            lead = piece[length - 1];
-            piece[length - 1] = '\0';
-        }
-        if (piece[0] != '\0')
-            InsertText(piece, window);
-        carried = 0;
-        if (lead) {
-            piece[0] = lead;
-            carried = 1;
-        }
-    }
-    // A lead byte left at the very end has no partner; it is not inserted.
+    HeapBlock bytes;
+    DWORD wanted = (DWORD)size.QuadPart, got = 0;
+    if (wanted > 0 && (!bytes.Allocate(wanted) || !ReadFile(file, bytes.Data(), wanted, &got, NULL)))
+        return 0;
+    HeldText text;
+    if (!DecodeTemplate((const unsigned char *)bytes.Data(), got, text))
+        return 0;
+    InsertTemplateText(window, text);
     return 1;
 }
 
 int InsertNewCard()
 {
-    char stamp[LineBytes];
+    wchar_t stamp[LineUnits];
     MakeTimestamp(stamp);
 
     BreakLineIfInside();
-    InsertText("@");
-    InsertText("\r\n");
+    InsertText(L"@");
+    InsertText(L"\r\n");
     InsertText(stamp);
-    InsertText("\r\n");
+    InsertText(L"\r\n");
     POINT afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(PluginState.EditorWindow, TitleTemplateName))
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     if (!InsertTemplate(PluginState.EditorWindow, BodyTemplateName))
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     // Two empty templates put nothing after the stamp: the card would end there and the
     // title typed next would run into the following card's mark. It gets an empty line.
     POINT afterTemplates = GetCaret(PosLogical);
     if (afterTemplates.x == afterStamp.x && afterTemplates.y == afterStamp.y)
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     // A body template without a final line break continues on the following line; when
     // that line is the next card's mark, the new card must end with a line break.
     if (GetCaret(PosLogical).x != 0 && RestOfLineIsMark())
-        InsertText("\r\n");
+        InsertText(L"\r\n");
 
     ExecCommand(HostLineUp);
     FindCardStart(0);
@@ -233,7 +268,7 @@ int CmdInsertCardBelow()
 int CmdDeleteCard()
 {
     SelectCard(0); // the view keeps its place while the box asks
-    int answer = MessageBoxA(PluginState.EditorWindow, "選択されたカードを削除しますか?", "削除の確認",
+    int answer = MessageBoxW(PluginState.EditorWindow, L"選択されたカードを削除しますか?", L"削除の確認",
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDYES)
         return 0;
@@ -268,31 +303,32 @@ int CmdRestamp()
 
     // Both lines are read whole before anything changes; a line too long for its buffer,
     // or a card mark where the stamp or title belongs, refuses the renewal.
-    char stamp[LineBytes];
-    char title[LineBytes];
+    HeldText stamp;
+    HeldText title;
     if (!ReadWholeLine(mark + 1, stamp) || !ReadWholeLine(mark + 2, title) ||
-        strcmp(stamp, "@") == 0 || strcmp(title, "@") == 0) {
+        wcscmp(stamp.Text(), L"@") == 0 || wcscmp(title.Text(), L"@") == 0) {
         RestorePlace(place);
         return 0;
     }
 
     EmptyLine(mark + 1, stamp);
     EmptyLine(mark + 2, title);
-    InsertText(stamp); // the old stamp into the former title line
+    InsertHeld(stamp); // the old stamp into the former title line
     SetCaret(PosLogical, LineStart(mark + 1));
-    InsertText(title); // the title into the former stamp line
+    InsertHeld(title); // the title into the former stamp line
     SetCaret(PosLogical, LineStart(mark + 1));
-    MakeTimestamp(stamp);
-    InsertText(stamp);
-    InsertText("\r\n");
+    wchar_t renewed[LineUnits];
+    MakeTimestamp(renewed);
+    InsertText(renewed);
+    InsertText(L"\r\n");
     SetCaret(PosLogical, LineStart(mark + 1)); // onto the new stamp line
     return 1;
 }
 
 void CmdMoveToDone()
 {
-    char *path = PluginState.PathBuffer;
-    path[0] = '\0';
+    wchar_t *path = PluginState.PathBuffer;
+    path[0] = 0;
     if (!GetValidBaseDir(path))
         return;
 

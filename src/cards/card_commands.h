@@ -15,7 +15,7 @@ int CmdRestamp();
 void CmdMoveToDone();
 
 int InsertNewCard();
-int InsertTemplate(HWND window, const char *name);
+int InsertTemplate(HWND window, const wchar_t *name);
 
-#define TitleTemplateName "title.template"
-#define BodyTemplateName "body.template"
+#define TitleTemplateName L"title.template"
+#define BodyTemplateName L"body.template"

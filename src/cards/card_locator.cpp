@@ -1,7 +1,7 @@
 #include "cards/card_locator.h"
 
-#include <string.h>
 #include <time.h>
+#include <string.h>
 
 #include "base/text.h"
 #include "host/host_editor.h"
@@ -135,7 +135,7 @@ int SelectCard(int manageRedraw)
     return 1;
 }
 
-int ReadStampLine(char *buffer)
+int ReadStampLine(wchar_t *buffer)
 {
     POINT caret = GetCaret(PosView);
     POINT scroll = GetScroll();
@@ -145,16 +145,13 @@ int ReadStampLine(char *buffer)
     SetRedraw(0);
 
     FindCardStart(0);
-    buffer[0] = '\0';
+    buffer[0] = 0;
     ExecCommand(HostLineDown);
     ExecCommand(HostLineStart);
     ExecCommand(HostSelectToLineEnd);
-    GetSelectedText(buffer, LineBytes);
-    // A line longer than the buffer arrives cut: end it on a whole character.
-    buffer[LineBytes - 1] = '\0';
-    size_t length = strlen(buffer);
-    if (length > 0 && IsDBCSLeadByte((BYTE)buffer[length - 1]) && TextIsCharStart(buffer, length - 1))
-        buffer[length - 1] = '\0';
+    // A line longer than a line's limit is cut at it, on a whole character.
+    ReadSelectionInto(buffer, LineUnits);
+    buffer[TextFitLength(buffer, LineBytes - 1)] = 0;
 
     if (SamePoint(selStart, selEnd))
         SetCaret(PosView, caret);
@@ -165,17 +162,23 @@ int ReadStampLine(char *buffer)
     return buffer[0] != '\0';
 }
 
-int MakeTimestamp(char *buffer)
+int MakeTimestamp(wchar_t *buffer)
 {
     long long now = (long long)_time64(NULL);
     if (now <= PluginState.LastStampTime)
         now = PluginState.LastStampTime + 1;
 
     __time64_t when = (__time64_t)now;
-    buffer[0] = '\0';
+    buffer[0] = 0;
+    char stamp[LineBytes] = "";
     struct tm *local = _localtime64(&when);
     if (local)
-        strftime(buffer, LineBytes, StampFormat, local);
+        strftime(stamp, sizeof stamp, StampFormat, local);
+    // The stamp is digits and signs only: each byte is one unit.
+    size_t i = 0;
+    for (; stamp[i] && i + 1 < LineUnits; ++i)
+        buffer[i] = (wchar_t)(unsigned char)stamp[i];
+    buffer[i] = 0;
     PluginState.LastStampTime = now;
     return 1;
 }
@@ -213,9 +216,10 @@ static int SelectedRestIsMark()
     ExecCommand(HostSelectToLineEnd);
     if (GetSelectedText(NULL, 0) != 2)
         return 0;
-    char text[4] = "";
-    GetSelectedText(text, sizeof text);
-    return strcmp(text, "@") == 0;
+    wchar_t text[4] = L"";
+    GetSelectedText(text, 4);
+    text[3] = 0;
+    return text[0] == L'@' && text[1] == 0;
 }
 
 // True when logical line `line` exists and its whole text is the card mark. The caret is left

@@ -3,16 +3,17 @@
 #pragma once
 #include <windows.h>
 
-#define CardMarkPattern "^@$"
+#define CardMarkPattern L"^@$"
 #define StampFormat "%Y/%m/%d(%H:%M:%S)"
-#define UnsortedStamp "9999/99/99(99:99:99)"
+#define UnsortedStamp L"9999/99/99(99:99:99)"
 
 int FindCardStart(int manageRedraw);
 int FindNextCardStart(int manageRedraw);
 int FindPrevCardStart(int manageRedraw);
 int SelectCard(int manageRedraw);
-int ReadStampLine(char *buffer);  // 512-byte buffer
-int MakeTimestamp(char *buffer);  // 512-byte buffer
+// The caret card's stamp line into a LineUnits buffer, cut to LineBytes - 1 ANSI bytes.
+int ReadStampLine(wchar_t *buffer);
+int MakeTimestamp(wchar_t *buffer); // LineUnits buffer
 int PositionViewAfterJump();
 // The caret stands at column 0 of the line a jump landed on. When that line is a card mark, the
 // line below it is not, and the line two below exists and is not a mark: selects that title

@@ -5,22 +5,30 @@
 
 #include "base/guards.h"
 #include "base/plugin_state.h"
+#include "base/text.h"
 #include "host/host_editor.h"
 
-HeldText::HeldText() : text_(NULL), length_(0) {}
+const wchar_t HeldTooLargeText[] = L"【QiroOrvel】テキストが大きすぎて転送できません。";
+const wchar_t HeldNulText[] = L"【QiroOrvel】NUL文字を含むため移動できません。";
+
+HeldText::HeldText() : text_(NULL), capacity_(0), length_(0) {}
 
 HeldText::~HeldText() { Release(); }
 
-const char *HeldText::Text() const { return text_ ? text_ : ""; }
+const wchar_t *HeldText::Text() const { return text_ ? text_ : L""; }
 size_t HeldText::Length() const { return length_; }
 bool HeldText::Empty() const { return length_ == 0; }
 
-char *HeldText::Allocate(size_t length)
+wchar_t *HeldText::Allocate(size_t units)
 {
     Release();
-    if (length >= (size_t)-1 / 2)
+    if (units > HeldTextMaxUnits)
         return NULL;
-    text_ = (char *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, length + 1);
+    text_ = (wchar_t *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (units + 1) * sizeof(wchar_t));
+    if (text_) {
+        capacity_ = units;
+        length_ = units;
+    }
     return text_;
 }
 
@@ -29,43 +37,38 @@ void HeldText::Release()
     if (text_)
         HeapFree(GetProcessHeap(), 0, text_);
     text_ = NULL;
+    capacity_ = 0;
     length_ = 0;
 }
 
 void HeldText::Trim()
 {
-    length_ = text_ ? strlen(text_) : 0;
-}
-
-size_t WholeAnsiLength(const char *data, size_t size)
-{
-    const char *nul = (const char *)memchr(data, 0, size);
-    size_t end = nul ? (size_t)(nul - data) : size;
-    size_t i = 0;
-    while (i < end) {
-        if (!IsDBCSLeadByte((BYTE)data[i]))
-            i += 1;
-        else if (i + 1 < end)
-            i += 2;
-        else
-            break;
-    }
-    return i;
+    length_ = text_ ? TextLength(text_, capacity_) : 0;
 }
 
 int HoldSelection(HeldText &held, int cut)
 {
+    held.Release();
     if (NothingSelected())
         return 0;
-    int size = GetSelectedText(NULL, 0); // NUL included
-    char *text = held.Allocate((size_t)size);
-    if (!text)
+    size_t size = GetSelectedText(NULL, 0); // NUL included
+    wchar_t *text = size - 1 <= HeldTextMaxUnits ? held.Allocate(size - 1) : NULL;
+    if (!text) {
+        ShowStatus(HeldTooLargeText);
         return 0;
-    // The host writes at most `size` bytes, NUL included; the byte behind them stays 0.
+    }
+    // The host writes at most `size` units, NUL included; the unit behind them stays 0.
     GetSelectedText(text, size);
     held.Trim();
     if (held.Empty())
         return 0;
+    // A text that ends before the size the host gave holds a NUL character: inserted again it
+    // would end there, so it is not taken, and nothing is cut.
+    if (held.Length() != size - 1) {
+        held.Release();
+        ShowStatus(HeldNulText);
+        return 0;
+    }
     if (cut)
         ExecCommand(HostDelete);
     return 1;
@@ -77,16 +80,18 @@ int HoldClipboard(HeldText &held)
     ClipboardOpen clipboard(PluginState.EditorWindow);
     if (!clipboard.IsOpen())
         return 0;
-    GlobalLocked data(GetClipboardData(CF_TEXT));
-    if (!data.Data() || data.Size() == 0)
+    GlobalLocked data(GetClipboardData(CF_UNICODETEXT));
+    if (!data.Data() || data.Size() < sizeof(wchar_t))
         return 1;
-    size_t length = WholeAnsiLength(data.Data(), data.Size());
+    // The block need not hold a NUL: the text ends at the first one or at the block's end.
+    const wchar_t *units = (const wchar_t *)data.Data();
+    size_t length = TextLength(units, data.Size() / sizeof(wchar_t));
     if (length == 0)
         return 1;
-    char *text = held.Allocate(length);
+    wchar_t *text = held.Allocate(length);
     if (!text)
         return 0;
-    memcpy(text, data.Data(), length);
+    memcpy(text, units, length * sizeof(wchar_t));
     held.Trim();
     return 1;
 }

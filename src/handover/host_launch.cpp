@@ -1,7 +1,7 @@
 #include "handover/host_launch.h"
 
 #include <windows.h>
-#include <string.h>
+#include <wchar.h>
 
 #include "base/file_paths.h"
 #include "base/text.h"
@@ -9,55 +9,55 @@
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
 
-enum { CommandLineBytes = 780, InputIdleWaitMs = 10000 };
+enum { CommandLineUnits = 780, InputIdleWaitMs = 10000 };
 
 namespace {
 
-const char OpenWithClipboardSwitch[] = "/i";
-const char LaunchFailedText[] = "【QiroOrvel】エディタを起動できませんでした。";
+const wchar_t OpenWithClipboardSwitch[] = L"/i";
+const wchar_t LaunchFailedText[] = L"【QiroOrvel】エディタを起動できませんでした。";
 
-// Appends `part` in double quotes as one argument. Backslashes that end it are doubled, or
-// the closing quote would be read as a quote inside the argument; a trail byte 0x5C of a
-// double-byte character is no backslash and stays single. A part holding a quote is refused:
-// no file name has one, and a path read from a document could use it to add arguments.
-int AppendQuoted(char *line, size_t capacity, const char *part)
+// Appends `part` in double quotes as one argument. Backslashes that end it are doubled, or the
+// closing quote would be read as a quote inside the argument. A part holding a quote is
+// refused: no file name has one, and a path read from a document could use it to add
+// arguments.
+int AppendQuoted(wchar_t *line, size_t capacity, const wchar_t *part)
 {
-    if (strchr(part, '"'))
+    if (wcschr(part, L'"'))
         return 0;
-    size_t length = strlen(part);
+    size_t length = TextLength(part);
     size_t backslashes = 0;
-    for (size_t i = length; i > 0 && part[i - 1] == '\\' && TextIsCharStart(part, i - 1); --i)
+    for (size_t i = length; i > 0 && part[i - 1] == L'\\'; --i)
         ++backslashes;
-    if (!TextAppend(line, capacity, "\"") || !TextAppend(line, capacity, part))
+    if (!TextAppend(line, capacity, L"\"") || !TextAppend(line, capacity, part))
         return 0;
     for (size_t i = 0; i < backslashes; ++i)
-        if (!TextAppend(line, capacity, "\\"))
+        if (!TextAppend(line, capacity, L"\\"))
             return 0;
-    return TextAppend(line, capacity, "\"");
+    return TextAppend(line, capacity, L"\"");
 }
 
 } // namespace
 
-int LaunchHostExecutable(const char *exe, const char *argument)
+int LaunchHostExecutable(const wchar_t *exe, const wchar_t *argument)
 {
     // Both parts quoted, so that blanks in the host's folder or in the path can neither make
     // Windows try a shorter program name nor split the path into several arguments. The
     // switch "/i" stays bare.
-    char line[CommandLineBytes] = "";
-    bool bareSwitch = strcmp(argument, OpenWithClipboardSwitch) == 0;
-    int whole = AppendQuoted(line, sizeof line, exe) && TextAppend(line, " ") &&
+    wchar_t line[CommandLineUnits] = L"";
+    bool bareSwitch = wcscmp(argument, OpenWithClipboardSwitch) == 0;
+    int whole = AppendQuoted(line, CommandLineUnits, exe) && TextAppend(line, L" ") &&
                 (bareSwitch ? TextAppend(line, argument)
-                            : AppendQuoted(line, sizeof line, argument));
+                            : AppendQuoted(line, CommandLineUnits, argument));
     if (!whole)
         return 0; // a cut or broken line would open another file
 
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(exe, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+    if (!CreateProcessW(exe, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
         return 0;
     WaitForInputIdle(process.hProcess, InputIdleWaitMs);
     CloseHandle(process.hThread);
@@ -65,13 +65,13 @@ int LaunchHostExecutable(const char *exe, const char *argument)
     return 1;
 }
 
-int LaunchHostOn(const char *argument)
+int LaunchHostOn(const wchar_t *argument)
 {
     // A buffer of its own: callers build the file's path in the state's path buffer and hand
     // that very buffer over, so the executable's name must not overwrite it.
-    char exe[PathBytes] = "";
-    DWORD length = GetModuleFileNameA(NULL, exe, sizeof exe);
-    if (length == 0 || length >= PathBytes)
+    wchar_t exe[PathUnits] = L"";
+    DWORD length = GetModuleFileNameW(NULL, exe, PathUnits);
+    if (length == 0 || length >= PathUnits)
         return 0; // no name, or a cut one that would start another program
     return LaunchHostExecutable(exe, argument);
 }
@@ -79,16 +79,15 @@ int LaunchHostOn(const char *argument)
 namespace {
 
 // True when `path` is the file of the document the user works in.
-bool IsCurrentDocument(const char *path)
+bool IsCurrentDocument(const wchar_t *path)
 {
-    char current[HostPathBytes];
-    GetFilePath(current);
-    return current[0] != '\0' && SameFilePath(path, current);
+    wchar_t current[PathUnits];
+    return GetFilePath(current) == PathRead && SameFilePath(path, current);
 }
 
 } // namespace
 
-int HandOverTo(const char *path, int action)
+int HandOverTo(const wchar_t *path, int action)
 {
     // A host started on the file in front of the user reports nothing that would take the
     // code (today's host only makes an open document current, and it is current already; an
@@ -109,7 +108,7 @@ int HandOverTo(const char *path, int action)
     return 0;
 }
 
-int OpenInNewHost(const char *path)
+int OpenInNewHost(const wchar_t *path)
 {
     if (LaunchHostOn(path))
         return 1;

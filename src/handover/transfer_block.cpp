@@ -11,8 +11,6 @@
 
 namespace {
 
-const char TooLargeText[] = "【QiroOrvel】テキストが大きすぎて転送できません。";
-
 // The one handle this process keeps on the block after writing, so that the text outlives
 // the writing call until another process has read it. Kept until the process ends.
 HANDLE WriterHandle;
@@ -21,16 +19,23 @@ HANDLE WriterHandle;
 // name but not the record that says what a hand-over carries, so a writer of one build can
 // put its text over the text of the other build's hand-over. Each writer leaves its build's
 // mark behind the text's NUL, where the bytes carry no meaning for the text, and a reader
-// refuses a text that the other build marked. A text with no mark is read as before.
+// refuses a text that the other build marked. The marks of the UTF-16 text differ from those
+// earlier versions wrote behind their ANSI text, which is still read as ANSI.
 #ifdef _WIN64
-const char OwnMark[] = "QiroOrvel:x64";
-const char OtherMark[] = "QiroOrvel:x86";
+const char OwnMark[] = "QiroOrvel:x64U";
+const char OtherMark[] = "QiroOrvel:x86U";
+const char OwnAnsiMark[] = "QiroOrvel:x64";
+const char OtherAnsiMark[] = "QiroOrvel:x86";
 #else
-const char OwnMark[] = "QiroOrvel:x86";
-const char OtherMark[] = "QiroOrvel:x64";
+const char OwnMark[] = "QiroOrvel:x86U";
+const char OtherMark[] = "QiroOrvel:x64U";
+const char OwnAnsiMark[] = "QiroOrvel:x86";
+const char OtherAnsiMark[] = "QiroOrvel:x64";
 #endif
 const size_t MarkBytes = sizeof OwnMark;
-static_assert(sizeof OtherMark == MarkBytes, "both marks are read over the same bytes");
+const size_t AnsiMarkBytes = sizeof OwnAnsiMark;
+static_assert(sizeof OtherMark == MarkBytes && MarkBytes > AnsiMarkBytes,
+              "the marks are read over the same bytes");
 
 // The bytes of a text of `bytesWithNul` and, where the block has room, its mark.
 size_t WithMark(size_t bytesWithNul)
@@ -92,11 +97,11 @@ private:
 };
 
 // Refuses, with the status message, a text that with its NUL does not fit in the block.
-bool Fits(size_t bytesWithNul)
+bool Fits(size_t units)
 {
-    if (bytesWithNul <= TransferBlockBytes)
+    if (units < (TransferBlockBytes - MarkBytes) / sizeof(wchar_t))
         return true;
-    ShowStatus(TooLargeText);
+    ShowStatus(HeldTooLargeText);
     return false;
 }
 
@@ -107,84 +112,96 @@ bool MapForWriting(size_t bytes, BlockView &view)
     return WriterHandle && view.Map(WriterHandle, bytes);
 }
 
-// Stores `length` bytes of `text` and a NUL; the result is length + 1, or 0.
-int StoreText(const char *text, size_t length)
+// Stores `units` units of `text`, a NUL and the mark; the result is the text's size in bytes
+// with its NUL, or 0.
+int StoreText(const wchar_t *text, size_t units)
 {
-    if (length == 0 || !Fits(length + 1))
+    if (units == 0 || !Fits(units))
         return 0;
     BlockView view;
-    size_t bytes = WithMark(length + 1);
-    if (!MapForWriting(bytes, view))
+    size_t size = (units + 1) * sizeof(wchar_t);
+    if (!MapForWriting(size + MarkBytes, view))
         return 0;
-    memcpy(view.Data(), text, length);
-    view.Data()[length] = '\0';
-    if (bytes > length + 1)
-        memcpy(view.Data() + length + 1, OwnMark, MarkBytes);
-    return (int)(length + 1);
+    memcpy(view.Data(), text, units * sizeof(wchar_t));
+    memset(view.Data() + units * sizeof(wchar_t), 0, sizeof(wchar_t));
+    memcpy(view.Data() + size, OwnMark, MarkBytes);
+    return (int)size;
 }
 
 // The block's text for one reading, when it is exactly the text of `size` bytes (NUL
-// included) that a writer stored: only those bytes are mapped, and a text of another length
-// (another writer replaced it, or no writer is left) gives a null Text().
+// included) that a writer stored. The bytes are first copied into this process's memory and
+// every check is made on the copy: another writer changing the block meanwhile can make the
+// text refused or an older one, never make the reader run past what it checked. A text of
+// another size (another writer replaced it, or no writer is left) gives a null Text().
 class BlockText {
 public:
-    explicit BlockText(int size) : mapping_(Open(size)), text_(NULL)
-    {
-        size_t bytes = WithMark((size_t)size);
-        if (!mapping_ || !view_.Map(mapping_, bytes))
-            return;
-        if (memchr(view_.Data(), 0, (size_t)size) != view_.Data() + size - 1)
-            return;
-        if (bytes > (size_t)size && memcmp(view_.Data() + size, OtherMark, MarkBytes) == 0)
-            return; // the other build's writer replaced the text handed over
-        text_ = view_.Data();
-    }
-    const char *Text() const { return text_; }
-
-private:
-    static HANDLE Open(int size)
+    explicit BlockText(int size)
     {
         if (size <= 1 || (size_t)size > TransferBlockBytes)
-            return NULL;
-        return OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName);
+            return;
+        HandleGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
+        size_t bytes = WithMark((size_t)size);
+        char *copy = (char *)copy_.Allocate(MarkBytes + bytes + sizeof(wchar_t));
+        if (!mapping || !copy)
+            return;
+        {
+            BlockView view;
+            if (!view.Map(mapping, bytes))
+                return;
+            memcpy(copy, view.Data(), bytes);
+        }
+        Read(copy, (size_t)size, bytes > (size_t)size);
     }
-    HandleGuard mapping_;
-    BlockView view_; // unmapped before the mapping is closed
-    const char *text_;
+    const wchar_t *Text() const { return text_; }
+
+private:
+    void Read(const char *copy, size_t size, bool marked)
+    {
+        const char *mark = copy + size; // zeros behind the copy when there is no room for it
+        if (marked && (memcmp(mark, OtherMark, MarkBytes) == 0 ||
+                       memcmp(mark, OtherAnsiMark, AnsiMarkBytes) == 0))
+            return; // the other build's writer replaced the text handed over
+        if (marked && memcmp(mark, OwnMark, MarkBytes) == 0) {
+            size_t units = size / sizeof(wchar_t);
+            const wchar_t *text = (const wchar_t *)copy;
+            if (size % sizeof(wchar_t) == 0 && TextLength(text, units) == units - 1)
+                text_ = text;
+            return;
+        }
+        // An earlier version's ANSI text: its first NUL is its last byte.
+        if (memchr(copy, 0, size) != copy + size - 1 || size - 1 > 0x7FFFFFFF)
+            return;
+        int units = MultiByteToWideChar(CP_ACP, 0, copy, (int)(size - 1), NULL, 0);
+        wchar_t *wide = units > 0 ? (wchar_t *)wide_.Allocate(((size_t)units + 1) * sizeof(wchar_t)) : NULL;
+        if (wide && MultiByteToWideChar(CP_ACP, 0, copy, (int)(size - 1), wide, units) == units)
+            text_ = wide;
+    }
+
+    HeapBlock copy_;
+    HeapBlock wide_;
+    const wchar_t *text_ = NULL;
 };
 
 } // namespace
 
-int PutTextToTransfer(const char *text)
+int PutTextToTransfer(const wchar_t *text)
 {
-    return StoreText(text, (size_t)lstrlenA(text));
+    return StoreText(text, TextLength(text));
 }
 
 int PutSelectionToTransfer(int cut)
 {
-    if (NothingSelected())
+    // Read whole first (a NUL character or a size too large refuses it), stored, and only then
+    // cut: a text that could not be stored is never lost.
+    HeldText selection;
+    if (!HoldSelection(selection, 0))
         return 0;
-    int size = GetSelectedText(NULL, 0); // NUL included
-    if (!Fits((size_t)size))
-        return 0; // refused before anything is cut
-    BlockView view;
-    size_t bytes = WithMark((size_t)size);
-    if (!MapForWriting(bytes, view))
-        return 0;
-    // The host writes at most `size` bytes, NUL included; the last byte is made a NUL
-    // whatever the host does, and the result is the length really stored plus one.
-    memset(view.Data(), 0, (size_t)size);
-    GetSelectedText(view.Data(), size);
-    view.Data()[size - 1] = '\0';
-    size_t length = strlen(view.Data());
-    if (length + 1 + MarkBytes <= bytes)
-        memcpy(view.Data() + length + 1, OwnMark, MarkBytes);
-    view.Unmap();
-    if (length == 0)
+    int size = StoreText(selection.Text(), selection.Length());
+    if (size == 0)
         return 0;
     if (cut)
         ExecCommand(HostDelete);
-    return (int)(length + 1);
+    return size;
 }
 
 int PutClipboardToTransfer()
@@ -204,11 +221,11 @@ int InsertTransfer(int size)
     return 1;
 }
 
-int ReadTransfer(int size, char *buffer, size_t capacity)
+int ReadTransfer(int size, wchar_t *buffer, size_t capacity)
 {
     if (capacity == 0)
         return 0;
-    buffer[0] = '\0';
+    buffer[0] = 0;
     BlockText block(size);
     if (!block.Text())
         return 0;

@@ -1,6 +1,7 @@
 #include "host/host_editor.h"
 
 #include "base/plugin_state.h"
+#include "base/text.h"
 
 HWND CurrentEditor()
 {
@@ -9,7 +10,7 @@ HWND CurrentEditor()
 
 static LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return SendMessageA(window, message, wParam, lParam);
+    return SendMessageW(window, message, wParam, lParam);
 }
 
 static POINT AskPoint(HWND window, UINT message, WPARAM wParam)
@@ -19,14 +20,29 @@ static POINT AskPoint(HWND window, UINT message, WPARAM wParam)
     return point;
 }
 
-int GetSelectedText(char *buffer, int size, HWND window)
+size_t GetSelectedText(wchar_t *buffer, size_t units, HWND window)
 {
-    return (int)Send(window, MsgGetSelectedText, (WPARAM)size, (LPARAM)buffer);
+    // The answer in its full width: a size above INT_MAX on a 64-bit host must stay too big,
+    // never turn into a small one.
+    LRESULT size = Send(window, MsgGetSelectedTextW, (WPARAM)units, (LPARAM)buffer);
+    return size < 0 ? 0 : (size_t)size;
 }
 
-int GetSelectedTextW(wchar_t *buffer, int units, HWND window)
+size_t ReadSelectionInto(wchar_t *buffer, size_t units, HWND window)
 {
-    return (int)Send(window, MsgGetSelectedTextW, (WPARAM)units, (LPARAM)buffer);
+    if (units == 0)
+        return 0;
+    buffer[0] = 0;
+    if (NothingSelected(window))
+        return 0;
+    size_t size = GetSelectedText(NULL, 0, window);
+    GetSelectedText(buffer, units, window);
+    buffer[units - 1] = 0;
+    size_t length = TextLength(buffer, units);
+    // A text the host cut at the buffer may end on the first half of a surrogate pair.
+    if (size - 1 > length && length > 0 && IsHighSurrogate(buffer[length - 1]))
+        buffer[--length] = 0;
+    return size - 1;
 }
 
 int GetLineCount(HWND window)
@@ -70,14 +86,14 @@ int IsModified(HWND window)
 void GetConfigName(char *buffer, HWND window)
 {
     buffer[0] = '\0';
-    Send(window, MsgGetConfigName, 0, (LPARAM)buffer);
+    SendMessageA(window, MsgGetConfigName, 0, (LPARAM)buffer);
     buffer[HostPathBytes - 1] = '\0';
 }
 
-void InsertText(const char *text, HWND window)
+void InsertText(const wchar_t *text, HWND window)
 {
     // Always inserted: in the user's overwrite mode wParam 0 would eat the text after the caret.
-    Send(window, MsgInsertText, InsertAlways, (LPARAM)text);
+    Send(window, MsgInsertTextW, InsertAlways, (LPARAM)text);
 }
 
 void SetSelection(POINT start, POINT end, HWND window)
@@ -85,15 +101,15 @@ void SetSelection(POINT start, POINT end, HWND window)
     Send(window, MsgSetSelection, (WPARAM)&start, (LPARAM)&end);
 }
 
-int Find(int flags, const char *pattern, HWND window)
+int Find(int flags, const wchar_t *pattern, HWND window)
 {
     // Case always matters: without 0x2 today's host also finds the pattern in another case.
-    return Send(window, MsgFind, (WPARAM)(flags | FindFlagMatchCase), (LPARAM)pattern) != 0;
+    return Send(window, MsgFindW, (WPARAM)(flags | FindFlagMatchCase), (LPARAM)pattern) != 0;
 }
 
-void ShowStatus(const char *text, HWND window)
+void ShowStatus(const wchar_t *text, HWND window)
 {
-    Send(window, MsgShowStatus, 0, (LPARAM)text);
+    Send(window, MsgShowStatusW, 0, (LPARAM)text);
 }
 
 void SetRedraw(int on, HWND window)
@@ -130,9 +146,30 @@ void RestorePlace(const ViewPlace &place, HWND window)
     SetScroll(place.scroll, window);
 }
 
-void GetFilePath(char *buffer, HWND window)
+int GetFilePath(wchar_t *buffer, HWND window)
 {
-    buffer[0] = '\0';
-    Send(window, MsgGetFilePath, HostFilePathQuery, (LPARAM)buffer);
-    buffer[HostPathBytes - 1] = '\0';
+    // Room well past the system's limit, zeroed: a host that writes a longer name than it
+    // should stays inside the wrapper's own buffer, and the length tells what it wrote. A
+    // name of MAX_PATH - 1 units may be one the host cut at its buffer: too long as well.
+    enum { ReadUnits = 4 * MAX_PATH };
+    wchar_t read[ReadUnits + 1];
+    ZeroMemory(read, sizeof read);
+    buffer[0] = 0;
+    Send(window, MsgGetFilePath, HostFilePathQueryW, (LPARAM)read);
+    read[ReadUnits] = 0;
+    size_t length = TextLength(read);
+    if (length == 0)
+        return PathNeverSaved;
+    if (length >= MAX_PATH - 1)
+        return PathTooLong;
+    TextCopy(buffer, MAX_PATH, read);
+    return PathRead;
+}
+
+int GetFilePathOrRefuse(wchar_t *buffer, HWND window)
+{
+    int result = GetFilePath(buffer, window);
+    if (result == PathTooLong)
+        ShowStatus(L"【QiroOrvel】ファイル名が長すぎます。", window);
+    return result;
 }

@@ -1,17 +1,21 @@
-// The plug-in's side of the host editor: one small wrapper per host operation, sent with
-// SendMessageA to the editor window (EditorWindow unless a window is given). No other file
-// sends host messages.
+// The plug-in's side of the host editor: one small wrapper per host operation, sent to the
+// editor window (EditorWindow unless a window is given). The host holds its documents in
+// UTF-16: every text goes through the host's Unicode messages, so no character is lost to the
+// ANSI code page. No other file sends host messages.
 #pragma once
 #include <windows.h>
 #include "host/host_numbers.h"
 
 HWND CurrentEditor(); // EditorWindow of the plug-in's state
 
-// Selected text. With buffer 0 and size 0 the result is the size the text needs, NUL
-// included (0 or 1 when nothing is selected: ask NothingSelected); otherwise at most `size`
-// bytes are written.
-int GetSelectedText(char *buffer, int size, HWND window = CurrentEditor());
-int GetSelectedTextW(wchar_t *buffer, int units, HWND window = CurrentEditor());
+// Selected text in UTF-16 units. With buffer 0 and units 0 the result is the size the text
+// needs, NUL included, in its full width (0 or 1 when nothing is selected: ask
+// NothingSelected); otherwise at most `units` units are written.
+size_t GetSelectedText(wchar_t *buffer, size_t units, HWND window = CurrentEditor());
+// The selection into `buffer` of `units` units (NUL included), cut on a whole character when
+// it is longer. Returns the selection's own length in units, NUL not counted (0 when nothing
+// is selected), so a caller can tell a cut text from a whole one.
+size_t ReadSelectionInto(wchar_t *buffer, size_t units, HWND window = CurrentEditor());
 int GetLineCount(HWND window = CurrentEditor());
 POINT GetCaret(int kind, HWND window = CurrentEditor());
 POINT GetPageSize(HWND window = CurrentEditor());
@@ -23,20 +27,31 @@ void ExecCommand(int command, HWND window = CurrentEditor());
 int IsModified(HWND window = CurrentEditor());
 POINT GetSelStart(int kind, HWND window = CurrentEditor());
 POINT GetSelEnd(int kind, HWND window = CurrentEditor());
-// Fills a buffer of HostPathBytes bytes; it stays empty when the host answers nothing.
+// Fills a buffer of HostPathBytes bytes (the configuration's name, ANSI: the host has no
+// other form of it); it stays empty when the host answers nothing.
 void GetConfigName(char *buffer, HWND window = CurrentEditor());
-void InsertText(const char *text, HWND window = CurrentEditor()); // always inserts
+void InsertText(const wchar_t *text, HWND window = CurrentEditor()); // always inserts
 void SetSelection(POINT start, POINT end, HWND window = CurrentEditor()); // both view positions
-int Find(int flags, const char *pattern, HWND window = CurrentEditor()); // case matters
-void ShowStatus(const char *text, HWND window = CurrentEditor());
+int Find(int flags, const wchar_t *pattern, HWND window = CurrentEditor()); // case matters
+void ShowStatus(const wchar_t *text, HWND window = CurrentEditor());
 void SetRedraw(int on, HWND window = CurrentEditor());
 int GetSelectionType(HWND window = CurrentEditor());
 // 1 when nothing is selected: a size of 1 or less, or a selection type of kind 0. The one test
 // for it, so that no command deletes or takes a selection that is not there.
 int NothingSelected(HWND window = CurrentEditor());
 int HasSelection(HWND window = CurrentEditor()); // !NothingSelected
-// Fills a buffer of HostPathBytes bytes; "" for a never-saved document.
-void GetFilePath(char *buffer, HWND window = CurrentEditor());
+// The document's file name into a buffer of MAX_PATH units. The host writes the name with no
+// size given; it is read into a larger buffer of the wrapper's own, so a name the host cut or
+// wrote past the system's limit is seen as too long, never taken for another file's name.
+enum DocumentPathResult {
+    PathNeverSaved = 0, // "" in the buffer
+    PathRead = 1,
+    PathTooLong = 2,    // "" in the buffer
+};
+int GetFilePath(wchar_t *buffer, HWND window = CurrentEditor());
+// GetFilePath, with the status text "the file name is too long" when it is: the commands that
+// need the document's path refuse then, and nothing is built on a cut name.
+int GetFilePathOrRefuse(wchar_t *buffer, HWND window = CurrentEditor());
 
 // The logical caret and the scroll position, kept by a command that puts them back.
 struct ViewPlace {

@@ -23,6 +23,10 @@ enum HostMessage {
     MsgSetRedraw = 2092,
     MsgGetSelectionType = 2093,
     MsgGetSelectedTextW = 2094,
+    MsgGetLineW = 2095,
+    MsgInsertTextW = 2100,
+    MsgFindW = 2101,
+    MsgShowStatusW = 2104,
     MsgGetFilePath = 2106,
 };
 
@@ -80,8 +84,9 @@ enum { InsertAlways = 1 };
 // how it was made (0x10 with the keyboard).
 enum { SelectionKindMask = 0x0F };
 
-// wParam of GetFilePath, and the size of the configuration-name and path buffers.
-enum { HostFilePathQuery = 278, HostPathBytes = 260 };
+// wParam of GetFilePath (278 the ANSI name into 260 bytes, 280 the UTF-16 name into MAX_PATH
+// units), and the size of the configuration-name buffer.
+enum { HostFilePathQuery = 278, HostFilePathQueryW = 280, HostPathBytes = 260 };
 
 // OnEvents bits. One call may carry several; every other bit is ignored.
 enum HostEventBits {

@@ -1,82 +1,77 @@
 #include "links/link_follow.h"
 
-#include <stdio.h>
-#include <string.h>
 
+#include "base/file_paths.h"
 #include "base/plugin_state.h"
+#include "base/text.h"
 #include "cards/card_locator.h"
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "links/link_lines.h"
+#include "memo/memo_files.h"
 #include "memo/settings_store.h"
 
 namespace {
 
-const char NoFileText[] = "【QiroOrvel】ファイルがありません。";
-const char NoTargetText[] = "【QiroOrvel】ジャンプ先が見つかりません。";
-const char NotAnchorText[] = "【QiroOrvel】アンカー行ではありません。";
-const char NoAnchorCardText[] = "【QiroOrvel】アンカーカードが見つかりません。";
-const char NoAnchorText[] = "【QiroOrvel】アンカーが見つかりません。";
-const char NotPinText[] = "【QiroOrvel】ピン行ではありません。";
-const char NoOtherPinText[] = "【QiroOrvel】同一ピンが見つかりません。";
+const wchar_t NoFileText[] = L"【QiroOrvel】ファイルがありません。";
+const wchar_t NoTargetText[] = L"【QiroOrvel】ジャンプ先が見つかりません。";
+const wchar_t NotAnchorText[] = L"【QiroOrvel】アンカー行ではありません。";
+const wchar_t NoAnchorCardText[] = L"【QiroOrvel】アンカーカードが見つかりません。";
+const wchar_t NoAnchorText[] = L"【QiroOrvel】アンカーが見つかりません。";
+const wchar_t NotPinText[] = L"【QiroOrvel】ピン行ではありません。";
+const wchar_t NoOtherPinText[] = L"【QiroOrvel】同一ピンが見つかりません。";
 
 enum IndexLineParts { IndexLineWhole, IndexLineNoPath, IndexLineNoStamp };
 
 // Takes index line `line` apart: the path from the first TAB to the next double quote, read
-// whole (a path over 259 bytes is refused, never cut into another file's name), and the first
+// whole (a path over the system's limit is refused, never cut into another file's name), and the first
 // stamp behind it on the same line.
-int ReadIndexLine(long line, char *path, char *stamp)
+int ReadIndexLine(long line, wchar_t *path, wchar_t *stamp)
 {
     POINT start = {0, line};
     SetCaret(PosLogical, start);
-    if (!FindOnLine(line, "\\t"))
+    if (!FindOnLine(line, L"\\t"))
         return IndexLineNoPath;
     SetCaret(PosLogical, GetSelEnd(PosLogical));
-    if (!FindOnLine(line, ".+?\""))
+    if (!FindOnLine(line, L".+?\""))
         return IndexLineNoPath;
     ExecCommand(HostSelectCharLeft); // the double quote is no part of the path
-    if (!ReadWholeSelection(path, PathBytes))
+    if (!ReadWholeSelection(path, PathUnits))
         return IndexLineNoPath;
     SetCaret(PosLogical, GetSelEnd(PosLogical));
     return ReadStampOnLine(line, stamp) ? IndexLineWhole : IndexLineNoStamp;
 }
 
-int StartsWithPathVariable(const char *path)
+int StartsWithPathVariable(const wchar_t *path)
 {
-    int n = (int)strlen(PathVariable);
-    return (int)strlen(path) >= n &&
-           CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path, n, PathVariable, n) == CSTR_EQUAL;
+    return PathHasPrefix(path, PathVariable, TextLength(PathVariable));
 }
 
 // A path still holding the variable could not be expanded (an invalid base folder, or a
-// result over 259 bytes); a folder is no file to open.
-int NamesExistingFile(const char *path)
+// result past the system's limit); a folder is no file to open.
+int NamesExistingFile(const wchar_t *path)
 {
     if (StartsWithPathVariable(path))
         return 0;
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A line of no link kind opens the index file, made empty when missing, with nothing pending.
 void OpenIndexFile()
 {
-    char *indexPath = PluginState.PathBuffer;
+    wchar_t *indexPath = PluginState.PathBuffer;
     if (!BaseFolderFile(indexPath, IndexFileName, 1))
         return;
-    if (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES) {
-        FILE *created = fopen(indexPath, "ab");
-        if (created)
-            fclose(created);
-    }
+    CreateFileIfMissing(indexPath);
     OpenInNewHost(indexPath);
 }
 
 // The end of a jump within the document: when it failed, the caret goes back where it was
 // and the status says why; the search ends either way. 1 when the jump was made.
-int FinishJump(POINT origin, const char *failure)
+int FinishJump(POINT origin, const wchar_t *failure)
 {
     if (failure) {
         SetCaret(PosLogical, origin);
@@ -90,9 +85,9 @@ int FinishJump(POINT origin, const char *failure)
 
 int CmdIndexJump()
 {
-    ShowStatus("");
-    char path[PathBytes] = "";
-    char stamp[LineBytes] = "";
+    ShowStatus(L"");
+    wchar_t path[PathUnits] = L"";
+    wchar_t stamp[LineUnits] = L"";
     int kind;
     int parts = IndexLineNoPath;
     {
@@ -131,11 +126,11 @@ int CmdIndexJump()
         return 1;
     }
 
-    char target[LineBytes];
+    wchar_t target[LineUnits];
     if (kind == LinePinIndex)
-        BuildPinTarget(target, sizeof target, stamp);
+        BuildPinTarget(target, LineUnits, stamp);
     else
-        BuildStampLineTarget(target, sizeof target, stamp);
+        BuildStampLineTarget(target, LineUnits, stamp);
     int size = PutTextToTransfer(target);
     if (size == 0)
         return 1; // nothing stored: no code, no host
@@ -147,18 +142,18 @@ int CmdIndexJump()
 
 int CmdAnchorCard()
 {
-    ShowStatus("");
+    ShowStatus(L"");
     RedrawOff redraw;
     POINT origin = GetCaret(PosLogical);
     long line = CaretToLineStart();
-    char stamp[LineBytes];
-    char target[LineBytes];
-    const char *failure = NULL;
+    wchar_t stamp[LineUnits];
+    wchar_t target[LineUnits];
+    const wchar_t *failure = NULL;
 
     if (MatchesOnLine(line, AnchorLinePattern)) {
         failure = NoAnchorCardText;
         if (ReadQuotedStamp(line, stamp)) {
-            BuildStampLineTarget(target, sizeof target, stamp);
+            BuildStampLineTarget(target, LineUnits, stamp);
             if (Find(FindForwardWrap, target)) {
                 CaretToLineStart();
                 ExecCommand(HostLineDown); // onto the anchor card's title line
@@ -174,7 +169,7 @@ int CmdAnchorCard()
         if (line > 0) {
             SetCaret(PosLogical, stampLine);
             if (ReadStampOnLine(line - 1, stamp)) {
-                BuildAnchorTarget(target, sizeof target, stamp);
+                BuildAnchorTarget(target, LineUnits, stamp);
                 if (Find(FindForwardWrap, target)) {
                     CaretToLineStart();
                     PositionViewAfterJump();
@@ -191,18 +186,18 @@ int CmdAnchorCard()
 
 int CmdCyclePins()
 {
-    ShowStatus("");
+    ShowStatus(L"");
     RedrawOff redraw;
     POINT origin = GetCaret(PosLogical);
     long line = CaretToLineStart();
-    char stamp[LineBytes];
-    const char *failure = NoOtherPinText;
+    wchar_t stamp[LineUnits];
+    const wchar_t *failure = NoOtherPinText;
 
     if (!MatchesOnLine(line, PinLinePattern)) {
         failure = NotPinText;
     } else if (ReadQuotedStamp(line, stamp)) {
-        char target[LineBytes];
-        BuildPinTarget(target, sizeof target, stamp);
+        wchar_t target[LineUnits];
+        BuildPinTarget(target, LineUnits, stamp);
         // From behind the pin line: the next pin further down, or past the end the first one.
         CaretToLineStart();
         ExecCommand(HostLineEnd);
@@ -218,8 +213,8 @@ int CmdCyclePins()
 
 int CompleteJump(HWND)
 {
-    char pattern[LineBytes];
-    if (!ReadTransfer(SharedHandover.TransferSize, pattern, sizeof pattern) || !pattern[0])
+    wchar_t pattern[LineUnits];
+    if (!ReadTransfer(SharedHandover.TransferSize, pattern, LineUnits) || !pattern[0])
         return 0;
     // Only a target of the shapes the sender builds is run, and only with the kind it was
     // sent with: a block another writer has replaced since is no pattern of ours.

@@ -1,7 +1,6 @@
 #include "links/link_lines.h"
 
-#include <ctype.h>
-#include <string.h>
+#include <wchar.h>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -9,20 +8,20 @@
 
 namespace {
 
-const char StampLinePrefix[] = "^\\Q";
-const char StampLineSuffix[] = "\\E";
-const char PinTargetPrefix[] = "^pin=.*?\"\\Q";
-const char AnchorTargetPrefix[] = "^anc=.*?\"\\Q";
-const char ClosingSuffix[] = "\\E\"";
+const wchar_t StampLinePrefix[] = L"^\\Q";
+const wchar_t StampLineSuffix[] = L"\\E";
+const wchar_t PinTargetPrefix[] = L"^pin=.*?\"\\Q";
+const wchar_t AnchorTargetPrefix[] = L"^anc=.*?\"\\Q";
+const wchar_t ClosingSuffix[] = L"\\E\"";
 
 // The line's last double-quoted field when it is a stamp: the opening quote, the stamp, the
 // closing quote and nothing but unquoted text up to the line end. A title that itself holds a
 // stamp stands further left and is not taken for the line's own.
-const char LastQuotedStampPattern[] =
-    "\"\\d\\d\\d\\d/\\d\\d/\\d\\d\\(\\d\\d:\\d\\d:\\d\\d\\)\"[^\"\\r\\n]*$";
+const wchar_t LastQuotedStampPattern[] =
+    L"\"\\d\\d\\d\\d/\\d\\d/\\d\\d\\(\\d\\d:\\d\\d:\\d\\d\\)\"[^\"\\r\\n]*$";
 
-void BuildTarget(char *buffer, size_t capacity, const char *prefix, const char *stamp,
-                 const char *suffix)
+void BuildTarget(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *stamp,
+                 const wchar_t *suffix)
 {
     TextCopy(buffer, capacity, prefix);
     TextAppend(buffer, capacity, stamp);
@@ -30,11 +29,11 @@ void BuildTarget(char *buffer, size_t capacity, const char *prefix, const char *
 }
 
 // `text` begins with `prefix` and, right behind a stamp, ends with `suffix`.
-int HasTargetShape(const char *text, const char *prefix, const char *suffix)
+int HasTargetShape(const wchar_t *text, const wchar_t *prefix, const wchar_t *suffix)
 {
-    size_t p = strlen(prefix), s = strlen(suffix);
-    return strlen(text) == p + StampLength + s && strncmp(text, prefix, p) == 0 &&
-           IsStampShape(text + p, StampLength) && strcmp(text + p + StampLength, suffix) == 0;
+    size_t p = TextLength(prefix), s = TextLength(suffix);
+    return TextLength(text) == p + StampLength + s && wcsncmp(text, prefix, p) == 0 &&
+           IsStampShape(text + p, StampLength) && wcscmp(text + p + StampLength, suffix) == 0;
 }
 
 POINT LinePosition(long line)
@@ -45,34 +44,35 @@ POINT LinePosition(long line)
 
 } // namespace
 
-int IsStampShape(const char *text, size_t length)
+int IsStampShape(const wchar_t *text, size_t length)
 {
     const char shape[] = "dddd/dd/dd(dd:dd:dd)";
     if (length != StampLength)
         return 0;
     for (size_t i = 0; i < StampLength; ++i) {
-        if (shape[i] == 'd' ? !isdigit((unsigned char)text[i]) : text[i] != shape[i])
+        bool digit = text[i] >= L'0' && text[i] <= L'9';
+        if (shape[i] == 'd' ? !digit : text[i] != (wchar_t)shape[i])
             return 0;
     }
     return 1;
 }
 
-void BuildStampLineTarget(char *buffer, size_t capacity, const char *stamp)
+void BuildStampLineTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
 {
     BuildTarget(buffer, capacity, StampLinePrefix, stamp, StampLineSuffix);
 }
 
-void BuildPinTarget(char *buffer, size_t capacity, const char *stamp)
+void BuildPinTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
 {
     BuildTarget(buffer, capacity, PinTargetPrefix, stamp, ClosingSuffix);
 }
 
-void BuildAnchorTarget(char *buffer, size_t capacity, const char *stamp)
+void BuildAnchorTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
 {
     BuildTarget(buffer, capacity, AnchorTargetPrefix, stamp, ClosingSuffix);
 }
 
-int IsJumpTarget(const char *pattern, int *pinForm)
+int IsJumpTarget(const wchar_t *pattern, int *pinForm)
 {
     if (HasTargetShape(pattern, StampLinePrefix, StampLineSuffix)) {
         *pinForm = 0;
@@ -85,34 +85,36 @@ int IsJumpTarget(const char *pattern, int *pinForm)
     return 0;
 }
 
-int BuildIndexLine(char *buffer, size_t capacity, const char *prefix, const char *title,
-                   const char *path, const char *stamp)
+int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *title,
+                   const wchar_t *path, const wchar_t *stamp)
 {
-    buffer[0] = '\0';
-    // prefix, TAB, path, two quotes, stamp and the NUL must fit whole; the title gets the rest.
-    size_t fixed = strlen(prefix) + 1 + strlen(path) + 2 + strlen(stamp) + 1;
-    if (fixed + 1 > capacity)
+    buffer[0] = 0;
+    // prefix, TAB, path, two quotes, stamp and the NUL must fit whole, in units and in ANSI
+    // bytes; the title gets the rest.
+    size_t fixedUnits = TextLength(prefix) + 1 + TextLength(path) + 2 + TextLength(stamp) + 1;
+    size_t fixedBytes = TextAnsiWidth(prefix, TextLength(prefix)) + 1 +
+                        TextAnsiWidth(path, TextLength(path)) + 2 +
+                        TextAnsiWidth(stamp, TextLength(stamp)) + 1;
+    if (fixedUnits + 1 > capacity || fixedBytes + 1 > IndexLineBytes)
         return 0;
+    size_t titleBytes = IndexLineBytes - fixedBytes;
+    size_t titleUnits = TextFitLength(title, titleBytes);
+    if (titleUnits > capacity - fixedUnits)
+        titleUnits = TextWholeUnits(title, titleUnits, capacity - fixedUnits);
     TextCopy(buffer, capacity, prefix);
-    TextCopyN(buffer + strlen(buffer), capacity - strlen(buffer), title,
-              TextFitLength(title, capacity - fixed));
-    TextAppend(buffer, capacity, "\t");
+    size_t used = TextLength(buffer);
+    TextCopyN(buffer + used, capacity - used, title, titleUnits);
+    TextAppend(buffer, capacity, L"\t");
     TextAppend(buffer, capacity, path);
-    TextAppend(buffer, capacity, "\"");
+    TextAppend(buffer, capacity, L"\"");
     TextAppend(buffer, capacity, stamp);
-    return TextAppend(buffer, capacity, "\"");
+    return TextAppend(buffer, capacity, L"\"");
 }
 
-void KeepFirstLine(char *text, size_t maxBytes)
+void KeepFirstLine(wchar_t *text, size_t maxBytes)
 {
-    // CR and LF are never the second byte of a double-byte character, so a plain search finds
-    // only real line ends.
-    text[strcspn(text, "\r\n")] = '\0';
-    size_t length = TextFitLength(text, maxBytes);
-    // A text read into a full buffer may end on a lead byte whose trail byte was left out.
-    if (length > 0 && IsDBCSLeadByte((BYTE)text[length - 1]) && TextIsCharStart(text, length - 1))
-        --length;
-    text[length] = '\0';
+    text[wcscspn(text, L"\r\n")] = 0;
+    text[TextFitLength(text, maxBytes)] = 0;
 }
 
 long CaretToLineStart()
@@ -122,41 +124,41 @@ long CaretToLineStart()
     return line;
 }
 
-int FindOnLine(long line, const char *pattern)
+int FindOnLine(long line, const wchar_t *pattern)
 {
     return Find(FindForward, pattern) && GetCaret(PosLogical).y == line;
 }
 
-int MatchesOnLine(long line, const char *pattern)
+int MatchesOnLine(long line, const wchar_t *pattern)
 {
     SetCaret(PosLogical, LinePosition(line));
     return FindOnLine(line, pattern);
 }
 
-int ReadWholeSelection(char *buffer, size_t capacity)
+int ReadWholeSelection(wchar_t *buffer, size_t capacity)
 {
-    buffer[0] = '\0';
-    if (NothingSelected())
+    buffer[0] = 0;
+    if (capacity == 0 || NothingSelected())
         return 0;
-    int size = GetSelectedText(NULL, 0); // NUL included
-    if ((size_t)size > capacity)
+    size_t length = ReadSelectionInto(buffer, capacity);
+    if (length + 1 > capacity || TextLength(buffer, capacity) != length) {
+        buffer[0] = 0; // cut, or a NUL character inside
         return 0;
-    GetSelectedText(buffer, size);
-    buffer[size - 1] = '\0';
-    return buffer[0] != '\0';
+    }
+    return buffer[0] != 0;
 }
 
-int ReadStampOnLine(long line, char *stamp)
+int ReadStampOnLine(long line, wchar_t *stamp)
 {
-    stamp[0] = '\0';
-    if (!FindOnLine(line, StampPattern) || !ReadWholeSelection(stamp, LineBytes))
+    stamp[0] = 0;
+    if (!FindOnLine(line, StampPattern) || !ReadWholeSelection(stamp, LineUnits))
         return 0;
-    return IsStampShape(stamp, strlen(stamp));
+    return IsStampShape(stamp, TextLength(stamp));
 }
 
-int ReadQuotedStamp(long line, char *stamp)
+int ReadQuotedStamp(long line, wchar_t *stamp)
 {
-    stamp[0] = '\0';
+    stamp[0] = 0;
     if (!MatchesOnLine(line, LastQuotedStampPattern))
         return 0;
     // From the field's opening quote, the first stamp is the field itself.
@@ -167,7 +169,7 @@ int ReadQuotedStamp(long line, char *stamp)
 int ClassifyLinkLine()
 {
     static const struct {
-        const char *pattern;
+        const wchar_t *pattern;
         int kind;
     } Kinds[] = {
         {AnchorIndexLinePattern, LineAnchorIndex},

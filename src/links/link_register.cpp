@@ -1,7 +1,5 @@
 #include "links/link_register.h"
 
-#include <stdio.h>
-#include <string.h>
 
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
@@ -13,13 +11,14 @@
 #include "host/host_editor.h"
 #include "links/link_lines.h"
 #include "links/title_dialog.h"
+#include "memo/memo_files.h"
 #include "memo/settings_store.h"
 
 namespace {
 
-const char NeverSavedText[] = "【QiroOrvel】ファイルが1度も保存されていません。";
-const char NoCardText[] = "【QiroOrvel】カードを認識できません。";
-const char UnsortedCardHead[] = "@\r\n" UnsortedStamp "\r\n" UnsortedTitle "\r\n";
+const wchar_t NeverSavedText[] = L"【QiroOrvel】ファイルが1度も保存されていません。";
+const wchar_t NoCardText[] = L"【QiroOrvel】カードを認識できません。";
+const wchar_t UnsortedCardHead[] = L"@\r\n" UnsortedStamp L"\r\n" UnsortedTitle L"\r\n";
 
 
 
@@ -57,47 +56,47 @@ long MarkPlacementLine()
     return below;
 }
 
-// The document's path into a 260-byte buffer; a never-saved document is refused.
-int ReadDocumentPath(char *path)
+// The document's path into a PathUnits buffer; a never-saved document is refused, and so is
+// a name too long to read whole.
+int ReadDocumentPath(wchar_t *path)
 {
-    GetFilePath(path);
-    if (path[0])
-        return 1;
-    ShowStatus(NeverSavedText);
-    return 0;
+    int read = GetFilePathOrRefuse(path);
+    if (read == PathNeverSaved)
+        ShowStatus(NeverSavedText);
+    return read == PathRead;
 }
 
 // Inserts a new line "PREFIX title"stamp"" below logical line `line`; the caret ends at its start.
-void InsertMarkLine(long line, const char *prefix, const char *title, const char *stamp)
+void InsertMarkLine(long line, const wchar_t *prefix, const wchar_t *title, const wchar_t *stamp)
 {
     POINT start = {0, line};
     SetCaret(PosLogical, start);
     ExecCommand(HostLineEnd);
-    InsertText("\r\n");
+    InsertText(L"\r\n");
     InsertText(prefix);
     InsertText(title);
-    InsertText("\"");
+    InsertText(L"\"");
     InsertText(stamp);
-    InsertText("\"");
+    InsertText(L"\"");
     CaretToLineStart();
 }
 
 // The common last step of the three registrations: the index line goes to the block and a
 // host is started on index.stk, which files it on arrival. The base folder is checked first,
 // once: with an invalid one its box is shown, and nothing is written, pending or started.
-int LaunchIndexFiling(const char *prefix, const char *title, const char *documentPath,
-                      const char *stamp)
+int LaunchIndexFiling(const wchar_t *prefix, const wchar_t *title, const wchar_t *documentPath,
+                      const wchar_t *stamp)
 {
-    char *indexPath = PluginState.PathBuffer;
+    wchar_t *indexPath = PluginState.PathBuffer;
     if (!BaseFolderFile(indexPath, IndexFileName, 1))
         return 0;
 
-    char path[PathBytes];
+    wchar_t path[PathUnits];
     TextCopy(path, documentPath);
     if (PluginState.SettingsSnapshot.UsePathVariable)
         ContractPathVariable(path);
-    char line[IndexLineBytes];
-    if (!BuildIndexLine(line, sizeof line, prefix, title, path, stamp))
+    wchar_t line[IndexLineBytes];
+    if (!BuildIndexLine(line, IndexLineBytes, prefix, title, path, stamp))
         return 0;
     int size = PutTextToTransfer(line);
     if (size == 0)
@@ -105,10 +104,8 @@ int LaunchIndexFiling(const char *prefix, const char *title, const char *documen
     SharedHandover.TransferSize = size;
 
     int action = ActionIndexAppend;
-    if (GetFileAttributesA(indexPath) == INVALID_FILE_ATTRIBUTES) {
-        FILE *created = fopen(indexPath, "ab"); // a failure shows when the host opens it
-        if (created)
-            fclose(created);
+    if (GetFileAttributesW(indexPath) == INVALID_FILE_ATTRIBUTES) {
+        CreateFileIfMissing(indexPath); // a failure shows when the host opens it
         action = ActionIndexNewFile;
     }
     return HandOverTo(indexPath, action);
@@ -126,7 +123,7 @@ int DocumentIsEmpty()
 // The first steps of a pin or an anchor: the saved document's path, the line the mark line
 // goes below (else the "no card" status), the title from the dialog and the new stamp. 0 when
 // any of them is missing or the dialog was cancelled.
-int AskForMarkLine(const char *caption, char *path, long *below, char *stamp)
+int AskForMarkLine(const wchar_t *caption, wchar_t *path, long *below, wchar_t *stamp)
 {
     if (!ReadDocumentPath(path))
         return 0;
@@ -145,8 +142,8 @@ int AskForMarkLine(const char *caption, char *path, long *below, char *stamp)
 
 int CmdSetPin()
 {
-    char path[PathBytes];
-    char stamp[LineBytes];
+    wchar_t path[PathUnits];
+    wchar_t stamp[LineUnits];
     long below;
     if (!AskForMarkLine(PinTitleCaption, path, &below, stamp))
         return 0;
@@ -161,8 +158,8 @@ int CmdSetPin()
 int CmdSetAnchor()
 {
     ViewPlace kept = KeepPlace();
-    char path[PathBytes];
-    char stamp[LineBytes];
+    wchar_t path[PathUnits];
+    wchar_t stamp[LineUnits];
     long below;
     if (!AskForMarkLine(AnchorTitleCaption, path, &below, stamp))
         return 0;
@@ -185,12 +182,12 @@ int CmdSetAnchor()
         FindNextCardStart(0);
         // At the end of a document without a final line break the "@" would join the last line.
         if (GetCaret(PosLogical).x != 0)
-            InsertText("\r\n");
-        InsertText("@\r\n");
+            InsertText(L"\r\n");
+        InsertText(L"@\r\n");
         InsertText(stamp);
-        InsertText("\r\n" AnchorPrefix);
+        InsertText(L"\r\n" AnchorPrefix);
         InsertText(PluginState.TitleText);
-        InsertText("\r\n\r\n");
+        InsertText(L"\r\n\r\n");
         RestorePlace(anchorLine);
     }
     LaunchIndexFiling(AnchorPrefix, PluginState.TitleText, path, stamp);
@@ -200,13 +197,13 @@ int CmdSetAnchor()
 int CmdRegisterIndex()
 {
     ViewPlace kept = KeepPlace();
-    char path[PathBytes];
+    wchar_t path[PathUnits];
     if (!ReadDocumentPath(path))
         return 0;
     if (TitleDialog(IndexTitleCaption) != IDOK)
         return 0;
 
-    char stamp[LineBytes] = "";
+    wchar_t stamp[LineUnits] = L"";
     int inCard;
     {
         RedrawOff redraw;
@@ -218,9 +215,8 @@ int CmdRegisterIndex()
             if (GetCaret(PosLogical).y != markLine) {
                 CaretToLineStart();
                 ExecCommand(HostSelectToLineEnd);
-                GetSelectedText(stamp, sizeof stamp);
-                stamp[sizeof stamp - 1] = '\0';
-                KeepFirstLine(stamp, sizeof stamp - 1);
+                ReadSelectionInto(stamp, LineUnits);
+                KeepFirstLine(stamp, LineBytes - 1);
             }
         }
         RestorePlace(kept);
@@ -229,7 +225,7 @@ int CmdRegisterIndex()
         ShowStatus(NoCardText);
         return 0;
     }
-    LaunchIndexFiling("", PluginState.TitleText, path, stamp);
+    LaunchIndexFiling(L"", PluginState.TitleText, path, stamp);
     return 1;
 }
 
@@ -238,10 +234,10 @@ int FileIndexEntry(HWND window, int action)
     // Only index.stk's own window files the line: a user who activates another window first
     // must not get an index line in an unrelated document. The code goes back for the index
     // file's window.
-    char indexPath[PathBytes];
-    char path[PathBytes];
-    GetFilePath(path, window);
-    if (!BaseFolderFile(indexPath, IndexFileName, 0) || !SameFilePath(path, indexPath)) {
+    wchar_t indexPath[PathUnits];
+    wchar_t path[PathUnits];
+    if (GetFilePath(path, window) != PathRead || !BaseFolderFile(indexPath, IndexFileName, 0) ||
+        !SameFilePath(path, indexPath)) {
         GiveBackPendingAction(action);
         return 0;
     }
@@ -251,14 +247,14 @@ int FileIndexEntry(HWND window, int action)
     RedrawOff redraw;
     if (action == ActionIndexNewFile && DocumentIsEmpty()) {
         InsertText(UnsortedCardHead);
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     }
     ExecCommand(HostDocStart);
     if (Find(FindForward, UnsortedStampPattern)) {
         SetCaret(PosView, GetSelEnd(PosView));
         ExecCommand(HostLineDown);
         ExecCommand(HostLineEnd);
-        InsertText("\r\n");
+        InsertText(L"\r\n");
         POINT entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);
         SetCaret(PosView, entry);
@@ -267,7 +263,7 @@ int FileIndexEntry(HWND window, int action)
         InsertText(UnsortedCardHead);
         POINT entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);
-        InsertText("\r\n");
+        InsertText(L"\r\n");
         SetCaret(PosView, entry);
     }
     ExecCommand(HostEndSearch);

@@ -12,23 +12,26 @@ namespace {
 // break) is selected. A title never holds a line break: it would split the lines it goes into.
 void ProposeTitle(HWND dialog)
 {
-    PluginState.TitleText[0] = '\0';
+    PluginState.TitleText[0] = 0;
     if (HasSelection()) {
-        GetSelectedText(PluginState.TitleText, sizeof PluginState.TitleText);
-        PluginState.TitleText[sizeof PluginState.TitleText - 1] = '\0';
-        KeepFirstLine(PluginState.TitleText, sizeof PluginState.TitleText - 1);
+        ReadSelectionInto(PluginState.TitleText, LineUnits);
+        KeepFirstLine(PluginState.TitleText, LineBytes - 1);
     }
-    SetDlgItemTextA(dialog, IDC_TITLE_EDIT, PluginState.TitleText[0] ? PluginState.TitleText : TitleLater);
-    PluginState.TitleText[0] = '\0';
-    SendDlgItemMessageA(dialog, IDC_TITLE_EDIT, EM_SETSEL, 0, -1);
+    SetDlgItemTextW(dialog, IDC_TITLE_EDIT, PluginState.TitleText[0] ? PluginState.TitleText : TitleLater);
+    PluginState.TitleText[0] = 0;
+    SendDlgItemMessageW(dialog, IDC_TITLE_EDIT, EM_SETSEL, 0, -1);
 }
 
 void TakeTitle(HWND dialog)
 {
-    PluginState.TitleText[0] = '\0';
-    GetDlgItemTextA(dialog, IDC_TITLE_EDIT, PluginState.TitleText, sizeof PluginState.TitleText);
-    PluginState.TitleText[sizeof PluginState.TitleText - 1] = '\0';
-    KeepFirstLine(PluginState.TitleText, sizeof PluginState.TitleText - 1);
+    PluginState.TitleText[0] = 0;
+    GetDlgItemTextW(dialog, IDC_TITLE_EDIT, PluginState.TitleText, LineUnits);
+    PluginState.TitleText[LineUnits - 1] = 0;
+    // A text cut at the buffer may end on the first half of a surrogate pair.
+    size_t length = TextLength(PluginState.TitleText);
+    if (length == LineUnits - 1 && IsHighSurrogate(PluginState.TitleText[length - 1]))
+        PluginState.TitleText[length - 1] = 0;
+    KeepFirstLine(PluginState.TitleText, LineBytes - 1);
     if (!PluginState.TitleText[0])
         TextCopy(PluginState.TitleText, TitleLater);
 }
@@ -38,7 +41,7 @@ INT_PTR CALLBACK TitleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
         if (lParam)
-            SetWindowTextA(dialog, (const char *)lParam);
+            SetWindowTextW(dialog, (const wchar_t *)lParam);
         ProposeTitle(dialog);
         return TRUE; // the focus goes to the edit box, the first control
     case WM_COMMAND:
@@ -48,7 +51,7 @@ INT_PTR CALLBACK TitleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             EndDialog(dialog, IDOK);
             return TRUE;
         case IDCANCEL:
-            PluginState.TitleText[0] = '\0';
+            PluginState.TitleText[0] = 0;
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
@@ -59,12 +62,12 @@ INT_PTR CALLBACK TitleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-INT_PTR TitleDialog(const char *caption)
+INT_PTR TitleDialog(const wchar_t *caption)
 {
-    PluginState.TitleText[0] = '\0';
-    INT_PTR result = DialogBoxParamA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDD_TITLE),
+    PluginState.TitleText[0] = 0;
+    INT_PTR result = DialogBoxParamW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDD_TITLE),
                                      PluginState.EditorWindow, TitleDialogProc, (LPARAM)caption);
     if (result != IDOK)
-        PluginState.TitleText[0] = '\0';
+        PluginState.TitleText[0] = 0;
     return result;
 }

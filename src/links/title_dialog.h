@@ -2,11 +2,11 @@
 #pragma once
 #include <windows.h>
 
-#define TitleLater "後で入力します"
-#define PinTitleCaption "ピンのタイトル"
-#define AnchorTitleCaption "アンカーのタイトル"
-#define IndexTitleCaption "インデックスのタイトル"
+#define TitleLater L"後で入力します"
+#define PinTitleCaption L"ピンのタイトル"
+#define AnchorTitleCaption L"アンカーのタイトル"
+#define IndexTitleCaption L"インデックスのタイトル"
 
 // Opens the dialog modally over EditorWindow with `caption`. IDOK: the title, one line of 1
 // to 511 bytes, is in PluginState.TitleText; IDCANCEL: TitleText is empty.
-INT_PTR TitleDialog(const char *caption);
+INT_PTR TitleDialog(const wchar_t *caption);

@@ -18,11 +18,11 @@
 
 namespace {
 
-const char ErrorCaption[] = "QiroOrvel";
-const char NothingSelectedText[] = "選択されていません";
-const char SeveralSelectedText[] = "複数選択されています";
-const char NoSuchLineText[] = "行は存在しません"; // behind the line number
-const char UntitledPath[] = "C:\\無題";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
+const wchar_t NothingSelectedText[] = L"選択されていません";
+const wchar_t SeveralSelectedText[] = L"複数選択されています";
+const wchar_t NoSuchLineText[] = L"行は存在しません"; // behind the line number
+const wchar_t UntitledPath[] = L"C:\\無題";
 
 const int DefaultStampWidth = 120;
 const int DefaultTitleWidth = 280;
@@ -43,89 +43,90 @@ void ForgetShownRows()
 }
 
 // Decimal text of `number` at the end of `buffer`.
-void AppendNumber(char *buffer, size_t capacity, int number)
+void AppendNumber(wchar_t *buffer, size_t capacity, int number)
 {
-    char digits[16];
-    char *p = digits + sizeof digits;
-    *--p = '\0';
+    wchar_t digits[16];
+    wchar_t *p = digits + 16;
+    *--p = 0;
     unsigned magnitude = number < 0 ? 0u - (unsigned)number : (unsigned)number;
     do {
-        *--p = (char)('0' + magnitude % 10);
+        *--p = (wchar_t)(L'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude);
     if (number < 0)
-        *--p = '-';
+        *--p = L'-';
     TextAppend(buffer, capacity, p);
 }
 
-void ErrorBox(HWND list, const char *text)
+void ErrorBox(HWND list, const wchar_t *text)
 {
-    MessageBoxA(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
 }
 
-int ItemCount(HWND list) { return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
-int SelectedCount(HWND list) { return (int)SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0); }
+int ItemCount(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
+int SelectedCount(HWND list) { return (int)SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0); }
 
-void AddColumn(HWND list, int index, const char *header, int width)
+void AddColumn(HWND list, int index, const wchar_t *header, int width)
 {
-    LVCOLUMNA column = {};
+    LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = (LPSTR)header;
+    column.pszText = (LPWSTR)header;
     column.cx = width;
     column.iSubItem = index;
-    SendMessageA(list, LVM_INSERTCOLUMNA, (WPARAM)index, (LPARAM)&column);
+    SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)index, (LPARAM)&column);
 }
 
 void SetItemState(HWND list, int index, UINT state)
 {
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = state;
-    SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
+    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
 }
 
 // The rows into the list: the count first and the list's redraw off, so that 100,000 rows
 // cost one insertion each and no repaint.
 void FillList(HWND list, const CardRows &rows)
 {
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)rows.count, 0);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, (WPARAM)rows.count, 0);
     for (size_t i = 0; i < rows.count; ++i) {
-        LVITEMA item = {};
+        LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = (int)i;
-        item.pszText = (LPSTR)RowStamp(rows, i);
+        item.pszText = (LPWSTR)RowStamp(rows, i);
         item.lParam = (LPARAM)rows.rows[i].markLine;
-        int index = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+        int index = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
         if (index < 0)
             continue;
-        LVITEMA title = {};
+        LVITEMW title = {};
         title.iSubItem = 1;
-        title.pszText = (LPSTR)RowTitle(rows, i);
-        SendMessageA(list, LVM_SETITEMTEXTA, (WPARAM)index, (LPARAM)&title);
+        title.pszText = (LPWSTR)RowTitle(rows, i);
+        SendMessageW(list, LVM_SETITEMTEXTW, (WPARAM)index, (LPARAM)&title);
     }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-void SelectFirstRow(HWND list, const CardRows &rows, int preselect)
+// The row selected first: row 0, or with `preselect` the row of the preselected stamp; -1
+// when there is none (a stamp that matches no row leaves the list without a selection).
+int SelectFirstRow(HWND list, const CardRows &rows, int preselect)
 {
     if (rows.count == 0)
-        return;
+        return -1;
     int index = 0;
     if (preselect) {
         index = -1;
         for (size_t i = 0; i < rows.count; ++i) {
-            if (lstrcmpiA(RowStamp(rows, i), PluginState.PreselectStamp) == 0) {
+            if (lstrcmpiW(RowStamp(rows, i), PluginState.PreselectStamp) == 0) {
                 index = (int)i;
                 break;
             }
         }
-        // A stamp that matches no row leaves the list without a selection.
         if (index < 0)
-            return;
-        SendMessageA(list, LVM_ENSUREVISIBLE, (WPARAM)index, TRUE);
+            return -1;
     }
     SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED);
+    return index;
 }
 
 // The rows of a list that this window did not fill, read back from its items.
@@ -133,20 +134,23 @@ int ReadListRows(HWND list, CardRows *rows)
 {
     int n = ItemCount(list);
     for (int i = 0; i < n; ++i) {
-        char stamp[LineBytes] = "";
-        char title[LineBytes] = "";
-        LVITEMA item = {};
+        wchar_t stamp[LineUnits] = L"";
+        wchar_t title[LineUnits] = L"";
+        LVITEMW item = {};
         item.mask = LVIF_PARAM;
         item.iItem = i;
-        SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item);
-        LVITEMA text = {};
-        text.cchTextMax = LineBytes;
+        SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
+        LVITEMW text = {};
+        text.cchTextMax = LineUnits;
         text.pszText = stamp;
-        SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&text);
+        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&text);
         text.iSubItem = 1;
         text.pszText = title;
-        SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)i, (LPARAM)&text);
-        if (!AppendCardRow(rows, stamp, strlen(stamp), title, strlen(title), (int)item.lParam))
+        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&text);
+        stamp[LineUnits - 1] = title[LineUnits - 1] = 0;
+        size_t stampUnits = CardFieldUnits(stamp, TextLength(stamp));
+        size_t titleUnits = CardFieldUnits(title, TextLength(title));
+        if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, (int)item.lParam))
             return 0;
     }
     return 1;
@@ -173,47 +177,54 @@ inline void Put(char *&end, const char *text, size_t bytes)
     end += bytes;
 }
 
+inline void PutUnits(wchar_t *&end, const wchar_t *text, size_t units)
+{
+    char *bytes = (char *)end;
+    Put(bytes, (const char *)text, units * sizeof(wchar_t));
+    end = (wchar_t *)bytes;
+}
+
 // The whole copy, built straight into a clipboard block of exactly the size the rows need;
 // NULL when the size would overflow or memory cannot be had.
-HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const char *path)
+HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const wchar_t *path)
 {
-    size_t pathBytes = strlen(path);
+    size_t pathUnits = TextLength(path);
     // The rows' text holds each row as "stamp NUL title NUL"; a row of the copy is that plus
     // "\r\n" in place of the NULs (list form "stamp title\r\n"), or plus the path, a TAB and
     // two quotes (index form "title\tpath\"stamp\"\r\n").
-    size_t extra = indexForm ? pathBytes + 3 : 1;
-    if (rows.count && extra > (SIZE_MAX - 1 - rows.textUsed) / rows.count)
+    size_t extra = indexForm ? pathUnits + 3 : 1;
+    if (rows.count && extra > (SIZE_MAX / sizeof(wchar_t) - 1 - rows.textUsed) / rows.count)
         return NULL;
     size_t total = rows.textUsed + rows.count * extra + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, total);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, total * sizeof(wchar_t));
     if (!block)
         return NULL;
-    char *copy = (char *)GlobalLock(block);
+    wchar_t *copy = (wchar_t *)GlobalLock(block);
     if (!copy) {
         GlobalFree(block);
         return NULL;
     }
-    char *end = copy;
+    wchar_t *end = copy;
     for (size_t i = 0; i < rows.count; ++i) {
         const CardRow &row = rows.rows[i];
         if (indexForm) {
-            Put(end, RowTitle(rows, i), row.titleBytes);
-            *end++ = '\t';
-            Put(end, path, pathBytes);
-            *end++ = '"';
-            Put(end, RowStamp(rows, i), row.stampBytes);
-            *end++ = '"';
-            *end++ = '\r';
+            PutUnits(end, RowTitle(rows, i), row.titleUnits);
+            *end++ = L'\t';
+            PutUnits(end, path, pathUnits);
+            *end++ = L'"';
+            PutUnits(end, RowStamp(rows, i), row.stampUnits);
+            *end++ = L'"';
+            *end++ = L'\r';
         } else {
             // The row is held as "stamp NUL title NUL": one copy, then the blank and the CR
             // take the places of the two NULs.
-            Put(end, RowStamp(rows, i), (size_t)row.stampBytes + 1 + row.titleBytes + 1);
-            end[-(int)row.titleBytes - 2] = ' ';
-            end[-1] = '\r';
+            PutUnits(end, RowStamp(rows, i), (size_t)row.stampUnits + 1 + row.titleUnits + 1);
+            end[-(int)row.titleUnits - 2] = L' ';
+            end[-1] = L'\r';
         }
-        *end++ = '\n';
+        *end++ = L'\n';
     }
-    *end = '\0';
+    *end = 0;
     GlobalUnlock(block);
     return block;
 }
@@ -234,8 +245,8 @@ HGLOBAL GlobalCopy(const void *data, size_t bytes)
     return block;
 }
 
-// Hands a block of ANSI text to the clipboard, the system's locale beside it so that a
-// reader knows the code page. The block is the clipboard's afterwards, or freed when any
+// Hands a block of UTF-16 text to the clipboard, the system's locale beside it so that the
+// ANSI text the system makes of it for older readers is in the right code page. The block is the clipboard's afterwards, or freed when any
 // step failed. 1 when the clipboard holds the text.
 int PlaceOnClipboard(HGLOBAL text)
 {
@@ -243,7 +254,7 @@ int PlaceOnClipboard(HGLOBAL text)
     HGLOBAL locale = GlobalCopy(&system, sizeof system);
     int placed = 0;
     if (text && locale && OpenClipboard(PluginState.EditorWindow)) {
-        if (EmptyClipboard() && SetClipboardData(CF_TEXT, text)) {
+        if (EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, text)) {
             placed = 1;
             text = NULL;
             if (SetClipboardData(CF_LOCALE, locale))
@@ -267,7 +278,7 @@ struct ListMenuRow {
 const ListMenuRow ListMenu[] = {
     {IDM_LIST_COPY, [](HWND list) { CopyCardList(list, 0); }},
     // The new host opens a document holding the clipboard's text, even when nothing was copied.
-    {IDM_LIST_COPY_PASTE_NEW, [](HWND list) { CopyCardList(list, 0); OpenInNewHost("/i"); }},
+    {IDM_LIST_COPY_PASTE_NEW, [](HWND list) { CopyCardList(list, 0); OpenInNewHost(L"/i"); }},
     {IDM_LIST_COPY_INDEX, [](HWND list) { CopyCardList(list, 1); }},
 };
 
@@ -296,28 +307,32 @@ void OpenCardList(HWND dialog, int preselect)
     int titleWidth = DefaultTitleWidth;
     {
         SettingsKeyGuard key;
-        stampWidth = ReadSettingInt(key, "clm0", DefaultStampWidth);
-        titleWidth = ReadSettingInt(key, "clm1", DefaultTitleWidth);
+        stampWidth = ReadSettingInt(key, L"clm0", DefaultStampWidth);
+        titleWidth = ReadSettingInt(key, L"clm1", DefaultTitleWidth);
     }
-    AddColumn(list, 0, "登録日時", stampWidth);
-    AddColumn(list, 1, "タイトル", titleWidth);
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    AddColumn(list, 0, L"登録日時", stampWidth);
+    AddColumn(list, 1, L"タイトル", titleWidth);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
     SetRedraw(0);
     ScanCards(list, preselect);
 
-    char path[PathBytes];
-    GetFilePath(path);
-    if (!path[0])
+    wchar_t path[PathUnits];
+    if (GetFilePath(path) != PathRead)
         TextCopy(path, UntitledPath);
     // Room for the longest file name behind the count.
-    char caption[PathBytes + 32] = "Card: ";
-    AppendNumber(caption, sizeof caption, ItemCount(list));
-    TextAppend(caption, "枚 ");
-    TextAppend(caption, path + TextAfterLast(path, '\\'));
-    SetWindowTextA(dialog, caption);
+    wchar_t caption[PathUnits + 32] = L"Card: ";
+    AppendNumber(caption, PathUnits + 32, ItemCount(list));
+    TextAppend(caption, L"枚 ");
+    TextAppend(caption, path + TextAfterLast(path, L'\\'));
+    SetWindowTextW(dialog, caption);
 
     PlaceCardList(dialog);
+    // Only in its final size does the list know which rows it shows: made visible before, a
+    // preselected row lower down would be scrolled out again when the window got smaller.
+    int firstRow = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (preselect && firstRow >= 0)
+        SendMessageW(list, LVM_ENSUREVISIBLE, (WPARAM)firstRow, FALSE);
 
     // The first selection jumped; the opening leaves the editor where it was.
     bool selected = selStart.x != selEnd.x || selStart.y != selEnd.y;
@@ -347,17 +362,17 @@ int ScanCards(HWND list, int preselect)
     POINT scroll = GetScroll();
     ExecCommand(HostSelectAll);
     int result = 0;
-    int units = GetSelectedTextW(NULL, 0);
+    size_t units = GetSelectedText(NULL, 0);
     // Sixteen spare units, zeroed: a host that writes a little past the size it gave stays
     // inside the block, and the text is ended by a NUL whatever it wrote.
-    wchar_t *text = units > 0 && (size_t)units < SIZE_MAX / sizeof(wchar_t) - 16
-                        ? (wchar_t *)calloc((size_t)units + 16, sizeof(wchar_t))
+    wchar_t *text = units > 0 && units < SIZE_MAX / sizeof(wchar_t) - 16
+                        ? (wchar_t *)calloc(units + 16, sizeof(wchar_t))
                         : NULL;
     if (text) {
-        GetSelectedTextW(text, units);
+        GetSelectedText(text, units);
         // Rows that memory could not hold would make a list silently short of cards: such a
         // list opens empty, as when the text could not be had.
-        result = ScanCardRows(text, (size_t)units, &ShownRows);
+        result = ScanCardRows(text, units, &ShownRows);
         free(text);
         if (!result)
             FreeCardRows(&ShownRows);
@@ -384,17 +399,17 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
         ErrorBox(list, SeveralSelectedText);
         return 0;
     }
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.mask = LVIF_PARAM;
-    item.iItem = (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item);
+    item.iItem = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
     int line = (int)item.lParam;
     if (line < 0)
         line = 0;
     // Lines count from 0: the line count itself is already past the end.
     if (line >= GetLineCount()) {
-        PluginState.MessageBuffer[0] = '\0';
-        AppendNumber(PluginState.MessageBuffer, sizeof PluginState.MessageBuffer, line);
+        PluginState.MessageBuffer[0] = 0;
+        AppendNumber(PluginState.MessageBuffer, MessageUnits, line);
         TextAppend(PluginState.MessageBuffer, NoSuchLineText);
         ErrorBox(list, PluginState.MessageBuffer);
         return 0;
@@ -419,10 +434,10 @@ int PlaceCardList(HWND dialog)
     RECT rect = {Missing, Missing, Missing, Missing};
     {
         SettingsKeyGuard key;
-        rect.top = ReadSettingInt(key, "rc_top", Missing);
-        rect.bottom = ReadSettingInt(key, "rc_bottom", Missing);
-        rect.left = ReadSettingInt(key, "rc_left", Missing);
-        rect.right = ReadSettingInt(key, "rc_right", Missing);
+        rect.top = ReadSettingInt(key, L"rc_top", Missing);
+        rect.bottom = ReadSettingInt(key, L"rc_bottom", Missing);
+        rect.left = ReadSettingInt(key, L"rc_left", Missing);
+        rect.right = ReadSettingInt(key, L"rc_right", Missing);
     }
     // A rectangle that is incomplete, too small to hold a caption or on no monitor would put
     // the window out of the user's reach.
@@ -453,12 +468,12 @@ int SaveCardListPlacement(HWND dialog)
     RECT rect;
     GetWindowRect(dialog, &rect);
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
-    WriteSettingInt(key, "clm0", (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
-    WriteSettingInt(key, "clm1", (int)SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0));
-    WriteSettingInt(key, "rc_top", rect.top);
-    WriteSettingInt(key, "rc_bottom", rect.bottom);
-    WriteSettingInt(key, "rc_left", rect.left);
-    WriteSettingInt(key, "rc_right", rect.right);
+    WriteSettingInt(key, L"clm0", (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    WriteSettingInt(key, L"clm1", (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    WriteSettingInt(key, L"rc_top", rect.top);
+    WriteSettingInt(key, L"rc_bottom", rect.bottom);
+    WriteSettingInt(key, L"rc_left", rect.left);
+    WriteSettingInt(key, L"rc_right", rect.right);
     return 1;
 }
 
@@ -467,8 +482,10 @@ int CopyCardList(HWND list, int indexForm)
     int n = ItemCount(list);
     if (n <= 0)
         return 0;
-    char path[PathBytes];
-    GetFilePath(path);
+    wchar_t path[PathUnits];
+    // A name too long to read is copied as nothing rather than as another file's name.
+    if (GetFilePathOrRefuse(path) == PathTooLong)
+        return 0;
     // Also for the list form, so that an invalid base folder is reported either way.
     if (PluginState.SettingsSnapshot.UsePathVariable)
         ContractPathVariable(path);
@@ -487,9 +504,9 @@ int CopyCardList(HWND list, int indexForm)
     return copy ? PlaceOnClipboard(copy) : 0;
 }
 
-int PutTextOnClipboard(const char *text)
+int PutTextOnClipboard(const wchar_t *text)
 {
-    HGLOBAL block = GlobalCopy(text, strlen(text) + 1);
+    HGLOBAL block = GlobalCopy(text, (TextLength(text) + 1) * sizeof(wchar_t));
     return block ? PlaceOnClipboard(block) : 0;
 }
 
@@ -513,7 +530,7 @@ INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         if (!header || header->hwndFrom != list)
             return 0;
         if (header->code == NM_DBLCLK && SelectedCount(list) > 0)
-            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            SendMessageW(dialog, WM_COMMAND, IDOK, 0);
         // One jump per newly selected row: the deselection and focus changes around it
         // would only repeat it.
         else if (header->code == LVN_ITEMCHANGED && BecameSelected((const NMLISTVIEW *)lParam) &&
@@ -541,7 +558,7 @@ static void OpenCardListDialog(HWND owner, int preselect)
 {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
-    DialogBoxParamA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDD_CARD_LIST), owner,
+    DialogBoxParamW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDD_CARD_LIST), owner,
                     CardListProc, preselect);
 }
 
@@ -553,7 +570,7 @@ int CmdShowList(HWND owner)
 
 int CmdStkListJump(HWND owner)
 {
-    PluginState.PreselectStamp[0] = '\0';
+    PluginState.PreselectStamp[0] = 0;
     int preselect = ReadStampLine(PluginState.PreselectStamp);
     OpenCardListDialog(owner, preselect ? 1 : 0);
     return 1;

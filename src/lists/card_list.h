@@ -27,6 +27,6 @@ int SaveCardListPlacement(HWND dialog);
 // Every row on the clipboard in list form (0) or index form (nonzero). 1 when copied; 0 when
 // the list is empty, memory cannot be had or the clipboard refused the text.
 int CopyCardList(HWND list, int indexForm);
-// Replaces the clipboard's contents by the text (CF_TEXT, with the system's CF_LOCALE).
+// Replaces the clipboard's contents by the text (CF_UNICODETEXT, with the system's CF_LOCALE).
 // 1 when the clipboard holds it; 0 when any step failed (nothing is left allocated).
-int PutTextOnClipboard(const char *text);
+int PutTextOnClipboard(const wchar_t *text);

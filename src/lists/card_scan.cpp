@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/plugin_state.h"
+#include "base/text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ size_t LineEnd(const wchar_t *text, size_t units, size_t at)
 }
 
 // Units of the field that starts at `at` and ends at `end`: a character 0 inside the line ends
-// it, as it would end the field's ANSI text in the list, so the copy never holds a 0 byte.
+// it, as it would end the field's text in the list, so the copy never holds a 0 unit.
 size_t FieldUnits(const wchar_t *text, size_t at, size_t end)
 {
     size_t i = at;
@@ -76,11 +77,9 @@ struct ScanContext {
 int AddScanned(const ScannedCard &card, void *context)
 {
     ScanContext *scan = (ScanContext *)context;
-    char stamp[LineBytes];
-    char title[LineBytes];
-    size_t stampBytes = WideToAnsiField(card.stamp, card.stampUnits, stamp, sizeof stamp);
-    size_t titleBytes = WideToAnsiField(card.title, card.titleUnits, title, sizeof title);
-    if (!AppendCardRow(scan->rows, stamp, stampBytes, title, titleBytes, card.markLine)) {
+    size_t stampUnits = CardFieldUnits(card.stamp, card.stampUnits);
+    size_t titleUnits = CardFieldUnits(card.title, card.titleUnits);
+    if (!AppendCardRow(scan->rows, card.stamp, stampUnits, card.title, titleUnits, card.markLine)) {
         scan->ok = 0;
         return 0;
     }
@@ -140,64 +139,33 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
     return cards;
 }
 
-size_t WideToAnsiField(const wchar_t *units, size_t count, char *buffer, size_t capacity)
+size_t CardFieldUnits(const wchar_t *units, size_t count)
 {
-    if (capacity == 0)
-        return 0;
-    // Each unit becomes at least one byte, so more units than bytes cannot fit anyway.
-    count = WholeUnits(units, count, capacity - 1);
-    // A double-byte code page makes at most two bytes of a unit; a code page with longer
-    // sequences gets fewer units until they fit.
-    char wide[2 * LineBytes];
-    int bytes = 0;
-    while (count > 0) {
-        size_t room = sizeof wide - 1;
-        bytes = WideCharToMultiByte(CP_ACP, 0, units, (int)count, wide, (int)room, NULL, NULL);
-        if (bytes > 0)
-            break;
-        count = WholeUnits(units, count, count / 2);
-    }
-    wide[bytes > 0 ? bytes : 0] = '\0';
-    size_t length = bytes > 0 ? (size_t)bytes : 0;
-    size_t fit = length < capacity ? length : capacity - 1;
-    if (fit < length) {
-        // Cut behind the last whole character that fits.
-        size_t i = 0;
-        while (i < fit) {
-            size_t step = (IsDBCSLeadByte((BYTE)wide[i]) && i + 1 < length) ? 2 : 1;
-            if (i + step > fit)
-                break;
-            i += step;
-        }
-        fit = i;
-    }
-    memcpy(buffer, wide, fit);
-    buffer[fit] = '\0';
-    return fit;
+    return TextFitUnits(units, count, LineBytes - 1);
 }
 
-int AppendCardRow(CardRows *rows, const char *stamp, size_t stampBytes, const char *title,
-                  size_t titleBytes, int markLine)
+int AppendCardRow(CardRows *rows, const wchar_t *stamp, size_t stampUnits, const wchar_t *title,
+                  size_t titleUnits, int markLine)
 {
-    if (stampBytes >= LineBytes || titleBytes >= LineBytes)
+    if (stampUnits >= LineUnits || titleUnits >= LineUnits)
         return 0;
-    size_t bytes = stampBytes + 1 + titleBytes + 1;
-    if (rows->textUsed > SIZE_MAX - bytes || rows->count == SIZE_MAX)
+    size_t units = stampUnits + 1 + titleUnits + 1;
+    if (rows->textUsed > SIZE_MAX - units || rows->count == SIZE_MAX)
         return 0;
-    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + bytes, 1) ||
+    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + units, sizeof(wchar_t)) ||
         !Reserve((void **)&rows->rows, &rows->rowCapacity, rows->count + 1, sizeof(CardRow)))
         return 0;
     CardRow &row = rows->rows[rows->count++];
     row.stamp = rows->textUsed;
-    memcpy(rows->text + row.stamp, stamp, stampBytes);
-    rows->text[row.stamp + stampBytes] = '\0';
-    row.title = row.stamp + stampBytes + 1;
-    memcpy(rows->text + row.title, title, titleBytes);
-    rows->text[row.title + titleBytes] = '\0';
-    row.stampBytes = (unsigned short)stampBytes;
-    row.titleBytes = (unsigned short)titleBytes;
+    memcpy(rows->text + row.stamp, stamp, stampUnits * sizeof(wchar_t));
+    rows->text[row.stamp + stampUnits] = 0;
+    row.title = row.stamp + stampUnits + 1;
+    memcpy(rows->text + row.title, title, titleUnits * sizeof(wchar_t));
+    rows->text[row.title + titleUnits] = 0;
+    row.stampUnits = (unsigned short)stampUnits;
+    row.titleUnits = (unsigned short)titleUnits;
     row.markLine = markLine;
-    rows->textUsed += bytes;
+    rows->textUsed += units;
     return 1;
 }
 

@@ -17,88 +17,87 @@
 
 namespace {
 
-const char ErrorCaption[] = "QiroOrvel";
-const char FileColumnHeader[] = "お気に入りファイル";
-const char PathColumnHeader[] = "フルパス";
-const char SeveralSelectedText[] = "複数選択されています";
-const char ListFullText[] = "これ以上登録できません。";
-const char NeverSavedText[] = "保存していないファイルは登録できません。";
-const char RemoveQuestionText[] = "選択されたお気に入りを削除しますか?";
-const char RemoveQuestionCaption[] = "削除の確認";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
+const wchar_t FileColumnHeader[] = L"お気に入りファイル";
+const wchar_t PathColumnHeader[] = L"フルパス";
+const wchar_t SeveralSelectedText[] = L"複数選択されています";
+const wchar_t ListFullText[] = L"これ以上登録できません。";
+const wchar_t NeverSavedText[] = L"保存していないファイルは登録できません。";
+const wchar_t RemoveQuestionText[] = L"選択されたお気に入りを削除しますか?";
+const wchar_t RemoveQuestionCaption[] = L"削除の確認";
 
 enum {
     FileColumnWidth = 200,
     PathColumnWidth = 0, // hidden until the user widens it
-    NameBytes = 16,
+    NameUnits = 16,
 };
 
 // "frtfile" and the position as two decimal digits, 00 to 31.
-void ValueName(char (&name)[NameBytes], int position)
+void ValueName(wchar_t (&name)[NameUnits], int position)
 {
-    TextCopy(name, "frtfile");
-    char digits[3] = {(char)('0' + position / 10 % 10), (char)('0' + position % 10), '\0'};
+    TextCopy(name, L"frtfile");
+    wchar_t digits[3] = {(wchar_t)(L'0' + position / 10 % 10), (wchar_t)(L'0' + position % 10), 0};
     TextAppend(name, digits);
 }
 
-void ShowError(HWND list, const char *text)
+void ShowError(HWND list, const wchar_t *text)
 {
-    MessageBoxA(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
 }
 
 int EntryCount(HWND list)
 {
-    return (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
 }
 
-// Column 1 of `index` into a 260-byte buffer.
-void EntryPath(HWND list, int index, char (&path)[PathBytes])
+// Column 1 of `index` into a PathUnits buffer.
+void EntryPath(HWND list, int index, wchar_t (&path)[PathUnits])
 {
-    path[0] = '\0';
-    LVITEMA item;
+    path[0] = 0;
+    LVITEMW item;
     ZeroMemory(&item, sizeof item);
     item.iSubItem = 1;
     item.pszText = path;
-    item.cchTextMax = PathBytes;
-    SendMessageA(list, LVM_GETITEMTEXTA, (WPARAM)index, (LPARAM)&item);
-    path[PathBytes - 1] = '\0';
+    item.cchTextMax = PathUnits;
+    SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)index, (LPARAM)&item);
+    path[PathUnits - 1] = 0;
 }
 
 // Inserts an entry at `index` with the file name in column 0 and the path in column 1.
-void InsertEntry(HWND list, int index, const char *path)
+void InsertEntry(HWND list, int index, const wchar_t *path)
 {
-    // The file name follows the last backslash that is not the trail byte of a double-byte
-    // character; a path without one shows no name.
-    size_t after = TextAfterLast(path, '\\');
-    char name[PathBytes] = "";
+    // The file name follows the last backslash; a path without one shows no name.
+    size_t after = TextAfterLast(path, L'\\');
+    wchar_t name[PathUnits] = L"";
     if (after > 0)
         TextCopy(name, path + after);
 
-    LVITEMA item;
+    LVITEMW item;
     ZeroMemory(&item, sizeof item);
     item.mask = LVIF_TEXT;
     item.iItem = index;
     item.pszText = name;
-    int at = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+    int at = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
     if (at < 0)
         return;
-    LVITEMA sub;
+    LVITEMW sub;
     ZeroMemory(&sub, sizeof sub);
     sub.iSubItem = 1;
-    sub.pszText = const_cast<char *>(path);
-    SendMessageA(list, LVM_SETITEMTEXTA, (WPARAM)at, (LPARAM)&sub);
+    sub.pszText = const_cast<wchar_t *>(path);
+    SendMessageW(list, LVM_SETITEMTEXTW, (WPARAM)at, (LPARAM)&sub);
 }
 
 // The first selected entry, -1 when none. Reports several selected with its box.
 int SelectedEntry(HWND list)
 {
-    int selected = (int)SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0);
+    int selected = (int)SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
     if (selected <= 0)
         return -1;
     if (selected > 1) {
         ShowError(list, SeveralSelectedText);
         return -1;
     }
-    return (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, MAKELPARAM(LVNI_SELECTED, 0));
+    return (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, MAKELPARAM(LVNI_SELECTED, 0));
 }
 
 enum StoredFavorite { FavoriteEnd, FavoriteRead, FavoriteTooLong };
@@ -106,28 +105,24 @@ enum StoredFavorite { FavoriteEnd, FavoriteRead, FavoriteTooLong };
 // Reads one stored favourite whole, however long it is, so that one overlong value costs
 // only its own entry: with a read cut at the buffer, it would read as empty, end the list,
 // and every later favourite would be deleted by the next save.
-StoredFavorite ReadFavorite(HKEY key, const char *name, char (&path)[PathBytes])
+StoredFavorite ReadFavorite(HKEY key, const wchar_t *name, wchar_t (&path)[PathUnits])
 {
-    path[0] = '\0';
+    path[0] = 0;
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS ||
-        type != REG_SZ || size == 0)
+    void *data = NULL;
+    // A value that grew while it was read (another host saved the list) is read again.
+    if (!ReadSettingData(key, name, &type, &data, &size) || type != REG_SZ || size == 0) {
+        free(data);
         return FavoriteEnd;
-    char *data = (char *)malloc(size);
-    if (!data)
-        return FavoriteTooLong; // only this entry is lost
-    DWORD got = size;
-    StoredFavorite result = FavoriteEnd;
-    if (RegQueryValueExA(key, name, NULL, &type, (BYTE *)data, &got) == ERROR_SUCCESS &&
-        type == REG_SZ && got <= size) {
-        size_t length = strnlen(data, got); // the data need not hold a NUL
-        if (length > PathBytes - 1)
-            result = FavoriteTooLong;
-        else if (length > 0)
-            // a text ending in half a double-byte character would be stored cut: skipped too
-            result = TextCopyN(path, PathBytes, data, length) ? FavoriteRead : FavoriteTooLong;
     }
+    StoredFavorite result = FavoriteEnd;
+    // The data need not hold a NUL.
+    size_t length = TextLength((const wchar_t *)data, size / sizeof(wchar_t));
+    if (length > PathUnits - 1)
+        result = FavoriteTooLong;
+    else if (length > 0)
+        result = TextCopyN(path, PathUnits, (const wchar_t *)data, length) ? FavoriteRead : FavoriteTooLong;
     free(data);
     return result;
 }
@@ -171,8 +166,8 @@ void OnCommand(HWND dialog, int id)
 void OnNotify(HWND dialog, const NMHDR *header)
 {
     if (header->hwndFrom == PluginState.FavoritesControl && header->code == (UINT)NM_DBLCLK &&
-        SendMessageA(PluginState.FavoritesControl, LVM_GETSELECTEDCOUNT, 0, 0) > 0)
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        SendMessageW(PluginState.FavoritesControl, LVM_GETSELECTEDCOUNT, 0, 0) > 0)
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
 }
 
 } // namespace
@@ -180,19 +175,19 @@ void OnNotify(HWND dialog, const NMHDR *header)
 void SetUpFavoritesColumns(HWND list)
 {
     struct Column {
-        const char *header;
+        const wchar_t *header;
         int width;
     } const columns[] = {{FileColumnHeader, FileColumnWidth}, {PathColumnHeader, PathColumnWidth}};
     for (int i = 0; i < 2; ++i) {
-        LVCOLUMNA column;
+        LVCOLUMNW column;
         ZeroMemory(&column, sizeof column);
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<char *>(columns[i].header);
+        column.pszText = const_cast<wchar_t *>(columns[i].header);
         column.cx = columns[i].width;
         column.iSubItem = i;
-        SendMessageA(list, LVM_INSERTCOLUMNA, (WPARAM)i, (LPARAM)&column);
+        SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)i, (LPARAM)&column);
     }
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
 void LoadFavorites(HWND list)
@@ -202,9 +197,9 @@ void LoadFavorites(HWND list)
         if (!key)
             return;
         for (int position = 0; position < FavoritesLimit; ++position) {
-            char name[NameBytes];
+            wchar_t name[NameUnits];
             ValueName(name, position);
-            char path[PathBytes];
+            wchar_t path[PathUnits];
             StoredFavorite read = ReadFavorite(key, name, path);
             if (read == FavoriteEnd)
                 break; // an empty value ends the list, even with later values stored
@@ -213,11 +208,11 @@ void LoadFavorites(HWND list)
         }
     }
     if (EntryCount(list) > 0) {
-        LVITEMA state;
+        LVITEMW state;
         ZeroMemory(&state, sizeof state);
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(list, LVM_SETITEMSTATE, 0, (LPARAM)&state);
+        SendMessageW(list, LVM_SETITEMSTATE, 0, (LPARAM)&state);
     }
 }
 
@@ -233,16 +228,16 @@ int SaveFavorites(HWND list)
     if (count > FavoritesLimit)
         count = FavoritesLimit;
     for (int position = 0; position < count; ++position) {
-        char name[NameBytes];
+        wchar_t name[NameUnits];
         ValueName(name, position);
-        char path[PathBytes];
+        wchar_t path[PathUnits];
         EntryPath(list, position, path);
         WriteSettingText(key, name, path);
     }
     for (int position = count; position < FavoritesLimit; ++position) {
-        char name[NameBytes];
+        wchar_t name[NameUnits];
         ValueName(name, position);
-        RegDeleteValueA(key, name); // a missing value is no error
+        RegDeleteValueW(key, name); // a missing value is no error
     }
     return 1;
 }
@@ -253,9 +248,9 @@ int DeleteFavoriteValues()
     if (!key)
         return 0;
     for (int position = 0; position < FavoritesLimit; ++position) {
-        char name[NameBytes];
+        wchar_t name[NameUnits];
         ValueName(name, position);
-        RegDeleteValueA(key, name);
+        RegDeleteValueW(key, name);
     }
     return 1;
 }
@@ -265,10 +260,10 @@ int OpenSelectedFavorite(HWND list)
     int index = SelectedEntry(list);
     if (index < 0)
         return 0;
-    char path[PathBytes];
+    wchar_t path[PathUnits];
     EntryPath(list, index, path);
     // A favourite whose file is gone stays in the list and opens nothing, silently.
-    if (!path[0] || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    if (!path[0] || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
         return 0;
     return OpenInNewHost(path);
 }
@@ -279,9 +274,11 @@ int AddCurrentFileToFavorites(HWND list)
         ShowError(list, ListFullText);
         return 0;
     }
-    char path[HostPathBytes] = "";
-    GetFilePath(path);
-    if (!path[0]) {
+    wchar_t path[PathUnits] = L"";
+    int read = GetFilePathOrRefuse(path);
+    if (read == PathTooLong)
+        return 0; // a cut name would be another file's
+    if (read == PathNeverSaved) {
         ShowError(list, NeverSavedText);
         return 0;
     }
@@ -296,15 +293,15 @@ int RemoveSelectedFavorite(HWND list)
     int index = SelectedEntry(list);
     if (index < 0)
         return 0;
-    if (MessageBoxA(list, RemoveQuestionText, RemoveQuestionCaption,
+    if (MessageBoxW(list, RemoveQuestionText, RemoveQuestionCaption,
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return 0;
-    SendMessageA(list, LVM_DELETEITEM, (WPARAM)index, 0);
+    SendMessageW(list, LVM_DELETEITEM, (WPARAM)index, 0);
     // No entry is selected afterwards, so the next removal needs a new choice.
-    LVITEMA state;
+    LVITEMW state;
     ZeroMemory(&state, sizeof state);
     state.stateMask = LVIS_SELECTED;
-    SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
     SaveFavorites(list);
     return 1;
 }
@@ -336,6 +333,6 @@ INT_PTR CmdFavorites(HWND owner)
 {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
-    return DialogBoxParamA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDD_FAVORITES), owner,
+    return DialogBoxParamW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDD_FAVORITES), owner,
                            FavoritesDialogProc, 0);
 }

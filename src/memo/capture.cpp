@@ -16,17 +16,17 @@
 
 namespace {
 
-const char SameFileText[] = "同一ファイルは指定できません";
+const wchar_t SameFileText[] = L"同一ファイルは指定できません";
 
 
 void InsertCardHead()
 {
-    char stamp[LineBytes];
+    wchar_t stamp[LineUnits];
     MakeTimestamp(stamp);
-    InsertText("@");
-    InsertText("\r\n");
+    InsertText(L"@");
+    InsertText(L"\r\n");
     InsertText(stamp);
-    InsertText("\r\n");
+    InsertText(L"\r\n");
 }
 
 // A memo card at the top of the current document: "@", a new stamp, the title and body
@@ -39,22 +39,22 @@ void AddMemoCardWith(HWND window, const HeldText *held)
         InsertHeld(*held);
     else
         InsertTransfer(SharedHandover.TransferSize);
-    InsertText("\r\n");
+    InsertText(L"\r\n");
 
     ExecCommand(HostDocStart);
     InsertCardHead();
     POINT afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(window, TitleTemplateName))
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     if (!InsertTemplate(window, BodyTemplateName))
-        InsertText("\r\n");
+        InsertText(L"\r\n");
     // A body template without a final line break runs on into the captured text's first
     // line, and two empty templates leave that line right below the stamp: when it is a card
     // mark, the captured card would merge into the new one, or the new card have no title.
     POINT caret = GetCaret(PosLogical);
     bool nothingAfterStamp = caret.x == afterStamp.x && caret.y == afterStamp.y;
     if ((caret.x != 0 || nothingAfterStamp) && RestOfLineIsMark())
-        InsertText("\r\n");
+        InsertText(L"\r\n");
 
     ExecCommand(HostDocStart);
     ExecCommand(HostLineDown);
@@ -68,9 +68,9 @@ void CaptureMemo(bool fromSelection)
 {
     if (fromSelection && !HasSelection())
         return;
-    char current[HostPathBytes];
-    GetFilePath(current);
-    char memo[PathBytes];
+    wchar_t current[PathUnits];
+    GetFilePath(current); // a name too long to read is no memo file of the base folder
+    wchar_t memo[PathUnits];
     if (!BaseFolderFile(memo, FixedFileNames[MemoFileIndex], 1))
         return; // the base-folder box has been shown
     CreateFileIfMissing(memo);
@@ -108,9 +108,9 @@ void CaptureMemo(bool fromSelection)
 void CmdPassCard()
 {
     SelectCard(0);
-    char current[HostPathBytes];
-    GetFilePath(current);
-    char chosen[PathBytes] = "";
+    wchar_t current[PathUnits];
+    GetFilePath(current); // a name too long to read is no file the dialog gives
+    wchar_t chosen[PathUnits] = L"";
     if (!ChooseStkFile(PluginState.EditorWindow, chosen))
         return; // the card stays selected
     // Compared as Windows names files: in another letter case it is the same file, and a card
@@ -144,7 +144,7 @@ void ReceivePassedCard(HWND window)
     // would join the receiver's first "@" line and merge two cards.
     if (InsertTransfer(SharedHandover.TransferSize) && !emptyDocument &&
         GetCaret(PosLogical, window).x != 0)
-        InsertText("\r\n", window);
+        InsertText(L"\r\n", window);
     ExecCommand(HostDocStart, window);
 }
 
@@ -171,18 +171,18 @@ void CmdClipboardCard()
     if (HasSelection())
         SetCaret(PosView, GetSelStart(PosView));
     if (GetCaret(PosLogical).x != 0)
-        InsertText("\r\n");
+        InsertText(L"\r\n");
 
     POINT kept = GetCaret(PosView);
     InsertHeld(held);
-    InsertText("\r\n");
+    InsertText(L"\r\n");
     SetCaret(PosView, kept);
     InsertCardHead(); // the caret ends on the clipboard text's first line, the title line
     // A copied card on the clipboard puts its "@" right below the new stamp: the new card
     // would have no title line, and the title typed next would join that "@".
     if (RestOfLineIsMark()) {
         POINT title = GetCaret(PosLogical);
-        InsertText("\r\n");
+        InsertText(L"\r\n");
         SetCaret(PosLogical, title);
     }
 }

@@ -1,7 +1,6 @@
 #include "memo/memo_files.h"
 
 #include <commdlg.h>
-#include <stdio.h>
 #include <time.h>
 
 #include "base/file_paths.h"
@@ -11,54 +10,58 @@
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
 
-const char *const FixedFileNames[FixedFileCount] = {
-    "tavimemo.stk",
-    "nissi.stk",
-    "ToDo.stk",
-    "QiroOrvel.stk",
+const wchar_t *const FixedFileNames[FixedFileCount] = {
+    L"tavimemo.stk",
+    L"nissi.stk",
+    L"ToDo.stk",
+    L"QiroOrvel.stk",
 };
 
 namespace {
 
-const char HelpMissingText[] = "Helpが存在しません。";
-const char ErrorCaption[] = "QiroOrvel";
-const char StkFilter[] = "STKファイル(*.stk)\0*.stk\0すべてのファイル(*.*)\0*.*\0";
-const char ChooseStkTitle[] = "STKファイルの指定";
+const wchar_t HelpMissingText[] = L"Helpが存在しません。";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
+const wchar_t StkFilter[] = L"STKファイル(*.stk)\0*.stk\0すべてのファイル(*.*)\0*.*\0";
+const wchar_t ChooseStkTitle[] = L"STKファイルの指定";
 const char TodayPatternFormat[] = "^%m/%d"; // a line that begins with today's MM/DD
 
 enum { TodayPatternBytes = 16 };
 
 } // namespace
 
-void CreateFileIfMissing(const char *path)
+void CreateFileIfMissing(const wchar_t *path)
 {
-    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
         return;
-    FILE *file = fopen(path, "a");
-    if (file)
-        fclose(file);
+    // CREATE_NEW: a file another host made meanwhile is never overwritten.
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    static const unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
+    DWORD written = 0;
+    WriteFile(file, Utf8Mark, sizeof Utf8Mark, &written, NULL);
+    CloseHandle(file);
 }
 
 int IsFixedFileWindow(HWND window, int index)
 {
-    char fixed[PathBytes];
+    wchar_t fixed[PathUnits];
     if (!BaseFolderFile(fixed, FixedFileNames[index], 0))
         return 0;
-    char document[HostPathBytes];
-    GetFilePath(document, window);
-    return SameFilePath(fixed, document);
+    wchar_t document[PathUnits];
+    return GetFilePath(document, window) == PathRead && SameFilePath(fixed, document);
 }
 
 void OpenFixedFile(int index)
 {
     if (index < 0 || index >= FixedFileCount)
         return;
-    char path[PathBytes];
+    wchar_t path[PathUnits];
     if (!BaseFolderFile(path, FixedFileNames[index], 1))
         return; // the base-folder box has been shown
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         if (index == HelpFileIndex) {
-            MessageBoxA(PluginState.EditorWindow, HelpMissingText, ErrorCaption, MB_ICONERROR);
+            MessageBoxW(PluginState.EditorWindow, HelpMissingText, ErrorCaption, MB_ICONERROR);
             return;
         }
         CreateFileIfMissing(path);
@@ -69,30 +72,32 @@ void OpenFixedFile(int index)
         OpenInNewHost(path);
 }
 
-int ChooseStkFile(HWND owner, char *path)
+int ChooseStkFile(HWND owner, wchar_t *path)
 {
-    char folder[PathBytes] = "";
+    wchar_t folder[PathUnits] = L"";
     ReadBaseDir(folder);
-    path[0] = '\0';
+    path[0] = 0;
 
-    OPENFILENAMEA dialog;
+    OPENFILENAMEW dialog;
     ZeroMemory(&dialog, sizeof dialog);
     // The first form of the structure, sized by the system's own constant so that a build for
     // another pointer size gets its own size.
-    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = StkFilter;
     dialog.nFilterIndex = 0;
     dialog.lpstrFile = path;
-    dialog.nMaxFile = PathBytes;
+    dialog.nMaxFile = PathUnits;
     dialog.lpstrInitialDir = folder;
     dialog.lpstrTitle = ChooseStkTitle;
-    dialog.Flags = OFN_HIDEREADONLY; // a name that does not exist yet is accepted
-    if (!GetOpenFileNameA(&dialog)) {
-        path[0] = '\0';
+    // A name that does not exist yet is accepted. The host's current folder stays: a relative
+    // path anywhere in this process would otherwise wander with the user's choice.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) {
+        path[0] = 0;
         return 0;
     }
-    path[PathBytes - 1] = '\0';
+    path[PathUnits - 1] = 0;
     return 1;
 }
 
@@ -103,7 +108,7 @@ void CmdHelp() { OpenFixedFile(HelpFileIndex); }
 
 void CmdOpenStk()
 {
-    char path[PathBytes] = "";
+    wchar_t path[PathUnits] = L"";
     if (ChooseStkFile(PluginState.EditorWindow, path))
         OpenInNewHost(path);
 }
@@ -120,9 +125,12 @@ void JumpToToday(HWND window)
     // The 64-bit clock, as the stamps use; a date that cannot be had finds no line.
     __time64_t now = _time64(NULL);
     struct tm *local = now == (__time64_t)-1 ? NULL : _localtime64(&now);
-    char pattern[TodayPatternBytes] = "";
-    if (!local || strftime(pattern, sizeof pattern, TodayPatternFormat, local) == 0)
+    char today[TodayPatternBytes] = "";
+    if (!local || strftime(today, sizeof today, TodayPatternFormat, local) == 0)
         return;
+    wchar_t pattern[TodayPatternBytes] = L"";
+    for (int i = 0; today[i] && i + 1 < TodayPatternBytes; ++i)
+        pattern[i] = (wchar_t)(unsigned char)today[i];
 
     POINT caret = GetCaret(PosView);
     POINT scroll = GetScroll();

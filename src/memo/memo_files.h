@@ -7,20 +7,22 @@ enum FixedFileIndex { MemoFileIndex = 0, ScheduleFileIndex = 1, TodoFileIndex = 
 enum { FixedFileCount = 4 };
 
 // "tavimemo.stk", "nissi.stk", "ToDo.stk", "QiroOrvel.stk", by index.
-extern const char *const FixedFileNames[FixedFileCount];
+extern const wchar_t *const FixedFileNames[FixedFileCount];
 
 // Opens the fixed file in a new host process; the memo, schedule and ToDo files are created
 // empty when missing, a missing help file is reported. The schedule file gets the pending jump
 // to today.
 void OpenFixedFile(int index);
 
-// The open-file dialog, owned by `owner`, starting in the base folder as stored. 1 with the
-// chosen full path in `path` (260 bytes, emptied first); 0 when cancelled.
-int ChooseStkFile(HWND owner, char *path);
+// The open-file dialog, owned by `owner`, starting in the base folder as stored; the host's
+// current folder stays as it was. 1 with the chosen full path in `path` (PathUnits, emptied
+// first); 0 when cancelled.
+int ChooseStkFile(HWND owner, wchar_t *path);
 
-// Creates `path` empty when it does not exist; a failure is not reported (the host is started
-// on the path all the same).
-void CreateFileIfMissing(const char *path);
+// Creates `path` when it does not exist, holding only a UTF-8 byte order mark, so that any
+// character filed into it can be saved; a failure is not reported (the host is started on
+// the path all the same).
+void CreateFileIfMissing(const wchar_t *path);
 
 // 1 when the document of `window` is the fixed file `index` of the base folder as stored.
 int IsFixedFileWindow(HWND window, int index);

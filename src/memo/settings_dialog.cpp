@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <string.h>
 
+#include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "host/host_editor.h"
@@ -13,18 +14,18 @@
 
 namespace {
 
-const char ErrorCaption[] = "QiroOrvel";
-const char BrowseTitle[] = "STK格納フォルダの選択";
-const char BrowseErrorText[] = "フォルダの選択でエラー発生";
-const char NoFolderText[] = "フォルダが指定されていません";
-const char MissingFolderText[] = "指定されたフォルダが存在しません";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
+const wchar_t BrowseTitle[] = L"STK格納フォルダの選択";
+const wchar_t BrowseErrorText[] = L"フォルダの選択でエラー発生";
+const wchar_t NoFolderText[] = L"フォルダが指定されていません";
+const wchar_t MissingFolderText[] = L"指定されたフォルダが存在しません";
 
-enum { TypedBytes = 1024 };
+enum { TypedUnits = 1024 };
 
 // The check boxes with the flag each one stores, in the order they are stored.
 struct FlagBox {
     int id;
-    const char *value;
+    const wchar_t *value;
 };
 const FlagBox FlagBoxes[] = {
     {IDC_OWN_SHORTCUTS, ValueIsDefaultOn},
@@ -35,37 +36,29 @@ const FlagBox FlagBoxes[] = {
 
 // The validation messages go to the status bar of the editor behind the dialog; before the
 // host has named any editor window there is no status bar, and the box says it instead.
-void ShowFolderProblem(HWND dialog, const char *text)
+void ShowFolderProblem(HWND dialog, const wchar_t *text)
 {
     if (IsWindow(PluginState.EditorWindow))
         ShowStatus(text, PluginState.EditorWindow);
     else
-        MessageBoxA(dialog, text, ErrorCaption, MB_ICONERROR);
+        MessageBoxW(dialog, text, ErrorCaption, MB_ICONERROR);
 }
 
-// True for a path that names its drive and root (C:\...) or a network share (\\server\...).
-bool IsFullPath(const char *path)
+// The folder text of edit box 1004 as it will be stored: whole (a longer text than the
+// system's limit would be stored cut, naming another folder) and made full, since every host
+// process would resolve a relative folder against its own current folder. 0 after the message.
+int ReadFolderBox(HWND dialog, wchar_t (&folder)[PathUnits])
 {
-    if (path[0] == '\\' && path[1] == '\\')
-        return true;
-    return path[0] && path[1] == ':' && path[2] == '\\';
-}
-
-// The folder text of edit box 1004 as it will be stored: whole (a longer text than 259
-// bytes would be stored cut, naming another folder) and made full, since every host process
-// would resolve a relative folder against its own current folder. 0 after the message.
-int ReadFolderBox(HWND dialog, char (&folder)[PathBytes])
-{
-    folder[0] = '\0';
+    folder[0] = 0;
     // Read with room to spare, so a text longer than a path is seen whole as too long.
-    char typed[TypedBytes] = "";
-    GetDlgItemTextA(dialog, IDC_BASE_DIR, typed, sizeof typed);
-    size_t length = strlen(typed);
+    wchar_t typed[TypedUnits] = L"";
+    GetDlgItemTextW(dialog, IDC_BASE_DIR, typed, TypedUnits);
+    size_t length = TextLength(typed);
     if (length == 0) {
         ShowFolderProblem(dialog, NoFolderText);
         return 0;
     }
-    if (length > PathBytes - 1) {
+    if (length > PathUnits - 1) {
         ShowFolderProblem(dialog, MissingFolderText);
         return 0;
     }
@@ -73,9 +66,9 @@ int ReadFolderBox(HWND dialog, char (&folder)[PathBytes])
         TextCopy(folder, typed);
         return 1;
     }
-    DWORD full = GetFullPathNameA(typed, sizeof folder, folder, NULL);
-    if (full == 0 || full >= sizeof folder) {
-        folder[0] = '\0';
+    DWORD full = GetFullPathNameW(typed, PathUnits, folder, NULL);
+    if (full == 0 || full >= PathUnits) {
+        folder[0] = 0;
         ShowFolderProblem(dialog, MissingFolderText);
         return 0;
     }
@@ -88,22 +81,22 @@ INT_PTR OnInitDialog(HWND dialog)
                      GetFlag(ValueIsCaret) ? IDC_MENU_AT_CARET : IDC_MENU_AT_MOUSE);
     for (const FlagBox &box : FlagBoxes)
         CheckDlgButton(dialog, box.id, GetFlag(box.value) ? BST_CHECKED : BST_UNCHECKED);
-    char folder[PathBytes] = "";
+    wchar_t folder[PathUnits] = L"";
     ReadBaseDir(folder);
-    SetDlgItemTextA(dialog, IDC_BASE_DIR, folder);
+    SetDlgItemTextW(dialog, IDC_BASE_DIR, folder);
     return TRUE; // the focus goes to the first tab stop, OK
 }
 
 void OnBrowse(HWND dialog)
 {
-    char folder[PathBytes] = "";
+    wchar_t folder[PathUnits] = L"";
     if (BrowseForBaseFolder(dialog, folder))
-        SetDlgItemTextA(dialog, IDC_BASE_DIR, folder);
+        SetDlgItemTextW(dialog, IDC_BASE_DIR, folder);
 }
 
 void OnOk(HWND dialog)
 {
-    char folder[PathBytes];
+    wchar_t folder[PathUnits];
     if (!ReadFolderBox(dialog, folder) || !ValidateBaseFolder(folder, dialog))
         return; // the dialog stays open; nothing is stored
     SetFlag(ValueIsCaret, IsDlgButtonChecked(dialog, IDC_MENU_AT_CARET) == BST_CHECKED ? 1 : 0);
@@ -115,13 +108,13 @@ void OnOk(HWND dialog)
 
 } // namespace
 
-int ValidateBaseFolder(const char *path, HWND dialog)
+int ValidateBaseFolder(const wchar_t *path, HWND dialog)
 {
     if (!path[0]) {
         ShowFolderProblem(dialog, NoFolderText);
         return 0;
     }
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         ShowFolderProblem(dialog, MissingFolderText);
         return 0;
@@ -133,23 +126,23 @@ int ValidateBaseFolder(const char *path, HWND dialog)
     return 1;
 }
 
-int BrowseForBaseFolder(HWND owner, char *buffer)
+int BrowseForBaseFolder(HWND owner, wchar_t *buffer)
 {
-    BROWSEINFOA info;
+    BROWSEINFOW info;
     ZeroMemory(&info, sizeof info);
     info.hwndOwner = owner;
     info.pidlRoot = NULL; // the desktop
     info.pszDisplayName = buffer;
     info.lpszTitle = BrowseTitle;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (!chosen)
         return 0;
-    BOOL converted = SHGetPathFromIDListA(chosen, buffer);
+    BOOL converted = SHGetPathFromIDListW(chosen, buffer);
     CoTaskMemFree(chosen); // on every path, also when the choice has no path
     if (!converted) {
-        buffer[0] = '\0';
-        MessageBoxA(owner, BrowseErrorText, ErrorCaption, MB_OK);
+        buffer[0] = 0;
+        MessageBoxW(owner, BrowseErrorText, ErrorCaption, MB_OK);
         return 0;
     }
     return 1;
@@ -181,6 +174,6 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 INT_PTR ShowSettingsDialog(HWND owner)
 {
-    return DialogBoxParamA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDD_SETTINGS), owner,
+    return DialogBoxParamW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDD_SETTINGS), owner,
                            SettingsDialogProc, 0);
 }

@@ -11,8 +11,8 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 // The system folder browser; 1 when a folder was chosen, whose full path the 260-byte buffer
 // then holds; 0 when cancelled or the choice has no file-system path.
-int BrowseForBaseFolder(HWND owner, char *buffer);
+int BrowseForBaseFolder(HWND owner, wchar_t *buffer);
 
 // 1 when `path` names an existing folder; otherwise 0 after the message in the editor's status
 // bar (in a box owned by `dialog` while there is no editor window to show it).
-int ValidateBaseFolder(const char *path, HWND dialog);
+int ValidateBaseFolder(const wchar_t *path, HWND dialog);

@@ -2,6 +2,7 @@
 // folder and the path variable that stands for it.
 #include "memo/settings_store.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/file_paths.h"
@@ -12,34 +13,26 @@ namespace {
 
 const size_t TextReadLimit = 1024;
 
-const char BaseDirErrorText[] = "ベースフォルダの指定に誤りがあります。";
-const char ErrorCaption[] = "QiroOrvel";
+const wchar_t BaseDirErrorText[] = L"ベースフォルダの指定に誤りがあります。";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
 
-// True when the first `count` bytes of `path` equal `prefix` (also `count` bytes) without
-// regard to case in the user's locale, and the count ends on a character of the path, so a
-// prefix never matches half of a double-byte character.
-int HasPrefix(const char *path, const char *prefix, size_t count)
-{
-    if (count == 0 || strlen(path) < count)
-        return 0;
-    if (!TextIsCharStart(path, count))
-        return 0;
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path, (int)count, prefix,
-                          (int)count) == CSTR_EQUAL;
-}
-
-// Puts `head` in place of the first `cut` bytes of the 260-byte `path`; refuses (0, path
+// Puts `head` in place of the first `cut` units of the PathUnits `path`; refuses (0, path
 // untouched) when the result would not fit.
-int ReplacePrefix(char *path, size_t cut, const char *head)
+int ReplacePrefix(wchar_t *path, size_t cut, const wchar_t *head)
 {
-    const char *rest = path + cut;
-    if (strlen(head) + strlen(rest) > PathBytes - 1)
+    const wchar_t *rest = path + cut;
+    if (TextLength(head) + TextLength(rest) > PathUnits - 1)
         return 0;
-    char result[PathBytes];
+    wchar_t result[PathUnits];
     TextCopy(result, head);
     TextAppend(result, rest);
-    TextCopy(path, PathBytes, result);
+    TextCopy(path, PathUnits, result);
     return 1;
+}
+
+void BaseDirError()
+{
+    MessageBoxW(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
 }
 
 } // namespace
@@ -47,141 +40,174 @@ int ReplacePrefix(char *path, size_t cut, const char *head)
 HKEY OpenSettingsKey()
 {
     HKEY key = NULL;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, NULL, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, NULL, REG_OPTION_NON_VOLATILE,
                         KEY_READ | KEY_WRITE, NULL, &key, NULL) != ERROR_SUCCESS)
         return NULL;
     return key;
 }
 
-int ReadSettingInt(HKEY key, const char *name, int fallback)
+int ReadSettingInt(HKEY key, const wchar_t *name, int fallback)
 {
     if (!key)
         return fallback;
     DWORD type = 0;
     DWORD number = 0;
     DWORD size = sizeof number;
-    if (RegQueryValueExA(key, name, NULL, &type, (BYTE *)&number, &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name, NULL, &type, (BYTE *)&number, &size) != ERROR_SUCCESS)
         return fallback;
     if (type != REG_DWORD || size != sizeof number)
         return fallback;
     return (int)number;
 }
 
-void WriteSettingInt(HKEY key, const char *name, int value)
+void WriteSettingInt(HKEY key, const wchar_t *name, int value)
 {
     if (!key)
         return;
     DWORD number = (DWORD)value;
-    RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
+    RegSetValueExW(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
 }
 
-char *ReadSettingText(HKEY key, const char *name, const char *fallback, char *buffer,
-                      size_t capacity)
+int ReadSettingData(HKEY key, const wchar_t *name, DWORD *type, void **data, DWORD *size)
+{
+    *data = NULL;
+    *size = 0;
+    if (!key)
+        return 0;
+    // A few rounds: each time the value grew meanwhile, its new size is asked again.
+    for (int round = 0; round < 4; ++round) {
+        DWORD needed = 0;
+        if (RegQueryValueExW(key, name, NULL, type, NULL, &needed) != ERROR_SUCCESS)
+            return 0;
+        // Two spare units of zeros: the data need not end in a NUL.
+        void *block = calloc((size_t)needed + 2 * sizeof(wchar_t), 1);
+        if (!block)
+            return 0;
+        DWORD got = needed;
+        LONG result = RegQueryValueExW(key, name, NULL, type, (BYTE *)block, &got);
+        if (result == ERROR_SUCCESS && got <= needed) {
+            *data = block;
+            *size = got;
+            return 1;
+        }
+        free(block);
+        if (result != ERROR_MORE_DATA)
+            return 0;
+    }
+    return 0;
+}
+
+wchar_t *ReadSettingText(HKEY key, const wchar_t *name, const wchar_t *fallback, wchar_t *buffer,
+                         size_t capacity)
 {
     if (!key || capacity == 0)
         return buffer;
-    DWORD offered = (DWORD)(capacity < TextReadLimit ? capacity : TextReadLimit);
-    DWORD size = offered;
-    DWORD type = 0;
-    LONG result = RegQueryValueExA(key, name, NULL, &type, (BYTE *)buffer, &size);
-    if (result != ERROR_SUCCESS || type != REG_SZ || size > offered) {
+    DWORD type = 0, size = 0;
+    void *data = NULL;
+    size_t offered = capacity < TextReadLimit ? capacity : TextReadLimit;
+    if (!ReadSettingData(key, name, &type, &data, &size) || type != REG_SZ) {
+        free(data);
         TextCopy(buffer, capacity, fallback);
         return buffer;
     }
-    // Stored data need not hold a NUL; the text ends at the first one or after the data,
-    // and data that fill the whole offer leave no room for it.
-    if (memchr(buffer, '\0', size) == NULL) {
-        if (size >= offered) {
-            TextCopy(buffer, capacity, fallback);
-            return buffer;
-        }
-        buffer[size] = '\0';
-    }
+    // Stored data need not hold a NUL; the text ends at the first one or after the data, and
+    // a text that does not fit is no text of this setting.
+    size_t units = TextLength((const wchar_t *)data, size / sizeof(wchar_t));
+    if (units >= offered)
+        TextCopy(buffer, capacity, fallback);
+    else
+        TextCopyN(buffer, capacity, (const wchar_t *)data, units);
+    free(data);
     return buffer;
 }
 
-void WriteSettingText(HKEY key, const char *name, const char *text)
+void WriteSettingText(HKEY key, const wchar_t *name, const wchar_t *text)
 {
     if (!key)
         return;
-    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)text, (DWORD)lstrlenA(text));
+    RegSetValueExW(key, name, 0, REG_SZ, (const BYTE *)text,
+                   (DWORD)((TextLength(text) + 1) * sizeof(wchar_t)));
 }
 
-int GetFlag(const char *name)
+int GetFlag(const wchar_t *name)
 {
     SettingsKeyGuard key;
     return ReadSettingInt(key, name, 0);
 }
 
-void SetFlag(const char *name, int value)
+void SetFlag(const wchar_t *name, int value)
 {
     SettingsKeyGuard key;
     WriteSettingInt(key, name, value);
 }
 
-int ReadBaseDir(char *buffer)
+int ReadBaseDir(wchar_t *buffer)
 {
     SettingsKeyGuard key;
     if (!key)
         return 0;
-    ReadSettingText(key, ValueBaseDir, "", buffer, PathBytes);
+    ReadSettingText(key, ValueBaseDir, L"", buffer, PathUnits);
     return 1;
 }
 
-void WriteBaseDir(const char *text)
+void WriteBaseDir(const wchar_t *text)
 {
     SettingsKeyGuard key;
     WriteSettingText(key, ValueBaseDir, text);
 }
 
-int GetValidBaseDir(char *buffer)
+int GetValidBaseDir(wchar_t *buffer)
 {
     if (!ReadBaseDir(buffer))
         return 0; // no key: no message
-    DWORD attributes = buffer[0] ? GetFileAttributesA(buffer) : INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = IsFullPath(buffer) ? GetFileAttributesW(buffer) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        MessageBoxA(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+        BaseDirError();
         return 0;
     }
     return 1;
 }
 
-int BaseFolderFile(char *buffer, const char *name, int validated)
+int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated)
 {
-    buffer[0] = '\0';
-    if (validated ? !GetValidBaseDir(buffer) : !ReadBaseDir(buffer) || !buffer[0]) {
-        buffer[0] = '\0';
+    buffer[0] = 0;
+    if (validated ? !GetValidBaseDir(buffer) : !ReadBaseDir(buffer) || !IsFullPath(buffer)) {
+        buffer[0] = 0;
         return 0;
     }
     // A cut path would name another file: refuse it whole.
-    if ((!EndsInBackslash(buffer) && !TextAppend(buffer, PathBytes, "\\")) ||
-        !TextAppend(buffer, PathBytes, name)) {
-        buffer[0] = '\0';
+    if ((!EndsInBackslash(buffer) && !TextAppend(buffer, PathUnits, L"\\")) ||
+        !TextAppend(buffer, PathUnits, name)) {
+        buffer[0] = 0;
         if (validated)
-            MessageBoxA(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+            BaseDirError();
         return 0;
     }
     return 1;
 }
 
-int ExpandPathVariable(char *path)
+int ExpandPathVariable(wchar_t *path)
 {
-    char base[PathBytes] = "";
+    wchar_t base[PathUnits] = L"";
     if (!GetValidBaseDir(base))
         return 0;
-    size_t n = strlen(PathVariable);
-    if (!HasPrefix(path, PathVariable, n))
+    size_t n = TextLength(PathVariable);
+    if (!PathHasPrefix(path, PathVariable, n))
         return 0;
     return ReplacePrefix(path, n, base);
 }
 
-int ContractPathVariable(char *path)
+int ContractPathVariable(wchar_t *path)
 {
-    char base[PathBytes] = "";
+    wchar_t base[PathUnits] = L"";
     if (!GetValidBaseDir(base))
         return 0;
-    size_t m = strlen(base);
-    if (!HasPrefix(path, base, m))
+    size_t m = TextLength(base);
+    if (!PathHasPrefix(path, base, m))
+        return 0;
+    // The folder's own name must end where the prefix does, or C:\memo would stand for the
+    // start of C:\memo2: such a line would follow the base folder when it moves.
+    if (!EndsInBackslash(base) && path[m] != L'\\' && path[m] != 0)
         return 0;
     return ReplacePrefix(path, m, PathVariable);
 }

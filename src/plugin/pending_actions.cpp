@@ -27,8 +27,7 @@ int InsertHandedText(HWND, int)
 // buffer as the commands that open other files build theirs.
 int LaunchOnHandedPath(HWND, int)
 {
-    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer,
-                      sizeof PluginState.PathBuffer))
+    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer, PathUnits))
         return 0;
     LaunchHostOn(PluginState.PathBuffer);
     return 1;
@@ -38,8 +37,7 @@ int LaunchOnHandedPath(HWND, int)
 // the way a sender does it: cut into the block, TransferSize, then the code and the host.
 int PassCaretCard(HWND, int)
 {
-    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer,
-                      sizeof PluginState.PathBuffer))
+    if (!ReadTransfer(SharedHandover.TransferSize, PluginState.PathBuffer, PathUnits))
         return 0;
     SelectCard(0);
     int size = PutSelectionToTransfer(1);

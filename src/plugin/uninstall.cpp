@@ -1,19 +1,19 @@
-// Uninstall confirmation: the settings key goes only after the user agrees twice; its parent
-// key is shared with other plug-ins of the same author and stays.
+// Uninstall confirmation: the settings key goes only after the user agrees twice. Only the
+// plug-in's own key is deleted; its parent key may hold other keys, which stay.
 #include "plugin/uninstall.h"
 
 #include "memo/settings_store.h"
 
 namespace {
 
-const char UninstallCaption[] = "QiroOrvel";
-const char AskRemoveDll[] = "DLLを削除しますか?";
-const char AskEraseRegistry[] = "レジストリ情報を消去しますか?";
-const char SettingsSubkey[] = "QiroOrvel";
+const wchar_t UninstallCaption[] = L"QiroOrvel";
+const wchar_t AskRemoveDll[] = L"DLLを削除しますか?";
+const wchar_t AskEraseRegistry[] = L"レジストリ情報を消去しますか?";
+const wchar_t SettingsSubkey[] = L"QiroOrvel";
 
-int AskYes(HWND window, const char *text)
+int AskYes(HWND window, const wchar_t *text)
 {
-    return MessageBoxA(window, text, UninstallCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxW(window, text, UninstallCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 } // namespace
@@ -24,8 +24,8 @@ int ConfirmUninstall(HWND window)
         return 0;
     if (AskYes(window, AskEraseRegistry)) {
         HKEY parent = NULL;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) == ERROR_SUCCESS) {
-            RegDeleteKeyA(parent, SettingsSubkey);
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) == ERROR_SUCCESS) {
+            RegDeleteKeyW(parent, SettingsSubkey);
             RegCloseKey(parent);
         }
     }

@@ -3,6 +3,8 @@
 // accelerator table 117, and a subclass of the editor window that answers the commands).
 #include "plugin/window_events.h"
 
+#include <commctrl.h>
+
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
 #include "memo/settings_store.h"
@@ -13,8 +15,11 @@
 
 namespace {
 
-const char HookFailedText[] = "メッセージのフッキングに失敗しました。";
-const char ErrorCaption[] = "QiroOrvel";
+const wchar_t HookFailedText[] = L"メッセージのフッキングに失敗しました。";
+const wchar_t ErrorCaption[] = L"QiroOrvel";
+
+// The shortcuts' subclass is known to the system by its procedure and this number.
+const UINT_PTR ShortcutSubclassId = 117;
 
 // The window that holds the hook and the subclass. Events may name another window; the
 // procedure is only ever put back on this one.
@@ -71,22 +76,24 @@ void UpdateShortcuts(HWND window)
 
 int InstallShortcuts(HWND window)
 {
-    if (ShortcutsInstalled() || PluginState.PrevWindowProc)
+    if (ShortcutsInstalled() || PluginState.WindowSubclassed)
         RemoveShortcuts(ShortcutWindow); // never subclass twice: the chain would call itself
 
     // Loaded once for the process and kept: each load gives a new handle on some systems,
     // and a table that is never destroyed must not be loaded at every move of the keys.
     if (!PluginState.AccelTable)
         PluginState.AccelTable =
-            LoadAcceleratorsA(PluginState.ModuleHandle, MAKEINTRESOURCEA(IDR_SHORTCUTS));
+            LoadAcceleratorsW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDR_SHORTCUTS));
 
-    PluginState.PrevWindowProc = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
-    if (PluginState.PrevWindowProc)
-        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)ShortcutWindowProc);
+    // The system's subclass chain keeps the editor's view a Unicode window (a procedure set
+    // with the ANSI function would make every typed character pass the ANSI code page), and
+    // lets the subclass come off safely when another one was put on after it.
+    PluginState.WindowSubclassed =
+        SetWindowSubclass(window, ShortcutWindowProc, ShortcutSubclassId, 0) ? 1 : 0;
     ShortcutWindow = window;
 
     DWORD thread = GetWindowThreadProcessId(window, NULL);
-    PluginState.HookHandle = SetWindowsHookExA(WH_GETMESSAGE, ShortcutHookProc, NULL, thread);
+    PluginState.HookHandle = SetWindowsHookExW(WH_GETMESSAGE, ShortcutHookProc, NULL, thread);
     if (PluginState.HookHandle) {
         HookFailedWindow = NULL;
         return 1;
@@ -94,7 +101,7 @@ int InstallShortcuts(HWND window)
     HookFailedWindow = window;
 
     // A window that is already gone cannot own the box; the user must still see it.
-    MessageBoxA(IsWindow(window) ? window : NULL, HookFailedText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(IsWindow(window) ? window : NULL, HookFailedText, ErrorCaption, MB_ICONERROR);
     RemoveShortcuts(window);
     return 0;
 }
@@ -106,10 +113,10 @@ int RemoveShortcuts(HWND)
         UnhookWindowsHookEx(PluginState.HookHandle);
         PluginState.HookHandle = NULL;
     }
-    if (PluginState.PrevWindowProc) {
+    if (PluginState.WindowSubclassed) {
         if (ShortcutWindow && IsWindow(ShortcutWindow))
-            SetWindowLongPtrA(ShortcutWindow, GWLP_WNDPROC, (LONG_PTR)PluginState.PrevWindowProc);
-        PluginState.PrevWindowProc = NULL;
+            RemoveWindowSubclass(ShortcutWindow, ShortcutWindowProc, ShortcutSubclassId);
+        PluginState.WindowSubclassed = 0;
     }
     ShortcutWindow = NULL;
     return 1;
@@ -120,27 +127,27 @@ LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message)
     if (code >= 0) {
         MSG *msg = (MSG *)message;
         HWND editor = PluginState.EditorWindow;
-        // Only keys addressed to the editor window itself (not a dialog or a child), and only
-        // while that window holds the subclass that answers the translated command.
-        if (msg->hwnd == editor && editor == ShortcutWindow && PluginState.AccelTable &&
-            TranslateAcceleratorA(editor, PluginState.AccelTable, msg))
+        // Only keys addressed to the editor window itself (not a dialog or a child), only
+        // while that window holds the subclass that answers the translated command, and only
+        // when the message is taken from the queue: a loop that first peeks at a message and
+        // then removes it would otherwise run the command twice.
+        if (removal == PM_REMOVE && msg->hwnd == editor && editor == ShortcutWindow &&
+            PluginState.AccelTable && TranslateAcceleratorW(editor, PluginState.AccelTable, msg))
             msg->message = WM_NULL;
     }
     return CallNextHookEx(PluginState.HookHandle, code, removal, message);
 }
 
-LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR)
 {
-    // Taken before the command runs: a command may move or remove the shortcuts, and the
-    // message still belongs to this window's own procedure.
-    WNDPROC previous = PluginState.PrevWindowProc;
+    // The command's number is the plug-in's own: the editor's procedure never sees it. A
+    // command may move or remove the shortcuts meanwhile; the system's chain stays sound.
     if (message == WM_COMMAND && LOWORD(wParam) >= CmdFirst && LOWORD(wParam) <= CmdLast) {
         DispatchCommand(window, LOWORD(wParam));
-        message = WM_NULL;
+        return 0;
     }
-    if (!previous)
-        return DefWindowProcA(window, message, wParam, lParam);
-    return CallWindowProcA(previous, window, message, wParam, lParam);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 namespace {
@@ -177,10 +184,13 @@ void AutoSave(HWND window)
     const SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
     if (!flags.AutoSave || !flags.IsStkDocument || !IsModified(window))
         return;
-    char path[HostPathBytes];
-    GetFilePath(path, window);
-    if (path[0] != '\0')
-        ExecCommand(HostSave, window);
+    wchar_t path[PathUnits];
+    if (GetFilePath(path, window) == PathNeverSaved)
+        return;
+    // Guarded like a command: a box the host shows while it saves runs a modal loop, and an
+    // arrival or a second save inside the save would catch the document half written.
+    BusyScope busy;
+    ExecCommand(HostSave, window);
 }
 
 // A window noted during a command may be gone by its end (its tab or frame closed).

@@ -8,7 +8,8 @@ void UpdateShortcuts(HWND window);
 int InstallShortcuts(HWND window);
 int RemoveShortcuts(HWND window);
 LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message);
-LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR data);
 int RunPendingAction(HWND window, int action);
 
 // Marks a command or an arrival handler running, for the life of the guard: events reported

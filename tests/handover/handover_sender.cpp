@@ -45,7 +45,11 @@ int main(int argc, char **argv)
     SharedHandoverRecord *shared = plugin ? SharedRecordOf(plugin) : NULL;
     if (!shared)
         return 203;
-    shared->TransferSize = PutTextToTransfer(lines[1].c_str());
+    // The plan's text is ANSI; the block carries it as the plug-in does, in UTF-16.
+    std::wstring text(lines[1].size() + 1, L'\0');
+    text.resize((size_t)MultiByteToWideChar(CP_ACP, 0, lines[1].data(), (int)lines[1].size(), &text[0],
+                                            (int)text.size()));
+    shared->TransferSize = PutTextToTransfer(text.c_str());
     shared->PendingAction = TestInsertCode;
 
     for (size_t i = 2; i < lines.size(); ++i) {

@@ -12,37 +12,37 @@ using namespace harness;
 
 namespace {
 
-void PutClipboardBytes(const std::string &bytes)
+void PutClipboardUnits(const std::wstring &units, bool present = true)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
-    if (!bytes.empty()) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    if (present) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units.size() * sizeof(wchar_t) + 1);
+        memcpy(GlobalLock(block), units.data(), units.size() * sizeof(wchar_t));
         GlobalUnlock(block);
-        SetClipboardData(CF_TEXT, block);
+        SetClipboardData(CF_UNICODETEXT, block);
     }
     CloseClipboard();
 }
 
-std::string ClipboardText()
+std::wstring ClipboardText()
 {
-    std::string text = "(none)";
+    std::wstring text = L"(none)";
     if (!OpenClipboard(NULL))
         return text;
-    HANDLE data = GetClipboardData(CF_TEXT);
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (data) {
-        text = (const char *)GlobalLock(data);
+        text = (const wchar_t *)GlobalLock(data);
         GlobalUnlock(data);
     }
     CloseClipboard();
     return text;
 }
 
-std::string BlockText(int size)
+std::wstring BlockText(int size)
 {
-    char buffer[64] = "";
-    ReadTransfer(size, buffer, sizeof buffer);
+    wchar_t buffer[64] = L"";
+    ReadTransfer(size, buffer, 64);
     return buffer;
 }
 
@@ -50,27 +50,33 @@ std::string BlockText(int size)
 
 TEST(HeldText, SelectionIsHeldWholeAndCutWithoutTouchingBlockOrClipboard)
 {
-    std::string longLine;
+    std::wstring longLine;
     while (longLine.size() < 70000)
-        longLine += "表ソ能の行 abcdefghij\r\n";
+        longLine += L"表ソ能の行 😀 abcdefghij\r\n";
+    const std::wstring unheld = L"😀𠮷é丂한\xD800表ソ能\r\n";
     struct Case {
         const char *name;
-        std::string text;
+        std::wstring text;
         int l1, c1, l2, c2; // the selection (logical)
         int cut;
         int result;
-        std::string held, after;
+        std::wstring held, after, status;
     } const cases[] = {
-        {"kept", "一行目\r\n表ソ能の行\r\n三行目\r\n", 1, 0, 2, 0, 0, 1, "表ソ能の行\r\n", "一行目\r\n表ソ能の行\r\n三行目\r\n"},
-        {"cut", "一行目\r\n表ソ能の行\r\n三行目\r\n", 1, 0, 2, 0, 1, 1, "表ソ能の行\r\n", "一行目\r\n三行目\r\n"},
-        {"nothing selected", "一行目\r\n表ソ能\r\n", 1, 1, 1, 1, 1, 0, "", "一行目\r\n表ソ能\r\n"},
-        {"70,000 bytes", longLine + "end", 0, 0, (int)(longLine.size() / 23), 0, 1, 1, longLine, "end"},
+        {"kept", L"一行目\r\n表ソ能の行\r\n三行目\r\n", 1, 0, 2, 0, 0, 1, L"表ソ能の行\r\n", L"一行目\r\n表ソ能の行\r\n三行目\r\n", L""},
+        {"cut", L"一行目\r\n表ソ能の行\r\n三行目\r\n", 1, 0, 2, 0, 1, 1, L"表ソ能の行\r\n", L"一行目\r\n三行目\r\n", L""},
+        {"what the code page cannot hold", L"一\r\n" + unheld + L"三\r\n", 1, 0, 2, 0, 1, 1, unheld, L"一\r\n三\r\n", L""},
+        {"nothing selected", L"一行目\r\n表ソ能\r\n", 1, 1, 1, 1, 1, 0, L"", L"一行目\r\n表ソ能\r\n", L""},
+        {"70,000 units", longLine + L"end", 0, 0, (int)(longLine.size() / 26), 0, 1, 1, longLine, L"end", L""},
+        // Inserted again the text would end at the NUL: refused whole, nothing cut.
+        {"a NUL character", std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 10), 1, 0, 2, 0, 1, 0, L"",
+         std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 10), L"【QiroOrvel】NUL文字を含むため移動できません。"},
     };
-    int size = PutTextToTransfer("渡す札");
+    int size = PutTextToTransfer(L"渡す札");
     ASSERT_GT(size, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PutClipboardBytes(std::string("クリップ表", 11));
+        const std::wstring clip = L"クリップ表😀";
+        PutClipboardUnits(clip);
         TestEditor editor(c.text);
         editor.Select(c.l1, c.c1, c.l2, c.c2);
         HeldText held;
@@ -78,9 +84,10 @@ TEST(HeldText, SelectionIsHeldWholeAndCutWithoutTouchingBlockOrClipboard)
         EXPECT_EQ(held.Length(), c.held.size());
         EXPECT_TRUE(held.Text() == c.held);
         EXPECT_EQ(held.Empty(), c.held.empty());
-        EXPECT_TRUE(editor.Text() == c.after);
-        EXPECT_EQ(ClipboardText(), "クリップ表");
-        EXPECT_EQ(BlockText(size), "渡す札");
+        EXPECT_TRUE(editor.WideText() == c.after);
+        EXPECT_TRUE(editor.WideStatus() == c.status);
+        EXPECT_TRUE(ClipboardText() == clip);
+        EXPECT_TRUE(BlockText(size) == L"渡す札");
     }
 }
 
@@ -88,29 +95,30 @@ TEST(HeldText, ClipboardTextIsReadNoFurtherThanItsBlock)
 {
     struct Case {
         const char *name;
-        std::string bytes; // the CF_TEXT block; "" = no text on the clipboard
-        std::string held;
+        std::wstring units; // the CF_UNICODETEXT block
+        bool present;       // false: no text on the clipboard
+        std::wstring held;
     } const cases[] = {
-        {"ended by NUL", std::string("表ソ能\0ゴミ", 12), "表ソ能"},
-        {"a lone lead byte at the block's end", std::string("表ソ\x95", 5), "表ソ"},
-        {"a lone lead byte before the NUL", std::string("表ソ\x95\0", 6), "表ソ"},
-        {"empty", std::string("\0", 1), ""},
-        {"absent", "", ""},
+        {"ended by NUL", std::wstring(L"表ソ能😀\0ゴミ", 8), true, L"表ソ能😀"},
+        {"no NUL: ended by the block", L"表ソ能é", true, L"表ソ能é"},
+        {"a lone surrogate, kept", L"a\xD83D", true, L"a\xD83D"},
+        {"empty", std::wstring(1, L'\0'), true, L""},
+        {"absent", L"", false, L""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PutClipboardBytes(c.bytes);
+        PutClipboardUnits(c.units, c.present);
         HeldText held;
         EXPECT_EQ(HoldClipboard(held), 1);
         EXPECT_EQ(held.Empty(), c.held.empty());
-        EXPECT_EQ(std::string(held.Text()), c.held);
+        EXPECT_TRUE(std::wstring(held.Text()) == c.held);
         EXPECT_EQ(held.Length(), c.held.size());
     }
 }
 
 TEST(HeldText, InsertHeldPutsTheTextAtTheCaret)
 {
-    TestEditor source("表ソ能の札\r\n");
+    TestEditor source(std::wstring(L"表ソ能の札😀\r\n"));
     source.Select(0, 0, 1, 0);
     HeldText held;
     ASSERT_EQ(HoldSelection(held, 0), 1);
@@ -118,11 +126,12 @@ TEST(HeldText, InsertHeldPutsTheTextAtTheCaret)
     TestEditor target("前\r\n後\r\n");
     target.SetCaret(1, 0);
     EXPECT_EQ(InsertHeld(held), 1);
-    EXPECT_EQ(target.Text(), "前\r\n表ソ能の札\r\n後\r\n");
+    const std::wstring inserted = L"前\r\n表ソ能の札😀\r\n後\r\n";
+    EXPECT_TRUE(target.WideText() == inserted);
     EXPECT_EQ(target.Caret().y, 2);
 
     HeldText empty;
     EXPECT_EQ(InsertHeld(empty), 0);
-    EXPECT_EQ(target.Text(), "前\r\n表ソ能の札\r\n後\r\n");
-    EXPECT_STREQ(empty.Text(), "");
+    EXPECT_TRUE(target.WideText() == inserted);
+    EXPECT_TRUE(std::wstring(empty.Text()).empty());
 }

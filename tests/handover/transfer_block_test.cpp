@@ -6,6 +6,7 @@
 
 #include "base/guards.h"
 #include "handover/transfer_block.h"
+#include "harness/harness.h"
 #include <stdio.h>
 
 namespace {
@@ -30,87 +31,103 @@ struct OtherWriter {
     }
 };
 
-std::string ReadBack(int size)
+// The block's text read back, or "<none>" when the reader refused it.
+std::wstring ReadBack(int size)
 {
-    std::string buffer(100000, 'x');
+    std::wstring buffer(100000, L'x');
     int done = ReadTransfer(size, &buffer[0], buffer.size());
-    return done ? std::string(buffer.c_str()) : "<none:" + std::string(buffer.c_str()) + ">";
+    return done ? std::wstring(buffer.c_str()) : L"<none>";
 }
 
-void PutClipboardBytes(const std::string &bytes)
+int SizeOf(const std::wstring &text) { return (int)((text.size() + 1) * sizeof(wchar_t)); }
+
+// The bytes of a UTF-16 text, as a writer puts them into the block.
+std::string BytesOf(const std::wstring &text)
+{
+    return std::string((const char *)text.data(), text.size() * sizeof(wchar_t));
+}
+
+void PutClipboardUnits(const std::wstring &units)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, units.size() * sizeof(wchar_t));
+    memcpy(GlobalLock(block), units.data(), units.size() * sizeof(wchar_t));
     GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
+    SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
 }
 
+// Texts the ANSI code page cannot hold, beside Japanese whose second bytes are 0x5C.
+const std::wstring Unheld = L"表ソ能 😀 𠮷 é 丂 한국어 \xD800 end";
+
 } // namespace
 
-TEST(TransferBlock, TextRoundTripsWithJapaneseAndSizeIncludesNul)
+TEST(TransferBlock, AnyUtf16TextRoundTripsAndSizeCountsItsBytesWithTheNul)
 {
-    const std::string text = "表ソ能\\の札\r\n二行目";
-    int size = PutTextToTransfer(text.c_str());
-    EXPECT_EQ(size, (int)text.size() + 1);
-    EXPECT_EQ(ReadBack(size), text);
-    EXPECT_EQ(PutTextToTransfer(""), 0);
+    for (const std::wstring &text : {std::wstring(L"表ソ能\\の札\r\n二行目"), Unheld}) {
+        int size = PutTextToTransfer(text.c_str());
+        EXPECT_EQ(size, SizeOf(text));
+        EXPECT_EQ(ReadBack(size), text);
+    }
+    EXPECT_EQ(PutTextToTransfer(L""), 0);
 }
 
 TEST(TransferBlock, ReaderGivenSizeZeroReadsNothingEvenWithOldText)
 {
-    ASSERT_GT(PutTextToTransfer("古い札"), 0);
-    EXPECT_EQ(ReadBack(0), "<none:>");
+    ASSERT_GT(PutTextToTransfer(L"古い札"), 0);
+    EXPECT_EQ(ReadBack(0), L"<none>");
 }
 
 TEST(TransferBlock, ReaderCutsToCapacityOnWholeCharacters)
 {
-    int size = PutTextToTransfer("表表表");
-    char small[4];
-    EXPECT_EQ(ReadTransfer(size, small, sizeof small), 1);
-    EXPECT_EQ(std::string(small), "表"); // 3 bytes would split the second character
+    int size = PutTextToTransfer(L"表𠮷表");
+    wchar_t small[3];
+    EXPECT_EQ(ReadTransfer(size, small, 3), 1);
+    EXPECT_EQ(std::wstring(small), L"表"); // two units would split the pair of 𠮷
 }
 
 // Whoever made the block, it takes a text far larger than the first one written, while another
 // holder keeps it open.
 TEST(TransferBlock, LargeTextFitsAfterASmallOneWhileAnotherHolds)
 {
-    ASSERT_GT(PutTextToTransfer("短い"), 0);
+    ASSERT_GT(PutTextToTransfer(L"短い"), 0);
     OtherWriter other(4096);
     ASSERT_TRUE(other.data);
-    std::string large;
-    while (large.size() < ((size_t)8 << 20))
-        large += "表ソ能の札 abcdefghijklmnopqrstuvwxyz\r\n";
+    std::wstring large;
+    while (large.size() < ((size_t)4 << 20))
+        large += L"表ソ能の札 😀 abcdefghijklmnopqrstuvwxyz\r\n";
     int size = PutTextToTransfer(large.c_str());
-    ASSERT_EQ(size, (int)large.size() + 1);
-    std::string back(large.size() + 1, 'x');
+    ASSERT_EQ(size, SizeOf(large));
+    std::wstring back(large.size() + 1, L'x');
     EXPECT_EQ(ReadTransfer(size, &back[0], back.size()), 1);
     EXPECT_TRUE(back.c_str() == large);
 }
 
-// A reader uses the block only when its text has the length TransferSize says: another writer
+// A reader uses the block only when its text has the size TransferSize says: another writer
 // may have replaced it, and pages no writer committed must not be read as a text.
-TEST(TransferBlock, ATextOfAnotherLengthIsNeverRead)
+TEST(TransferBlock, ATextOfAnotherSizeIsNeverRead)
 {
-    int size = PutTextToTransfer("表の札");
-    ASSERT_EQ(size, 7);
+    const std::wstring text = L"表の札";
+    int size = PutTextToTransfer(text.c_str());
+    ASSERT_EQ(size, 8);
     OtherWriter other(4096);
     ASSERT_TRUE(other.data);
+    std::string mark(other.data + size, 15); // this build's mark, written behind the text
     struct Case {
         const char *name;
         std::string bytes; // written over the block's start by the other writer
         int size;
-        const char *read; // "<none:>" when nothing is read
+        const wchar_t *read;
     } cases[] = {
-        {"the writer's own text", std::string("表の札\0", 7), 7, "表の札"},
-        {"a shorter text", std::string("札\0", 3), 7, "<none:>"},
-        {"a longer text", std::string("表ソ能の札\0", 11), 7, "<none:>"},
-        {"no NUL at all", std::string(4096, 'z'), 7, "<none:>"},
-        {"a size beyond anything written", std::string("表の札\0", 7), 64 << 20, "<none:>"},
-        {"a size beyond the block", std::string("表の札\0", 7), (int)(TransferBlockBytes + 1), "<none:>"},
-        {"size one: an empty text", std::string("\0", 1), 1, "<none:>"},
+        {"the writer's own text", BytesOf(std::wstring(L"表の札\0", 4)) + mark, 8, L"表の札"},
+        {"a shorter text", BytesOf(std::wstring(L"札\0", 2)) + mark, 8, L"<none>"},
+        {"a longer text", BytesOf(std::wstring(L"表ソ能の札\0", 6)) + mark, 8, L"<none>"},
+        {"no NUL at all", std::string(4096, 'z'), 8, L"<none>"},
+        {"an odd size", BytesOf(std::wstring(L"表の札\0", 4)) + mark, 7, L"<none>"},
+        {"a size beyond anything written", BytesOf(std::wstring(L"表の札\0", 4)) + mark, 64 << 20, L"<none>"},
+        {"a size beyond the block", BytesOf(std::wstring(L"表の札\0", 4)) + mark, (int)(TransferBlockBytes + 1), L"<none>"},
+        {"size two: an empty text", std::string(2, '\0') + mark, 2, L"<none>"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +145,8 @@ TEST(TransferBlock, SmallWritesStayCheap)
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (int i = 0; i < writes; ++i) {
-        int size = PutTextToTransfer("表ソ能の小さい札");
-        ASSERT_EQ(ReadBack(size), "表ソ能の小さい札");
+        int size = PutTextToTransfer(L"表ソ能の小さい札");
+        ASSERT_EQ(ReadBack(size), L"表ソ能の小さい札");
     }
     QueryPerformanceCounter(&end);
     double perWriteMs = (double)(end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart / writes;
@@ -140,37 +157,49 @@ TEST(TransferBlock, SmallWritesStayCheap)
 }
 
 // The 32-bit and the 64-bit build share the block, not the record: each writer marks its
-// text behind the NUL, and a reader refuses a text of the other build's writer.
+// text behind the NUL, and a reader refuses a text of the other build's writer. Earlier
+// versions wrote ANSI text with marks of their own (or none): such a text is still read as
+// ANSI, unless the other build marked it.
 #ifdef _WIN64
-const std::string OwnMark("QiroOrvel:x64\0", 14), OtherMark("QiroOrvel:x86\0", 14);
+const std::string OwnMark("QiroOrvel:x64U\0", 15), OtherMark("QiroOrvel:x86U\0", 15);
+const std::string OwnAnsiMark("QiroOrvel:x64\0", 14), OtherAnsiMark("QiroOrvel:x86\0", 14);
 #else
-const std::string OwnMark("QiroOrvel:x86\0", 14), OtherMark("QiroOrvel:x64\0", 14);
+const std::string OwnMark("QiroOrvel:x86U\0", 15), OtherMark("QiroOrvel:x64U\0", 15);
+const std::string OwnAnsiMark("QiroOrvel:x86\0", 14), OtherAnsiMark("QiroOrvel:x64\0", 14);
 #endif
 
-TEST(TransferBlock, WritersMarkTheirBuildAndReadersRefuseTheOtherBuildsText)
+TEST(TransferBlock, WritersMarkTheirBuildAndReadersTellEachWriterApart)
 {
-    const std::string text = "表ソ能の札";
+    const std::wstring text = L"表ソ能の札😀";
     int size = PutTextToTransfer(text.c_str());
-    ASSERT_EQ(size, (int)text.size() + 1);
+    ASSERT_EQ(size, SizeOf(text));
     OtherWriter other(4096);
     ASSERT_TRUE(other.data);
-    EXPECT_EQ(std::string(other.data, text.size() + 1 + OwnMark.size()),
-              text + '\0' + OwnMark);
+    EXPECT_EQ(std::string(other.data, size + OwnMark.size()),
+              BytesOf(text) + std::string(2, '\0') + OwnMark);
 
+    // Another writer's text of the same size, so only the mark tells it apart: 16 bytes, the
+    // size of the UTF-16 text above.
+    const std::wstring wide = std::wstring(L"別の札です😀") + L'\0';
+    const std::string ansi = std::string("別の札です") + "xxxxx" + '\0'; // 16 ANSI bytes
+    ASSERT_EQ(BytesOf(wide).size(), (size_t)size);
+    ASSERT_EQ(ansi.size(), (size_t)size);
     struct Case {
         const char *name;
-        std::string behindNul, read;
+        std::string bytes;
+        std::wstring read;
     } cases[] = {
-        {"the other build's mark", OtherMark, "<none:>"},
-        {"this build's mark", OwnMark, "別の札です"},
-        {"no mark", std::string(20, '\0'), "別の札です"},
-        {"the other build's mark cut short", OtherMark.substr(0, 12) + "?", "別の札です"},
+        {"UTF-16 with this build's mark", BytesOf(wide) + OwnMark, L"別の札です😀"},
+        {"UTF-16 with the other build's mark", BytesOf(wide) + OtherMark, L"<none>"},
+        {"ANSI with an earlier version's mark of this build", ansi + OwnAnsiMark + "?", harness::Wide(ansi.c_str())},
+        {"ANSI with an earlier version's mark of the other build", ansi + OtherAnsiMark + "?", L"<none>"},
+        {"ANSI with no mark", ansi + std::string(20, '\0'), harness::Wide(ansi.c_str())},
+        {"UTF-16 with no mark: its first NUL byte is not its last", BytesOf(wide) + std::string(20, '\0'), L"<none>"},
+        {"the other build's mark cut short", ansi + OtherMark.substr(0, 12) + "?", harness::Wide(ansi.c_str())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // Another writer's text of the same length, so only the mark tells it apart.
-        std::string bytes = std::string("別の札です") + '\0' + c.behindNul;
-        memcpy(other.data, bytes.data(), bytes.size());
+        memcpy(other.data, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(ReadBack(size), c.read);
     }
 }
@@ -179,22 +208,23 @@ TEST(TransferBlock, ClipboardTextIsStoredAndReadNoFurtherThanItsBlock)
 {
     struct Case {
         const char *name;
-        std::string bytes;
-        std::string stored; // "" = nothing stored
+        std::wstring units;
+        std::wstring stored; // L"" = nothing stored
     } cases[] = {
-        {"ended by NUL", std::string("表ソ能\0ゴミ", 12), "表ソ能"},
-        {"lone lead byte before the NUL", std::string("表ソ\x95\0", 6), "表ソ"},
-        {"empty", std::string("\0", 1), ""},
+        {"ended by NUL", std::wstring(L"表ソ能😀\0ゴミ", 8), L"表ソ能😀"},
+        {"no NUL: the block's end ends it", L"表ソ能é", L"表ソ能é"},
+        {"a lone surrogate kept as it is", L"a\xDC00z", L"a\xDC00z"},
+        {"empty", std::wstring(1, L'\0'), L""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PutClipboardBytes(c.bytes);
+        PutClipboardUnits(c.units);
         int size = PutClipboardToTransfer();
         if (c.stored.empty()) {
             EXPECT_EQ(size, 0);
             continue;
         }
-        EXPECT_EQ(size, (int)c.stored.size() + 1);
+        EXPECT_EQ(size, SizeOf(c.stored));
         EXPECT_EQ(ReadBack(size), c.stored);
     }
 }
@@ -223,10 +253,10 @@ ULONG BlockHandleCount()
 
 TEST(TransferBlock, RepeatedWritesKeepOneHandle)
 {
-    ASSERT_GT(PutTextToTransfer("一"), 0);
+    ASSERT_GT(PutTextToTransfer(L"一"), 0);
     ULONG before = BlockHandleCount();
     ASSERT_GE(before, 1u);
-    for (const char *text : {"二", "三表", "四ソ", "五能"})
+    for (const wchar_t *text : {L"二", L"三表", L"四ソ", L"五能"})
         ASSERT_GT(PutTextToTransfer(text), 0);
     EXPECT_EQ(BlockHandleCount(), before);
 }

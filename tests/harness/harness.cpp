@@ -110,6 +110,14 @@ TestEditor::TestEditor(const std::string &ansiText, int wrap, int lines, const s
     PluginState.EditorWindow = editor_->Window();
 }
 
+TestEditor::TestEditor(const std::wstring &text, int wrap, int lines, const std::string &config)
+    : TestEditor(std::string(), wrap, lines, config)
+{
+    editor_->Doc().SetText(text);
+    editor_->Doc().SetCaret(hostsim::Pos());
+    editor_->Doc().SetModified(false);
+}
+
 TestEditor::~TestEditor()
 {
     if (PluginState.EditorWindow == editor_->Window()) PluginState.EditorWindow = nullptr;
@@ -120,6 +128,7 @@ TestEditor::~TestEditor()
 HWND TestEditor::Window() const { return editor_->Window(); }
 hostsim::Editor &TestEditor::Editor() const { return *editor_; }
 std::string TestEditor::Text() const { return editor_->Doc().SaveBytes(); }
+std::wstring TestEditor::WideText() const { return editor_->Doc().Text(); }
 
 void TestEditor::SetCaret(int line, int col)
 {
@@ -167,6 +176,7 @@ void TestEditor::SetScroll(int topRow, int firstCol)
 
 bool TestEditor::Redraw() const { return editor_->Redraw(); }
 std::string TestEditor::Status() const { return Ansi(editor_->Status()); }
+std::wstring TestEditor::WideStatus() const { return editor_->Status(); }
 
 // ---- BoxAnswerer ----
 

@@ -25,6 +25,9 @@ class TestEditor {
 public:
     explicit TestEditor(const std::string &ansiText, int wrap = 0, int lines = 30,
                         const std::string &config = "STK");
+    // Any UTF-16 text (what the code page cannot hold, NUL characters, lone surrogates).
+    explicit TestEditor(const std::wstring &text, int wrap = 0, int lines = 30,
+                        const std::string &config = "STK");
     ~TestEditor();
     TestEditor(const TestEditor &) = delete;
     TestEditor &operator=(const TestEditor &) = delete;
@@ -32,6 +35,7 @@ public:
     HWND Window() const;
     hostsim::Editor &Editor() const;
     std::string Text() const;                 // exact bytes as they would be saved
+    std::wstring WideText() const;            // the document's UTF-16 text, every unit
     void SetCaret(int line, int col);         // logical, clears the selection
     void Select(int l1, int c1, int l2, int c2); // logical, caret at the second position
     POINT Caret() const;                      // logical {x = col, y = line}
@@ -42,6 +46,7 @@ public:
     void SetScroll(int topRow, int firstCol = 0);
     bool Redraw() const;
     std::string Status() const;               // ANSI
+    std::wstring WideStatus() const;
 private:
     hostsim::Editor *editor_;
 };
