@@ -146,11 +146,11 @@ double TimeFloor(const CardRows &rows, size_t *checksum, double *fill)
 {
     double start = Now();
     ExecCommand(HostSelectAll);
-    int units = GetSelectedTextW(NULL, 0);
-    wchar_t *text = (wchar_t *)calloc((size_t)units + 16, sizeof(wchar_t));
-    GetSelectedTextW(text, units);
+    size_t units = GetSelectedText(NULL, 0);
+    wchar_t *text = (wchar_t *)calloc(units + 16, sizeof(wchar_t));
+    GetSelectedText(text, units);
     size_t breaks = 0;
-    for (int i = 0; i < units; ++i) breaks += text[i] == L'\n';
+    for (size_t i = 0; i < units; ++i) breaks += text[i] == L'\n';
     free(text);
     // A list view lives in a window: its parent is a plain one that answers nothing itself.
     HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 420, 230, NULL, NULL,
@@ -228,9 +228,9 @@ struct Opening {
 double TimeWalk(hostsim::Editor *)
 {
     ExecCommand(HostSelectAll);
-    int units = GetSelectedTextW(NULL, 0);
-    std::vector<wchar_t> wide((size_t)units + 16);
-    GetSelectedTextW(wide.data(), units);
+    size_t units = GetSelectedText(NULL, 0);
+    std::vector<wchar_t> wide(units + 16);
+    GetSelectedText(wide.data(), units);
     ExecCommand(HostEndSearch);
     CardRows rows = {};
     double start = Now();
@@ -244,9 +244,9 @@ double TimeWalk(hostsim::Editor *)
 void RowsOf(CardRows *rows)
 {
     ExecCommand(HostSelectAll);
-    int units = GetSelectedTextW(NULL, 0);
-    std::vector<wchar_t> wide((size_t)units + 16);
-    GetSelectedTextW(wide.data(), units);
+    size_t units = GetSelectedText(NULL, 0);
+    std::vector<wchar_t> wide(units + 16);
+    GetSelectedText(wide.data(), units);
     ScanCardRows(wide.data(), (size_t)units, rows);
     ExecCommand(HostEndSearch);
 }
@@ -391,12 +391,12 @@ struct CopyResult {
     size_t bytes;
 };
 
-std::string ClipboardText()
+std::wstring ClipboardText()
 {
-    std::string text;
+    std::wstring text;
     if (!OpenClipboard(NULL)) return text;
-    HANDLE data = GetClipboardData(CF_TEXT);
-    const char *p = data ? (const char *)GlobalLock(data) : NULL;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t *p = data ? (const wchar_t *)GlobalLock(data) : NULL;
     if (p) text = p;
     if (data) GlobalUnlock(data);
     CloseClipboard();
@@ -421,10 +421,10 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
                     CopyCardList(list, form);
                     copy = Now() - t0;
                 };
-                auto timeComparison = [&](const std::string &copied) {
-                    std::vector<char> target(copied.size() + 1);
+                auto timeComparison = [&](const std::wstring &copied) {
+                    std::vector<wchar_t> target(copied.size() + 1);
                     double t0 = Now();
-                    memcpy(target.data(), copied.c_str(), copied.size() + 1);
+                    memcpy(target.data(), copied.c_str(), (copied.size() + 1) * sizeof(wchar_t));
                     pass = Now() - t0;
                     t0 = Now();
                     PutTextOnClipboard(copied.c_str());
@@ -432,11 +432,11 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
                 };
                 if (r % 2 == 0) {
                     timeCopy();
-                    std::string copied = ClipboardText();
+                    std::wstring copied = ClipboardText();
                     bytes = copied.size();
                     timeComparison(copied);
                 } else {
-                    std::string copied = ClipboardText();
+                    std::wstring copied = ClipboardText();
                     timeComparison(copied);
                     timeCopy();
                 }
@@ -507,10 +507,10 @@ int main(int argc, char **argv)
     Owner = MakeOwner();
     // Commands that need the base folder (the move to Done) get an empty one; the settings
     // key of this build's own Wine prefix is deleted again at the end, as the tests do.
-    char base[MAX_PATH] = "";
-    GetTempPathA(sizeof base, base);
-    strcat(base, "qiro_bench");
-    CreateDirectoryA(base, NULL);
+    wchar_t base[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, base);
+    wcscat(base, L"qiro_bench");
+    CreateDirectoryW(base, NULL);
     WriteBaseDir(base);
 
     const int sizes[] = {1000, 10000, 100000};
@@ -532,7 +532,7 @@ int main(int argc, char **argv)
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
                r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);
-    RegDeleteKeyA(HKEY_CURRENT_USER, SettingsKeyPath);
-    RemoveDirectoryA(base);
+    RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+    RemoveDirectoryW(base);
     return 0;
 }

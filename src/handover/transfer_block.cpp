@@ -193,6 +193,8 @@ int PutSelectionToTransfer(int cut)
 {
     // Read whole first (a NUL character or a size too large refuses it), stored, and only then
     // cut: a text that could not be stored is never lost.
+    if (NothingSelected() || !Fits(GetSelectedText(NULL, 0) - 1))
+        return 0; // refused before anything is read or cut
     HeldText selection;
     if (!HoldSelection(selection, 0))
         return 0;

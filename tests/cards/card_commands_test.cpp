@@ -90,21 +90,23 @@ public:
     // within its document and never writes the block.
     template <typename Command> void Run(TestEditor &editor, Command command)
     {
-        const char waiting[] = "@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表\r\n";
-        int size = PutTextToTransfer(waiting);
+        const std::wstring waiting = L"@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表😀\r\n";
+        int size = PutTextToTransfer(waiting.c_str());
         ASSERT_GT(size, 0);
         SharedHandover.TransferSize = size;
-        ShowStatus(Before);
+        ShowStatus(harness::Wide(Before).c_str());
         command();
         EXPECT_TRUE(editor.Redraw());
-        EXPECT_EQ(editor.Status(), Before);
+        EXPECT_EQ(editor.Status(), expectedStatus);
         EXPECT_EQ(SharedHandover.TransferSize, size);
-        char block[64] = "";
-        EXPECT_EQ(ReadTransfer(size, block, sizeof block), 1);
-        EXPECT_STREQ(block, waiting);
+        wchar_t block[64] = L"";
+        EXPECT_EQ(ReadTransfer(size, block, 64), 1);
+        EXPECT_TRUE(block == waiting);
+        expectedStatus = Before;
     }
 
     harness::TempDir base;
+    std::string expectedStatus = Before; // what Run expects in the status bar, once
 };
 
 struct EditCase {
@@ -197,12 +199,12 @@ TEST_F(CardCommands, InsertWithTemplates)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileA(base.File(TitleTemplateName).c_str());
-        DeleteFileA(base.File(BodyTemplateName).c_str());
+        DeleteFileA(base.File(harness::Ansi(TitleTemplateName)).c_str());
+        DeleteFileA(base.File(harness::Ansi(BodyTemplateName)).c_str());
         if (c.title)
-            base.Write(TitleTemplateName, c.title);
+            base.Write(harness::Ansi(TitleTemplateName), c.title);
         if (c.body)
-            base.Write(BodyTemplateName, c.body);
+            base.Write(harness::Ansi(BodyTemplateName), c.body);
         TestEditor editor(c.text);
         editor.SetCaret(c.line, 0);
         Run(editor, c.command);
@@ -217,13 +219,39 @@ TEST_F(CardCommands, InsertTemplateReportsTheFile)
     base.Write("empty.template", "");
     base.Write("cut.template", "末尾\x95"); // a lead byte with no partner at the end
     TestEditor editor("");
-    EXPECT_EQ(InsertTemplate(editor.Window(), "missing.template"), 0);
-    EXPECT_EQ(InsertTemplate(editor.Window(), "empty.template"), 1);
+    EXPECT_EQ(InsertTemplate(editor.Window(), L"missing.template"), 0);
+    EXPECT_EQ(InsertTemplate(editor.Window(), L"empty.template"), 1);
     EXPECT_EQ(editor.Text(), "");
-    EXPECT_EQ(InsertTemplate(editor.Window(), "present.template"), 1);
+    EXPECT_EQ(InsertTemplate(editor.Window(), L"present.template"), 1);
     EXPECT_EQ(editor.Text(), "中身\r\n");
-    EXPECT_EQ(InsertTemplate(editor.Window(), "cut.template"), 1);
+    EXPECT_EQ(InsertTemplate(editor.Window(), L"cut.template"), 1);
     EXPECT_EQ(editor.Text(), "中身\r\n末尾");
+}
+
+// A template that begins with a byte order mark is read in that form, so it may hold any
+// character; without one it is Shift-JIS, as such files have always been. Bare line feeds
+// become CR LF, the mark itself is never inserted.
+TEST_F(CardCommands, TemplatesAreReadInTheirOwnEncoding)
+{
+    const std::wstring unheld = L"件名 😀𠮷é丂한 表ソ能";
+    std::wstring utf16 = L"\xFEFF" + unheld + L"\n二行目\r\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::wstring inserted;
+    } const cases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + harness::Utf8(unheld) + "\n二行目\r\n", unheld + L"\r\n二行目\r\n"},
+        {"UTF-16LE with its mark", std::string((const char *)utf16.data(), utf16.size() * 2), unheld + L"\r\n二行目\r\n"},
+        {"Shift-JIS", "件名 表ソ能\n二行目\r\n", L"件名 表ソ能\r\n二行目\r\n"},
+        {"only the UTF-8 mark", "\xEF\xBB\xBF", L""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        base.Write("coded.template", c.bytes);
+        TestEditor editor("");
+        EXPECT_EQ(InsertTemplate(editor.Window(), L"coded.template"), 1);
+        EXPECT_TRUE(editor.WideText() == c.inserted);
+    }
 }
 
 TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
@@ -523,6 +551,75 @@ TEST_F(CardCommands, MoveToDoneNeedsAValidBaseFolder)
     EXPECT_EQ(editor.Text(), todo);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。");
+}
+
+// Stamp-shaped texts as "#", in a UTF-16 text.
+std::wstring MaskWide(const std::wstring &text)
+{
+    return harness::Wide(harness::MaskStamps(harness::Ansi(text)));
+}
+
+// Every character survives the commands that take text out of the document and put it back:
+// what the ANSI code page cannot hold, Hangul, and Japanese with 0x5C second bytes.
+TEST_F(CardCommands, MovesRestampAndDoneKeepEveryCharacter)
+{
+    const std::wstring u = L"😀 𠮷 é 丂 한국어 \xD800 表ソ能";
+    const std::wstring a = L"@\r\nS1\r\nT " + u + L"\r\nitem " + u + L"\r\n";
+    const std::wstring b = L"@\r\nS2\r\nDone\r\nold " + u + L"\r\n";
+    struct Case {
+        const char *name;
+        int (*command)();
+        int line;
+        std::wstring text, expected; // stamps made now as "#"
+    } const cases[] = {
+        {"move down", CmdMoveCardDown, 0, a + b, b + a},
+        {"move up", CmdMoveCardUp, 5, a + b, b + a},
+        {"move to the top", CmdMoveCardToTop, 5, a + b, b + a},
+        {"move to the top, no cards", CmdMoveCardToTop, 0, u + L"\r\n" + u, u + L"\r\n" + u},
+        {"move to Done", [] { CmdMoveToDone(); return 1; }, 3, a + b,
+         L"@\r\nS1\r\nT " + u + L"\r\n@\r\nS2\r\nDone\r\nitem " + u + L"\r\nold " + u + L"\r\n"},
+        {"restamp", CmdRestamp, 3, a + b, L"@\r\n#\r\nT " + u + L"\r\nS1\r\nitem " + u + L"\r\n" + b},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditor editor(c.text);
+        editor.SetCaret(c.line, 0);
+        Run(editor, [&] { c.command(); });
+        // Compared unit by unit: the masking goes through the code page, so it is used only
+        // where a stamp was made.
+        std::wstring text = editor.WideText();
+        if (c.command == CmdRestamp)
+            EXPECT_TRUE(MaskWide(text.substr(0, 25)) + text.substr(25) == c.expected.substr(0, 4) + c.expected.substr(5));
+        else
+            EXPECT_TRUE(text == c.expected);
+    }
+}
+
+// A text that holds a NUL character cannot be inserted whole again (the insertion ends there):
+// the command refuses before anything is cut, and says why.
+TEST_F(CardCommands, ACardOrLineWithANulCharacterIsNeverCut)
+{
+    const std::wstring withNul = std::wstring(L"@\r\nS1\r\nT\r\nitem \0 rest\r\n@\r\nS2\r\nDone\r\n", 36);
+    struct Case {
+        const char *name;
+        int (*command)();
+        int line;
+    } const cases[] = {
+        {"move down", CmdMoveCardDown, 0},
+        {"move to the top", CmdMoveCardToTop, 6},
+        {"move to Done", [] { CmdMoveToDone(); return 1; }, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring text = withNul;
+        if (c.command == CmdMoveCardToTop) // the card to move is the one holding the NUL
+            text = std::wstring(L"@\r\nS2\r\nDone\r\n") + withNul.substr(0, 23);
+        TestEditor editor(text);
+        editor.SetCaret(c.line, 0);
+        expectedStatus = "【QiroOrvel】NUL文字を含むため移動できません。";
+        Run(editor, [&] { c.command(); });
+        EXPECT_TRUE(editor.WideText() == text);
+    }
 }
 
 // Each card command on the three-card document, with the shortcut and the menu access keys

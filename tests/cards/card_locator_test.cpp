@@ -179,7 +179,7 @@ TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
          {"R0", "F291", "F290", "E4206", "F291", "F290", "E4206", "R1"}},
         {"select", SelectCard, 4, 1, {"R0", "F291", "F290", "E4206", "F291", "E4206", "E4206", "R1"}},
         // The stamp reader brackets redraw itself; the view placement leaves it alone.
-        {"stamp line", [](int) { char stamp[512]; return ReadStampLine(stamp); }, 8, 2,
+        {"stamp line", [](int) { wchar_t stamp[512]; return ReadStampLine(stamp); }, 8, 2,
          {"R0", "F291", "F290", "E4206", "R1"}},
         {"view after a jump", [](int) { return PositionViewAfterJump(); }, 8, 2, {"E4206"}},
     };
@@ -243,26 +243,32 @@ TEST_P(Locator, SelectCardKeepsTheView)
 
 TEST_P(Locator, ReadStampLineLeavesCaretAndView)
 {
-    // Stamp lines longer than the 512-byte buffer arrive cut before a whole character.
+    // Stamp lines longer than a line's 511 bytes arrive cut before a whole character; a
+    // character the code page cannot hold counts two bytes per unit, and a pair is never split.
     std::string wide, odd = "a";
     for (int i = 0; i < 300; ++i)
         wide += "表";
     odd += wide;
     const std::string wideCard = "@\r\n" + wide + "\r\nT\r\n", oddCard = "@\r\n" + odd + "\r\nT\r\n";
     const std::string wideCut = wide.substr(0, 510), oddCut = odd.substr(0, 511);
+    std::wstring pairs, pairsCut;
+    for (int i = 0; i < 300; ++i)
+        pairs += L"😀";
+    pairsCut = pairs.substr(0, 2 * 127); // 127 pairs of four bytes each: 508 bytes
     struct Case {
         const char *name;
-        const char *text;
+        std::wstring text;
         int line, col;
         int result;
-        const char *stamp;
+        std::wstring stamp;
     } const cases[] = {
-        {"long stamp line of double-byte characters", wideCard.c_str(), 2, 0, 1, wideCut.c_str()},
-        {"long stamp line starting with one byte", oddCard.c_str(), 0, 0, 1, oddCut.c_str()},
-        {"last card", Stack, 9, 2, 1, "2004/05/02(11:00:00)"},
-        {"on the mark line", Stack, 1, 1, 1, "2004/05/01(10:00:00)"},
-        {"above every card: the second line", Stack, 0, 4, 1, "@"},
-        {"empty stamp line", "@\r\n\r\ntitle\r\n", 2, 3, 0, ""},
+        {"long stamp line of double-byte characters", harness::Wide(wideCard), 2, 0, 1, harness::Wide(wideCut)},
+        {"long stamp line starting with one byte", harness::Wide(oddCard), 0, 0, 1, harness::Wide(oddCut)},
+        {"long stamp line of surrogate pairs", L"@\r\n" + pairs + L"\r\nT\r\n", 0, 0, 1, pairsCut},
+        {"last card", harness::Wide(Stack), 9, 2, 1, L"2004/05/02(11:00:00)"},
+        {"on the mark line", harness::Wide(Stack), 1, 1, 1, L"2004/05/01(10:00:00)"},
+        {"above every card: the second line", harness::Wide(Stack), 0, 4, 1, L"@"},
+        {"empty stamp line", L"@\r\n\r\ntitle\r\n", 2, 3, 0, L""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,13 +276,14 @@ TEST_P(Locator, ReadStampLineLeavesCaretAndView)
         editor.SetCaret(c.line, c.col);
         editor.SetScroll(2);
         POINT caret = editor.Caret();
-        char guarded[512 + 128];
-        memset(guarded, 'x', sizeof guarded);
-        char *buffer = guarded;
+        wchar_t guarded[512 + 128];
+        for (wchar_t &unit : guarded)
+            unit = L'x';
+        wchar_t *buffer = guarded;
         EXPECT_EQ(ReadStampLine(buffer), c.result);
-        for (size_t i = 512; i < sizeof guarded; ++i)
-            ASSERT_EQ(guarded[i], 'x') << "wrote past the buffer at " << i;
-        EXPECT_STREQ(buffer, c.stamp);
+        for (size_t i = 512; i < 512 + 128; ++i)
+            ASSERT_EQ(guarded[i], L'x') << "wrote past the buffer at " << i;
+        EXPECT_TRUE(std::wstring(buffer) == c.stamp);
         EXPECT_EQ(editor.Caret().y, caret.y);
         EXPECT_EQ(editor.Caret().x, caret.x);
         EXPECT_EQ(editor.Scroll().y, 2);
@@ -352,9 +359,9 @@ TEST_P(Locator, AWholeCardSelectionNamesTheCardItStartsIn)
         FindNextCardStart(0);
         EXPECT_EQ(editor.Caret().y, c.nextLine);
         editor.Select(c.l1, c.c1, c.l2, c.c2);
-        char stamp[512];
+        wchar_t stamp[512];
         EXPECT_EQ(ReadStampLine(stamp), 1);
-        EXPECT_STREQ(stamp, c.stamp);
+        EXPECT_EQ(harness::Ansi(stamp), c.stamp);
         editor.Select(c.l1, c.c1, c.l2, c.c2);
         SelectCard(0);
         EXPECT_EQ(editor.Editor().Doc().SelStart().line, c.cardLine);
@@ -366,8 +373,10 @@ TEST_P(Locator, AWholeCardSelectionNamesTheCardItStartsIn)
 INSTANTIATE_TEST_SUITE_P(Wrap, Locator, ::testing::Values(0, 6));
 
 // A stamp read back into seconds with the calendar, independently of how it was made.
-long long StampSeconds(const char *stamp)
+long long StampSeconds(const wchar_t *wide)
 {
+    std::string ansi = harness::Ansi(wide);
+    const char *stamp = ansi.c_str();
     struct tm parts = {};
     char close = 0;
     if (sscanf(stamp, "%4d/%2d/%2d(%2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
@@ -384,13 +393,13 @@ TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
     // 2040-06-01 12:00:00 UTC: beyond the reach of a 32-bit clock.
     const long long later = 2222164800LL;
     PluginState.LastStampTime = later;
-    char stamps[3][512];
+    wchar_t stamps[3][512];
     for (auto &stamp : stamps)
         EXPECT_EQ(MakeTimestamp(stamp), 1);
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(stamps[i]);
-        EXPECT_EQ(strlen(stamps[i]), 20u);
-        EXPECT_EQ(strncmp(stamps[i], "2040/", 5), 0);
+        SCOPED_TRACE(harness::Ansi(stamps[i]));
+        EXPECT_EQ(wcslen(stamps[i]), 20u);
+        EXPECT_EQ(wcsncmp(stamps[i], L"2040/", 5), 0);
         EXPECT_EQ(StampSeconds(stamps[i]), later + 1 + i);
     }
     EXPECT_EQ(PluginState.LastStampTime, later + 3);
@@ -400,7 +409,7 @@ TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
 TEST(Stamp, StartsAtTheClockThenRunsAhead)
 {
     PluginState.LastStampTime = 0;
-    char stamps[3][512];
+    wchar_t stamps[3][512];
     long long before = (long long)_time64(NULL);
     for (auto &stamp : stamps)
         MakeTimestamp(stamp);

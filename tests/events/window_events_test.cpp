@@ -298,7 +298,7 @@ TEST_F(WindowEvents, HookFailureShowsTheBoxAndUndoesTheSubclass)
     BoxAnswerer boxes({IDOK});
     EXPECT_EQ(InstallShortcuts(gone), 0);
     EXPECT_EQ(PluginState.HookHandle, (HHOOK)NULL);
-    EXPECT_EQ(PluginState.PrevWindowProc, (WNDPROC)NULL);
+    EXPECT_EQ(PluginState.WindowSubclassed, 0);
     std::vector<ShownBox> shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "QiroOrvel");

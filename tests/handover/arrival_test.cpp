@@ -30,7 +30,7 @@ TEST(Arrival, TestCodeInsertsOnceOnlyInTheTestBuild)
         OnEventsProc onEvents = (OnEventsProc)(void *)plugin.Proc("OnEvents");
         ASSERT_TRUE(onEvents);
 
-        shared->TransferSize = PutTextToTransfer("表ソ能の札");
+        shared->TransferSize = PutTextToTransfer(L"表ソ能の札");
         shared->PendingAction = TestInsertCode;
         TestEditor editor("前\r\n");
         editor.SetCaret(0, 0);

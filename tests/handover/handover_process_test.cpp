@@ -50,7 +50,7 @@ protected:
         std::string dir = temp_.File(name);
         temp_.Write(name + ".script", "dump " + dir + "\nquit\n");
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File(name + ".script").c_str());
-        EXPECT_EQ(LaunchHostExecutable(exe_.c_str(), path.c_str()), 1);
+        EXPECT_EQ(LaunchHostExecutable(harness::Wide(exe_).c_str(), harness::Wide(path).c_str()), 1);
         for (int waited = 0; waited < 60000; waited += 100) {
             Dump dump = ReadDump(dir);
             if (!dump.Get("windows").empty())
@@ -83,7 +83,7 @@ protected:
     // Asks the next host whose window becomes active to hand its caret's card to `target`.
     void PassNextCardTo(const std::string &target)
     {
-        shared_->TransferSize = PutTextToTransfer(target.c_str());
+        shared_->TransferSize = PutTextToTransfer(harness::Wide(target).c_str());
         shared_->PendingAction = TestPassCode;
     }
     static Dump WaitForDump(const std::string &dir)
@@ -112,15 +112,15 @@ TEST_P(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
     std::string target = temp_.File("note 能 表ソ.stk");
     temp_.Write("note 能 表ソ.stk", "");
 
-    int first = PutTextToTransfer("古い札");
+    int first = PutTextToTransfer(L"古い札");
     ASSERT_GT(first, 0);
     shared_->TransferSize = first;
     shared_->PendingAction = TestInsertCode;
     std::string text;
     while (text.size() < 70000)
         text += "表ソ能の札\r\nabcdefghijklmnopqrstuvwxyz\r\n";
-    int second = PutTextToTransfer(text.c_str());
-    ASSERT_EQ(second, (int)text.size() + 1);
+    int second = PutTextToTransfer(harness::Wide(text).c_str());
+    ASSERT_EQ(second, (int)(harness::Wide(text).size() + 1) * 2);
     shared_->TransferSize = second;
     shared_->PendingAction = TestInsertCode;
 
@@ -202,7 +202,7 @@ TEST_P(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
 {
     SetSettingDword("IsDefaultOn", 1);
     std::string handed = BigCard("2024/04/01(00:00:00)", 5000);
-    shared_->TransferSize = PutTextToTransfer(handed.c_str());
+    shared_->TransferSize = PutTextToTransfer(harness::Wide(handed).c_str());
     shared_->PendingAction = TestInsertCode;
 
     // The mover runs the shipped plug-in: another module, so it does not take the code.
@@ -270,7 +270,7 @@ TEST_P(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
         temp_.Write("sender.script", "wait-children 30\ndump " + senderDir + "\nquit\n");
         temp_.Write("child.script", "dump " + dir + "\nquit\n");
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
-        shared_->TransferSize = PutTextToTransfer(c.argument.c_str());
+        shared_->TransferSize = PutTextToTransfer(harness::Wide(c.argument).c_str());
         shared_->PendingAction = TestLaunchCode;
 
         // The sending host runs its own script, so only the host it starts runs the child's.

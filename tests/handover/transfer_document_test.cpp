@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/guards.h"
+#include "handover/held_text.h"
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
 #include "harness/harness.h"
@@ -14,10 +15,11 @@ using namespace harness;
 
 TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
 {
-    TestEditor editor("一行目\r\n表ソ能の行\r\n三行目\r\n");
+    const std::wstring line = L"表ソ能の行 😀𠮷é丂한\xD800\r\n";
+    TestEditor editor(L"一行目\r\n" + line + L"三行目\r\n");
     editor.Select(1, 0, 2, 0);
     int size = PutSelectionToTransfer(1);
-    EXPECT_EQ(size, (int)std::string("表ソ能の行\r\n").size() + 1); // the text stored, with its NUL
+    EXPECT_EQ(size, (int)((line.size() + 1) * 2)); // the text stored in bytes, with its NUL
     EXPECT_EQ(editor.Text(), "一行目\r\n三行目\r\n");
     {
         // Behind the text's NUL the writer leaves its build's mark (see the block's tests).
@@ -27,12 +29,13 @@ TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
         ASSERT_TRUE(view.Map(mapping));
         // A block made with its pages reserved shows them to this view once committed here.
         ASSERT_TRUE(VirtualAlloc(view.Data(), 4096, MEM_COMMIT, PAGE_READWRITE));
-        std::string expected = std::string("表ソ能の行\r\n") + '\0' + (sizeof(void *) == 8 ? "QiroOrvel:x64" : "QiroOrvel:x86");
+        std::string expected = std::string((const char *)line.c_str(), (line.size() + 1) * 2) +
+                               (sizeof(void *) == 8 ? "QiroOrvel:x64U" : "QiroOrvel:x86U");
         EXPECT_EQ(std::string(view.Data(), expected.size()), expected);
     }
     editor.SetCaret(0, 0);
     EXPECT_EQ(InsertTransfer(size), 1);
-    EXPECT_EQ(editor.Text(), "表ソ能の行\r\n一行目\r\n三行目\r\n");
+    EXPECT_TRUE(editor.WideText() == line + L"一行目\r\n三行目\r\n");
 }
 
 TEST(TransferDocument, LongSelectionGoesThroughWhole)
@@ -44,7 +47,7 @@ TEST(TransferDocument, LongSelectionGoesThroughWhole)
     TestEditor editor(text + "end");
     editor.Select(0, 0, (int)(text.size() / line.size()), 0);
     int size = PutSelectionToTransfer(0);
-    EXPECT_EQ(size, (int)text.size() + 1);
+    EXPECT_EQ(size, (int)(Wide(text).size() + 1) * 2);
     EXPECT_EQ(editor.Text(), text + "end"); // without cut the document stays
     editor.SetCaret((int)(text.size() / line.size()), 3);
     EXPECT_EQ(InsertTransfer(size), 1);
@@ -54,7 +57,7 @@ TEST(TransferDocument, LongSelectionGoesThroughWhole)
 TEST(TransferDocument, NoSelectionStoresAndCutsNothing)
 {
     TestEditor editor("表の札\r\n");
-    ASSERT_GT(PutTextToTransfer("古い札"), 0);
+    ASSERT_GT(PutTextToTransfer(L"古い札"), 0);
     editor.SetCaret(0, 1);
     EXPECT_EQ(PutSelectionToTransfer(1), 0);
     EXPECT_EQ(editor.Text(), "表の札\r\n");
@@ -63,7 +66,7 @@ TEST(TransferDocument, NoSelectionStoresAndCutsNothing)
 TEST(TransferDocument, SizeZeroInsertsNothingEvenWithAnOldText)
 {
     TestEditor editor("表の札\r\n");
-    ASSERT_GT(PutTextToTransfer("古い札"), 0);
+    ASSERT_GT(PutTextToTransfer(L"古い札"), 0);
     editor.SetCaret(0, 0);
     EXPECT_EQ(InsertTransfer(0), 0);
     EXPECT_EQ(editor.Text(), "表の札\r\n");
@@ -72,26 +75,28 @@ TEST(TransferDocument, SizeZeroInsertsNothingEvenWithAnOldText)
 TEST(TransferDocument, TextReplacedByAnotherWriterNeverReachesTheHost)
 {
     TestEditor editor("表の札\r\n");
-    int size = PutTextToTransfer("札");
-    ASSERT_EQ(size, 3);
+    int size = PutTextToTransfer(L"札");
+    ASSERT_EQ(size, 4);
     HandleGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
     ASSERT_TRUE(mapping);
     char *data = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096);
     ASSERT_TRUE(data);
-    memcpy(data, "zzzz", 5); // another writer's text, of another length
+    memcpy(data, L"zzzz", 10); // another writer's text, of another length
     editor.SetCaret(0, 0);
     EXPECT_EQ(InsertTransfer(size), 0);
     EXPECT_EQ(editor.Text(), "表の札\r\n");
     UnmapViewOfFile(data);
 }
 
-// An editor that reports a selection larger than the block can hold, and records what the
-// plug-in asks of it: the writer must refuse before it cuts anything.
+// An editor that reports a selection larger than the block can hold (or, from a 64-bit host,
+// larger than INT_MAX), and records what the plug-in asks of it: the writers must refuse
+// before they cut anything, never take the size cut to a small one.
 namespace {
 struct HugeSelection {
     int commands = 0;
     int textReads = 0;
     std::string status;
+    LRESULT size = 0; // the size with its NUL, in units
 };
 HugeSelection *Huge;
 
@@ -99,8 +104,9 @@ LRESULT CALLBACK HugeSelectionProc(HWND window, UINT message, WPARAM wParam, LPA
 {
     switch (message) {
     case MsgGetSelectedText:
+    case MsgGetSelectedTextW:
         if (wParam == 0 || lParam == 0)
-            return (LRESULT)(TransferBlockBytes + 1); // the size with its NUL
+            return Huge->size;
         ++Huge->textReads;
         return 0;
     case MsgGetSelectionType:
@@ -110,6 +116,9 @@ LRESULT CALLBACK HugeSelectionProc(HWND window, UINT message, WPARAM wParam, LPA
         return 1;
     case MsgShowStatus:
         Huge->status = lParam ? (const char *)lParam : "";
+        return 1;
+    case MsgShowStatusW:
+        Huge->status = lParam ? Ansi((const wchar_t *)lParam) : "";
         return 1;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -125,20 +134,41 @@ TEST(TransferDocument, SelectionTooLargeForTheBlockIsRefusedBeforeAnyCut)
     RegisterClassA(&cls);
     HWND window = CreateWindowExA(0, cls.lpszClassName, "", 0, 0, 0, 1, 1, NULL, NULL, cls.hInstance, NULL);
     ASSERT_TRUE(window);
-    HugeSelection seen;
-    Huge = &seen;
     HWND before = PluginState.EditorWindow;
     PluginState.EditorWindow = window;
-    int size = PutTextToTransfer("古い札");
+    int size = PutTextToTransfer(L"古い札");
     ASSERT_GT(size, 0);
 
-    EXPECT_EQ(PutSelectionToTransfer(1), 0);
-    EXPECT_EQ(seen.commands, 0);  // nothing cut
-    EXPECT_EQ(seen.textReads, 0); // nothing read
-    EXPECT_EQ(seen.status, "【QiroOrvel】テキストが大きすぎて転送できません。");
-    char buffer[16];
-    EXPECT_EQ(ReadTransfer(size, buffer, sizeof buffer), 1); // the earlier text stays
-    EXPECT_STREQ(buffer, "古い札");
+    struct Case {
+        const char *name;
+        LRESULT size;
+        bool hand; // through the block (a hand-over) or held in memory (a move)
+    } cases[] = {
+        {"a hand-over beyond the block", (LRESULT)(TransferBlockBytes / 2 + 1), true},
+#ifdef _WIN64
+        // Cut to 32 bits, the size would read as 5: a move would keep 4 units and cut all.
+        {"a hand-over beyond INT_MAX", (LRESULT)0x100000005LL, true},
+        {"a move beyond INT_MAX", (LRESULT)0x100000005LL, false},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HugeSelection seen;
+        seen.size = c.size;
+        Huge = &seen;
+        if (c.hand) {
+            EXPECT_EQ(PutSelectionToTransfer(1), 0);
+        } else {
+            HeldText held;
+            EXPECT_EQ(HoldSelection(held, 1), 0);
+        }
+        EXPECT_EQ(seen.commands, 0);  // nothing cut
+        EXPECT_EQ(seen.textReads, 0); // nothing read
+        EXPECT_EQ(seen.status, "【QiroOrvel】テキストが大きすぎて転送できません。");
+        wchar_t buffer[16];
+        EXPECT_EQ(ReadTransfer(size, buffer, 16), 1); // the earlier text stays
+        EXPECT_TRUE(std::wstring(buffer) == L"古い札");
+    }
 
     PluginState.EditorWindow = before;
     DestroyWindow(window);

@@ -391,6 +391,15 @@ void SetSettingText(const char *name, const std::string &ansi)
     RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)ansi.c_str(), (DWORD)ansi.size() + 1);
     RegCloseKey(key);
 }
+void SetSettingDword(const wchar_t *name, DWORD value) { SetSettingDword(Ansi(name).c_str(), value); }
+void SetSettingText(const wchar_t *name, const std::string &ansi) { SetSettingText(Ansi(name).c_str(), ansi); }
+void SetSettingText(const wchar_t *name, const std::wstring &text)
+{
+    HKEY key = CreateSettingsKey();
+    if (!key) return;
+    RegSetValueExW(key, name, 0, REG_SZ, (const BYTE *)text.c_str(), (DWORD)((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
 
 // ---- TempDir ----
 

@@ -121,6 +121,10 @@ void PumpMessages();
 void ResetSettings();                         // deletes the key
 void SetSettingDword(const char *name, DWORD value);
 void SetSettingText(const char *name, const std::string &ansi);
+// The same by the plug-in's own (UTF-16) value names, and any UTF-16 text.
+void SetSettingDword(const wchar_t *name, DWORD value);
+void SetSettingText(const wchar_t *name, const std::string &ansi);
+void SetSettingText(const wchar_t *name, const std::wstring &text);
 
 // A fresh folder under the build's temp area, removed at destruction.
 class TempDir {

@@ -361,7 +361,7 @@ TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
     SharedHandoverRecord *shared = SharedRecordOf(dll);
     ASSERT_TRUE(shared);
     shared->JumpKind = 7;
-    shared->TransferSize = PutTextToTransfer(dir.File("b.stk").c_str());
+    shared->TransferSize = PutTextToTransfer(harness::Wide(dir.File("b.stk")).c_str());
     const LONG size = shared->TransferSize;
     shared->PendingAction = TestLaunchCode;
     std::string script = u8"clipboard \"表ソ\"\n"

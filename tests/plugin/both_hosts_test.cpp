@@ -96,11 +96,11 @@ TEST_F(BothHosts, SearchesMatchTheLetterCase)
         ProfileScope scope(profile);
         TestEditor editor("abc 表\r\nABC 表\r\n");
         editor.SetCaret(0, 0);
-        ASSERT_TRUE(Find(FindForward, "ABC"));
+        ASSERT_TRUE(Find(FindForward, L"ABC"));
         EXPECT_EQ(editor.SelectedText(), "ABC");
         EXPECT_EQ(editor.Caret().y, 1);
         editor.SetCaret(0, 0);
-        EXPECT_FALSE(Find(FindForward, "Abc")); // in no line in this case
+        EXPECT_FALSE(Find(FindForward, L"Abc")); // in no line in this case
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(BothHosts, TabSwitchesMoveShortcutsAndTakeTheHandOver)
     PressKey(view, "Ctrl+B");
     EXPECT_EQ(Ansi(stk->Doc().SelectedText()), "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n");
 
-    int size = PutTextToTransfer("@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
     ASSERT_GT(size, 0);
     SharedHandover.TransferSize = size;
     SharedHandover.PendingAction = ActionPasteCard;
@@ -236,7 +236,7 @@ TEST_F(BothHosts, TabSwitchesMoveShortcutsAndTakeTheHandOver)
     ASSERT_TRUE(PluginState.HookHandle != NULL);
     CloseAll(); // the last document: 0x800 with no window
     EXPECT_TRUE(PluginState.HookHandle == NULL);
-    EXPECT_TRUE(PluginState.PrevWindowProc == NULL);
+    EXPECT_EQ(PluginState.WindowSubclassed, 0);
 }
 
 // Auto-save during a move: the change reported from inside the move's first cut (today's host)
@@ -276,7 +276,7 @@ TEST_F(BothHosts, ACardArrivingDuringTheDeleteBoxWaitsForTheDelete)
     ConnectPlugin();
     hostsim::Editor *stk = hostsim::Host::Instance().Open(dir.File("a.stk"));
     stk->Doc().SetCaret(hostsim::Pos{2, 0});
-    int size = PutTextToTransfer("@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
     ASSERT_GT(size, 0);
     SharedHandover.TransferSize = size;
     SharedHandover.PendingAction = ActionPasteCard;
