@@ -1,6 +1,7 @@
 // The host editor's message interface: message numbers, host command numbers and find flags.
 // The only place these numbers are written; hostsim answers the same numbers.
 #pragma once
+#include <windows.h>
 
 enum HostMessage {
     MsgGetSelectedText = 2051,
@@ -23,8 +24,21 @@ enum HostMessage {
     MsgSetRedraw = 2092,
     MsgGetSelectionType = 2093,
     MsgGetSelectedTextW = 2094,
+    MsgGetLineW = 2095,
+    MsgInsertTextW = 2100,
+    MsgFindW = 2101,
+    MsgShowStatusW = 2104,
     MsgGetFilePath = 2106,
 };
+
+// wParam of GetLineW: cch the buffer's size in WCHARs (0 asks the size, NUL included), yLine
+// the line asked for, a logical line with LineInfoLogical in flags, else a view row.
+struct HostLineInfo {
+    UINT_PTR cch;
+    UINT flags;
+    UINT_PTR yLine;
+};
+enum { LineInfoLogical = 0x1 };
 
 // Coordinate kinds of positions. Kind 1 counts x in ANSI bytes on today's host (a double-byte
 // character counts 2) and in characters on others: an x of kind 1 is only compared with 0 or
@@ -80,8 +94,9 @@ enum { InsertAlways = 1 };
 // how it was made (0x10 with the keyboard).
 enum { SelectionKindMask = 0x0F };
 
-// wParam of GetFilePath, and the size of the configuration-name and path buffers.
-enum { HostFilePathQuery = 278, HostPathBytes = 260 };
+// wParam of GetFilePath (278 ANSI into HostPathBytes bytes, 280 UTF-16 into MAX_PATH units),
+// and the size of the configuration-name and ANSI path buffers.
+enum { HostFilePathQuery = 278, HostFilePathQueryW = 280, HostPathBytes = 260 };
 
 // OnEvents bits. One call may carry several; every other bit is ignored.
 enum HostEventBits {
