@@ -63,11 +63,13 @@ int AnsiBytes(const wchar_t *text, int units) {
     return n > 0 ? n : units;
 }
 
-int UnitsOfCharAt(const std::wstring &text, size_t i) {
-    return text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() ? 2 : 1;
-}
-
 } // namespace
+
+int UnitsOfCharAt(const std::wstring &text, size_t i) {
+    bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] < 0xE000;
+    return pair ? 2 : 1;
+}
 
 int AnsiColumn(const std::wstring &line, int col) {
     col = std::max(0, std::min(col, (int)line.size()));
@@ -215,6 +217,20 @@ Pos Document::FromLogical(int kind, Pos logical) const {
     }
     if (kind == PosSaved) return LogicalToOffset(logical);
     return Clamp(logical);
+}
+
+bool Document::LineText(bool logical, size_t y, std::wstring *text) const {
+    if (logical) {
+        if (y >= lines_.size()) return false;
+        *text = lines_[y].text;
+        return true;
+    }
+    if (y >= (size_t)ViewRowCount()) return false;
+    Pos start = ViewToLogical(Pos{(int)y, 0});
+    const std::wstring &line = lines_[start.line].text;
+    size_t length = wrap_ > 0 ? std::min((size_t)wrap_, line.size() - start.col) : line.size();
+    *text = line.substr(start.col, length);
+    return true;
 }
 
 // ---- caret and selection ----

@@ -47,6 +47,9 @@ public:
     const Line &LineAt(int line) const { return lines_[line]; }
     int LineLength(int line) const { return (int)lines_[line].text.size(); }
     Pos DocEnd() const { return Pos{LineCount() - 1, LineLength(LineCount() - 1)}; }
+    // The text of logical line y, or of view row y (its part of a wrapped line), without the
+    // line end; false when there is no such line or row.
+    bool LineText(bool logical, size_t y, std::wstring *text) const;
 
     // Soft wrap: rows of at most `wrap` units per logical line (0 = no wrap).
     void SetWrap(int wrap) { wrap_ = wrap < 0 ? 0 : wrap; }
@@ -119,6 +122,9 @@ private:
     bool keyboardSelection_ = false;
     int edits_ = 0;
 };
+
+// UTF-16 units of the character at i: 2 for a surrogate pair, else 1 (a lone surrogate too).
+int UnitsOfCharAt(const std::wstring &text, size_t i);
 
 // Columns of a line in ANSI bytes (code page of the process) and back; a byte inside a
 // double-byte character names that character's start.

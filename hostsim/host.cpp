@@ -46,18 +46,28 @@ int CopyAnsiBounded(char *buffer, size_t size, const std::string &text)
     return (int)n;
 }
 
+// The same in UTF-16 units: never the first half of a surrogate pair without its second (a
+// lone surrogate is one character of its own). NUL characters inside the text are copied.
 int CopyWideBounded(wchar_t *buffer, size_t units, const std::wstring &text)
 {
     if (!buffer || units == 0) return 0;
     size_t n = 0;
     while (n < text.size()) {
-        size_t step = (text[n] >= 0xD800 && text[n] < 0xDC00 && n + 1 < text.size()) ? 2 : 1;
+        size_t step = UnitsOfCharAt(text, n);
         if (n + step > units - 1) break;
         n += step;
     }
     memcpy(buffer, text.data(), n * sizeof(wchar_t));
     buffer[n] = 0;
     return (int)n;
+}
+
+// A Unicode text message's answer: the size the whole text needs, NUL included, whether it
+// was asked for (size 0 or no buffer) or copied as far as the buffer holds.
+LRESULT AnswerWide(wchar_t *buffer, size_t units, const std::wstring &text)
+{
+    if (buffer && units) CopyWideBounded(buffer, units, text);
+    return (LRESULT)text.size() + 1;
 }
 
 
@@ -783,6 +793,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     switch (message) {
     case MsgGetSelectedText:
     case MsgGetSelectedTextW:
+    case MsgGetLineW:
     case MsgGetLineCount:
     case MsgGetCaret:
     case MsgGetPageSize:
@@ -796,9 +807,12 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgGetSelEnd:
     case MsgGetConfigName:
     case MsgInsertText:
+    case MsgInsertTextW:
     case MsgSetSelection:
     case MsgFind:
+    case MsgFindW:
     case MsgShowStatus:
+    case MsgShowStatusW:
     case MsgSetRedraw:
     case MsgGetSelectionType:
     case MsgGetFilePath:
@@ -824,9 +838,18 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
             if (wParam && lParam) ((wchar_t *)lParam)[0] = 0;
             return ActiveProfile().emptySelectionIsNul ? 1 : 0;
         }
-        std::wstring text = doc_.SelectedText();
-        if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
-        return CopyWideBounded((wchar_t *)lParam, wParam, text);
+        return AnswerWide((wchar_t *)lParam, wParam, doc_.SelectedText());
+    }
+    case MsgGetLineW: {
+        const HostLineInfo *info = (const HostLineInfo *)wParam;
+        wchar_t *buffer = (wchar_t *)lParam;
+        std::wstring text;
+        bool there = info && doc_.LineText((info->flags & LineInfoLogical) != 0, info->yLine, &text);
+        if (!there) {
+            if (info && info->cch && buffer) buffer[0] = 0;
+            return 0;
+        }
+        return AnswerWide(buffer, info->cch, text);
     }
     case MsgGetLineCount:
         return wParam == 1 ? doc_.LineCount() : doc_.ViewRowCount();
@@ -888,17 +911,12 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgGetConfigName:
         if (!lParam) return 0;
         return CopyAnsiBounded((char *)lParam, HostPathBytes, config_);
-    case MsgInsertText: {
+    case MsgInsertText:
         if (!lParam) return 0;
-        // sdk: wParam 0 inserts or overwrites as the Insert key is set, wParam 1 always
-        // inserts; both keep the text's own line breaks.
-        const Profile &profile = ActiveProfile();
-        bool overwrite = profile.overwriteMode && wParam == 0 && Host::Instance().Overwrite();
-        bool changed = doc_.InsertAtCaret(AnsiToWide((const char *)lParam), profile.insertKeepsBreaks, overwrite);
-        ScrollCaretIntoView();
-        if (changed) TextChanged();
-        return 1;
-    }
+        return InsertFromHost(wParam, AnsiToWide((const char *)lParam));
+    case MsgInsertTextW:
+        if (!lParam) return 0;
+        return InsertFromHost(wParam, (const wchar_t *)lParam);
     case MsgSetSelection: {
         if (!wParam || !lParam) return 0;
         Pos start = FromKind(PosView, *(const POINT *)wParam);
@@ -907,15 +925,17 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         ScrollCaretIntoView();
         return 1;
     }
-    case MsgFind: {
+    case MsgFind:
         if (!lParam) return 0;
-        finds_.push_back({(int)wParam, std::string((const char *)lParam)});
-        bool found = doc_.Find((int)wParam, AnsiToWide((const char *)lParam));
-        if (found) ScrollCaretIntoView();
-        return found ? 1 : 0;
-    }
+        return FindFromHost((int)wParam, AnsiToWide((const char *)lParam));
+    case MsgFindW:
+        if (!lParam) return 0;
+        return FindFromHost((int)wParam, (const wchar_t *)lParam);
     case MsgShowStatus:
         SetStatus(lParam ? AnsiToWide((const char *)lParam) : std::wstring());
+        return 1;
+    case MsgShowStatusW:
+        SetStatus(lParam ? std::wstring((const wchar_t *)lParam) : std::wstring());
         return 1;
     case MsgSetRedraw:
         redraw_ = wParam != 0;
@@ -923,10 +943,33 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     case MsgGetSelectionType:
         return doc_.SelectionType();
     case MsgGetFilePath:
-        if (wParam != HostFilePathQuery || !lParam) return 0;
-        return CopyAnsiBounded((char *)lParam, HostPathBytes, path_);
+        if (!lParam) return 0;
+        if (wParam == HostFilePathQuery) return CopyAnsiBounded((char *)lParam, HostPathBytes, path_);
+        if (wParam == HostFilePathQueryW) return CopyWideBounded((wchar_t *)lParam, MAX_PATH, AnsiToWide(path_));
+        return 0;
     }
     return 0;
+}
+
+// InsertText in either form. sdk: wParam 0 inserts or overwrites as the Insert key is set,
+// any other value inserts; both keep the text's own line breaks.
+LRESULT Editor::InsertFromHost(WPARAM type, const std::wstring &text)
+{
+    const Profile &profile = ActiveProfile();
+    bool overwrite = profile.overwriteMode && type == 0 && Host::Instance().Overwrite();
+    bool changed = doc_.InsertAtCaret(text, profile.insertKeepsBreaks, overwrite);
+    ScrollCaretIntoView();
+    if (changed) TextChanged();
+    return 1;
+}
+
+// Find in either form; every pattern goes into the log in UTF-16.
+LRESULT Editor::FindFromHost(int flags, const std::wstring &pattern)
+{
+    finds_.push_back({flags, pattern});
+    bool found = doc_.Find(flags, pattern);
+    if (found) ScrollCaretIntoView();
+    return found ? 1 : 0;
 }
 
 void Editor::HandleKey(WPARAM vk)

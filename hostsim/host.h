@@ -204,8 +204,8 @@ public:
     std::vector<std::string> KeyNames() const;
     bool SawKey(const std::string &name) const;
     bool SawCommand(int command) const;
-    // Every Find message received: its flags and its pattern (ANSI), in order.
-    const std::vector<std::pair<int, std::string>> &Finds() const { return finds_; }
+    // Every Find message received (either form): its flags and its pattern, in order.
+    const std::vector<std::pair<int, std::wstring>> &Finds() const { return finds_; }
 
     // The window procedure's answer to one host message (also used by SendMessage).
     LRESULT HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bool *handled);
@@ -216,6 +216,8 @@ public:
 private:
     friend class Host;
     void TextChanged(); // posts the 0x40 report for after the current message
+    LRESULT InsertFromHost(WPARAM type, const std::wstring &text);
+    LRESULT FindFromHost(int flags, const std::wstring &pattern);
     void HandleKey(WPARAM vk);
     void HandleChar(WPARAM ch);
     void UpdateSystemCaret();
@@ -243,7 +245,7 @@ private:
     std::map<int, int> commandCounts_;
     std::vector<KeyRecord> keys_;
     std::vector<int> commands_;
-    std::vector<std::pair<int, std::string>> finds_;
+    std::vector<std::pair<int, std::wstring>> finds_;
     EditorOptions options_;
 };
 

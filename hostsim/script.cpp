@@ -767,7 +767,7 @@ bool Script::Dump(const std::wstring &folder)
         for (int c : e->Commands()) commands += (commands.empty() ? "" : ",") + std::to_string(c);
         put("keys", keys);
         put("commands", commands);
-        for (const auto &f : e->Finds()) put("find", std::to_string(f.first) + " " + StateValueAnsi(f.second));
+        for (const auto &f : e->Finds()) put("find", std::to_string(f.first) + " " + StateValue(f.second));
     } else {
         WriteBytes(dir + L"\\text", "");
     }

@@ -1,6 +1,7 @@
 // The host editor's message interface: message numbers, host command numbers and find flags.
 // The only place these numbers are written; hostsim answers the same numbers.
 #pragma once
+#include <windows.h>
 
 enum HostMessage {
     MsgGetSelectedText = 2051,
@@ -29,6 +30,15 @@ enum HostMessage {
     MsgShowStatusW = 2104,
     MsgGetFilePath = 2106,
 };
+
+// wParam of GetLineW: cch the buffer's size in WCHARs (0 asks the size, NUL included), yLine
+// the line asked for, a logical line with LineInfoLogical in flags, else a view row.
+struct HostLineInfo {
+    UINT_PTR cch;
+    UINT flags;
+    UINT_PTR yLine;
+};
+enum { LineInfoLogical = 0x1 };
 
 // Coordinate kinds of positions. Kind 1 counts x in ANSI bytes on today's host (a double-byte
 // character counts 2) and in characters on others: an x of kind 1 is only compared with 0 or

@@ -156,7 +156,7 @@ TEST(HostWindow, PageSizeScrollAndCaretIntoView)
     EXPECT_EQ(Send(ed, MsgFind, FindBackward, (LPARAM)"line"), 1);
     ASSERT_EQ(ed.Editor().Finds().size(), 1u);
     EXPECT_EQ(ed.Editor().Finds()[0].first, FindBackward);
-    EXPECT_EQ(ed.Editor().Finds()[0].second, "line");
+    EXPECT_EQ(ed.Editor().Finds()[0].second, L"line");
     Send(ed, MsgGetScroll, 0, (LPARAM)&got);
     EXPECT_LE(got.y, 79);
     EXPECT_GT(got.y + 10, 79);
