@@ -3,12 +3,15 @@
 // through the real message queue.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <string>
 #include <vector>
 
 #include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "harness/harness.h"
 #include "hostsim/host.h"
+#include "hostsim/program.h"
 #include "host/host_numbers.h"
 #include "plugin/exports.h"
 #include "base/plugin_state.h"
@@ -329,4 +332,98 @@ TEST_F(WindowEvents, UnloadingTheModuleLeavesNoHookOrSubclassBehind)
     EXPECT_TRUE(HostSawKey(editor, 'B'));
     EXPECT_TRUE(HostSawCommand(editor, IDM_SELECT_CARD));
     EXPECT_FALSE(editor.HasSelection());
+}
+
+// A host loop that looks at a message before it takes it (PeekMessage without removing, then
+// with): the shortcut's command runs once, when the message is taken.
+TEST_F(WindowEvents, AShortcutRunsOnceWhenTheLoopPeeksBeforeItRemoves)
+{
+    SetSettingDword("IsDefaultOn", 1);
+    TestEditor editor(CardText);
+    OnEvents(editor.Window(), 0x8000 | 0x2000, 0);
+    ASSERT_TRUE(PluginState.HookHandle != NULL);
+    editor.SetCaret(6, 1);
+    BYTE saved[256];
+    GetKeyboardState(saved);
+    ASSERT_TRUE(hostsim::PostKey(editor.Window(), "F6")); // a new card above the caret's
+    MSG msg;
+    for (int round = 0; round < 8; ++round) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) &&
+            PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    SetKeyboardState(saved);
+    std::string text = MaskStamps(editor.Text(), "2024");
+    EXPECT_EQ(text, "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n@\r\n#\r\n\r\n\r\n"
+                    "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n"
+                    "@\r\n2024/01/03(00:00:00)\r\n三枚目\r\n");
+}
+
+// The shortcuts' subclass keeps the view a Unicode window: every typed character reaches the
+// editor as it was typed, a surrogate pair as its two units.
+TEST_F(WindowEvents, TypedCharactersStayWholeWithTheShortcutsOn)
+{
+    const std::wstring typed = L"😀𠮷é丂한表ソ能";
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        SetSettingDword("IsDefaultOn", (DWORD)on);
+        TestEditor editor(std::wstring(L""));
+        OnEvents(editor.Window(), 0x8000 | 0x2000, 0);
+        EXPECT_EQ(PluginState.HookHandle != NULL, on == 1);
+        EXPECT_TRUE(IsWindowUnicode(editor.Window()));
+        for (wchar_t unit : typed)
+            PostMessageW(editor.Window(), WM_CHAR, (WPARAM)unit, 1);
+        PumpMessages();
+        EXPECT_TRUE(editor.WideText() == typed);
+        RemoveShortcuts(NULL);
+    }
+}
+
+// A host that shows a box while it saves runs a modal loop, and the focus coming back from the
+// box is reported inside the save. The auto-save is guarded like a command: an arrival waiting
+// for this window runs once the save has returned, never inside it.
+namespace {
+struct SaveWatch {
+    int saves = 0;
+    LONG pendingAfterInnerEvent = -1;
+};
+SaveWatch *Watch;
+
+LRESULT CALLBACK BoxDuringSave(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == MsgExecCommand && wParam == HostSave && Watch) {
+        ++Watch->saves;
+        OnEvents(window, 0x2000, 0); // the focus back from the host's box
+        Watch->pendingAfterInnerEvent = SharedHandover.PendingAction;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+} // namespace
+
+TEST_F(WindowEvents, AnArrivalWaitsForTheAutoSaveToReturn)
+{
+    SetSettingDword("IsAutoSave", 1);
+    TempDir dir;
+    TestEditor editor(CardText);
+    editor.Editor().SetPath(dir.File("auto.stk"));
+    OnEvents(editor.Window(), 0x400, 0);
+    SaveWatch watch;
+    Watch = &watch;
+    ASSERT_TRUE(SetWindowSubclass(editor.Window(), BoxDuringSave, 1, 0));
+    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    ASSERT_GT(size, 0);
+    SharedHandover.TransferSize = size;
+    SharedHandover.PendingAction = 1; // a passed card, for whichever window comes first
+    editor.Editor().Doc().SetModified(true);
+    editor.SetCaret(0, 0);
+    OnEvents(editor.Window(), 0x40, 0);
+    RemoveWindowSubclass(editor.Window(), BoxDuringSave, 1);
+    Watch = nullptr;
+    EXPECT_EQ(watch.saves, 1);
+    EXPECT_EQ(watch.pendingAfterInnerEvent, 1); // not taken inside the save
+    EXPECT_EQ(SharedHandover.PendingAction, 0); // taken after it
+    const std::string card = "@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n";
+    EXPECT_EQ(editor.Text(), card + CardText);
 }

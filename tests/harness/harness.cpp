@@ -341,10 +341,11 @@ POINT MenuDriver::ShownAt() const
 
 void PumpMessages()
 {
+    // The loop of a Unicode host: typed characters stay UTF-16 on their way to the view.
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
