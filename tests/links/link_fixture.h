@@ -22,6 +22,34 @@ inline std::string MaskStamps(const std::string &text, std::vector<std::string> 
     return harness::MaskStamps(text, nullptr, stamps);
 }
 
+// The same over UTF-16 text (what the plug-in hands over and the document holds now).
+inline std::wstring MaskStamps(const std::wstring &text, std::vector<std::wstring> *stamps = nullptr)
+{
+    const char shape[] = "dddd/dd/dd(dd:dd:dd)";
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size();
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? text[i + k] >= L'0' && text[i + k] <= L'9'
+                                    : text[i + k] == (wchar_t)shape[k];
+        if (stamp) {
+            if (stamps)
+                stamps->push_back(text.substr(i, 20));
+            out += L'#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// What TransferSize says for a text in the block: its UTF-16 units and the NUL, in bytes.
+inline LONG BlockSize(const std::wstring &text) { return (LONG)((text.size() + 1) * sizeof(wchar_t)); }
+
+// What a file the plug-in creates empty holds: the UTF-8 byte order mark alone.
+const char Utf8Bom[] = "\xEF\xBB\xBF";
+
 // A dump's UTF-8 value in the ANSI code page.
 inline std::string FromUtf8(const std::string &utf8)
 {
@@ -97,11 +125,11 @@ protected:
         return "";
     }
 
-    // The text the block holds now (TransferSize as the record says).
-    std::string Handed() const
+    // The text the block holds now (TransferSize as the record says), every unit.
+    std::wstring Handed() const
     {
-        char text[2048] = "";
-        ReadTransfer(SharedHandover.TransferSize, text, sizeof text);
+        wchar_t text[2048] = L"";
+        ReadTransfer(SharedHandover.TransferSize, text, sizeof text / sizeof text[0]);
         return text;
     }
 

@@ -74,7 +74,7 @@ TEST_F(LinkFollow, AnchorsAndPinsInTheCurrentDocument)
         for (const Case &c : cases) {
             SCOPED_TRACE("line " + std::to_string(c.line) + " wrap " + std::to_string(wrap));
             editor.SetCaret(c.line, c.col);
-            ShowStatus("前の表示");
+            ShowStatus(L"前の表示");
             EXPECT_EQ(c.command(), c.result);
             EXPECT_EQ(editor.Caret().y, c.caretLine < 0 ? c.line : c.caretLine);
             EXPECT_EQ(editor.Caret().x, c.caretLine < 0 ? c.col : 0);
@@ -90,25 +90,30 @@ TEST_F(LinkFollow, IndexLineHandsTheTargetToAHostOnItsFile)
 {
     temp_.Write("base 表ソ\\札 表.stk", "");
     std::string file = base_ + "\\札 表.stk";
+    const std::wstring stamp = harness::Wide(S1);
     struct Case {
-        std::string line;
+        std::wstring line;
         int kind;
         std::string target;
     } cases[] = {
-        {"題\t" + file + "\"" + S1 + "\"", 3, std::string("^\\Q") + S1 + "\\E"},
-        {"anc=題\t" + file + "\"" + S1 + "\"", 1, std::string("^\\Q") + S1 + "\\E"},
-        {std::string("pin=題\t%orvelpath%\\札 表.stk\"") + S1 + "\"", 2, std::string("^pin=.*?\"\\Q") + S1 + "\\E\""},
+        {harness::Wide("題\t" + file + "\"" + S1 + "\""), 3, std::string("^\\Q") + S1 + "\\E"},
+        {harness::Wide("anc=題\t" + file + "\"" + S1 + "\""), 1, std::string("^\\Q") + S1 + "\\E"},
+        {harness::Wide(std::string("pin=題\t%orvelpath%\\札 表.stk\"") + S1 + "\""), 2,
+         std::string("^pin=.*?\"\\Q") + S1 + "\\E\""},
         // the first stamp behind the path, the title's look-alike not taken
-        {std::string("2023/03/03(03:03:03)\t%ORVELPATH%\\札 表.stk\" ") + S1 + "\"", 3, std::string("^\\Q") + S1 + "\\E"},
+        {harness::Wide(std::string("2023/03/03(03:03:03)\t%ORVELPATH%\\札 表.stk\" ") + S1 + "\""), 3,
+         std::string("^\\Q") + S1 + "\\E"},
+        // a title the code page cannot hold, a lone surrogate in it
+        {L"😀𠮷é丂\xD800表\t" + harness::Wide(file) + L"\"" + stamp + L"\"", 3, std::string("^\\Q") + S1 + "\\E"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        TestEditor editor("前の行\r\n" + c.line + "\r\n次の行");
+        TestEditor editor(L"前の行\r\n" + c.line + L"\r\n次の行");
         editor.SetCaret(1, 7);
         SharedHandover.PendingAction = 0;
         EXPECT_EQ(CmdIndexJump(), 1);
-        EXPECT_EQ(Handed(), c.target);
-        EXPECT_EQ(SharedHandover.TransferSize, (LONG)c.target.size() + 1);
+        EXPECT_EQ(Handed(), harness::Wide(c.target));
+        EXPECT_EQ(SharedHandover.TransferSize, BlockSize(harness::Wide(c.target)));
         EXPECT_EQ(SharedHandover.JumpKind, c.kind);
         EXPECT_EQ(SharedHandover.PendingAction, 6);
         EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + file + "\"");
@@ -146,26 +151,27 @@ TEST_F(LinkFollow, IndexLinesThatCannotBeFollowedStartNothing)
         SCOPED_TRACE(c.line);
         TestEditor editor(c.line);
         editor.SetCaret(0, 3);
-        SharedHandover.TransferSize = PutTextToTransfer("前の受け渡し");
+        SharedHandover.TransferSize = PutTextToTransfer(L"前の受け渡し");
         EXPECT_EQ(CmdIndexJump(), c.result);
         EXPECT_EQ(editor.Status(), c.status);
         EXPECT_EQ(editor.Caret().y, 0);
         EXPECT_EQ(editor.Caret().x, 3);
         EXPECT_EQ(SharedHandover.PendingAction, 0);
-        EXPECT_EQ(Handed(), "前の受け渡し");
+        EXPECT_EQ(Handed(), L"前の受け渡し");
         EXPECT_TRUE(editor.Redraw());
     }
     EXPECT_EQ(Started(1000), "");
 }
 
-// Any other line opens index.stk (made empty when missing) with nothing pending.
+// Any other line opens index.stk (made when missing, holding only the UTF-8 byte order mark)
+// with nothing pending.
 TEST_F(LinkFollow, OtherLineOpensTheIndexFile)
 {
     TestEditor editor("本文の行\r\n");
     editor.SetCaret(0, 2);
     EXPECT_EQ(CmdIndexJump(), 1);
     EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + IndexPath() + "\"");
-    EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), "");
+    EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), Utf8Bom);
     EXPECT_EQ(SharedHandover.PendingAction, 0);
     EXPECT_EQ(editor.Caret().x, 2);
 }
@@ -198,7 +204,7 @@ TEST_F(LinkFollow, ArrivalLandsOnTheTargetOrSaysItIsMissing)
         SCOPED_TRACE(c.block.substr(0, 40));
         TestEditor editor(text, 0, 4);
         editor.SetCaret(8, 1);
-        SharedHandover.TransferSize = PutTextToTransfer(c.block.c_str());
+        SharedHandover.TransferSize = PutTextToTransfer(harness::Wide(c.block).c_str());
         SharedHandover.JumpKind = c.kind;
         editor.Editor().ResetCounts();
         CompleteJump(editor.Window());
@@ -229,7 +235,7 @@ TEST_F(LinkFollow, ArrivalPlacesTheViewAsTheJumpSettingsSay)
         TestEditor editor(text, 0, 10);
         PluginState.SettingsSnapshot.JumpScrollsToTop = c.top;
         PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
-        SharedHandover.TransferSize = PutTextToTransfer("^\\Q2024/01/02(03:04:05)\\E");
+        SharedHandover.TransferSize = PutTextToTransfer(L"^\\Q2024/01/02(03:04:05)\\E");
         SharedHandover.JumpKind = 1;
         CompleteJump(editor.Window());
         EXPECT_EQ(editor.Caret().y, title);

@@ -58,64 +58,108 @@ TEST(LinkLines, ClassifiesTheCaretsLineFromAnyColumnAlsoWithSoftWrap)
 TEST(LinkLines, LastQuotedFieldIsTheStampOfAMarkLine)
 {
     struct Case {
-        const char *line;
+        const wchar_t *line;
         int found;
-        const char *stamp;
+        const wchar_t *stamp;
     } cases[] = {
-        {"anc=題\"2024/01/02(03:04:05)\"", 1, "2024/01/02(03:04:05)"},
+        {L"anc=題\"2024/01/02(03:04:05)\"", 1, L"2024/01/02(03:04:05)"},
         // a title that looks like a stamp does not replace the line's own
-        {"pin=1999/09/09(09:09:09)\"2024/01/02(03:04:05)\"", 1, "2024/01/02(03:04:05)"},
-        {"anc=\"1999/09/09(09:09:09)\"題\"2024/01/02(03:04:05)\"", 1, "2024/01/02(03:04:05)"},
-        {"anc=題\"2024/01/02(03:04:05)\" 後書き", 1, "2024/01/02(03:04:05)"},
+        {L"pin=1999/09/09(09:09:09)\"2024/01/02(03:04:05)\"", 1, L"2024/01/02(03:04:05)"},
+        {L"anc=\"1999/09/09(09:09:09)\"題\"2024/01/02(03:04:05)\"", 1, L"2024/01/02(03:04:05)"},
+        {L"anc=題\"2024/01/02(03:04:05)\" 後書き", 1, L"2024/01/02(03:04:05)"},
+        // a title the code page cannot hold, and Japanese whose second byte is 0x5C
+        {L"anc=😀𠮷é丂\xD800表ソ能\"2024/01/02(03:04:05)\"", 1, L"2024/01/02(03:04:05)"},
         // the quoted field is no stamp: the stamps elsewhere are not taken
-        {"anc=1999/09/09(09:09:09)\"未定\"", 0, ""},
-        {"pin=題\"2024/01/02(03:04:0\"", 0, ""},
+        {L"anc=1999/09/09(09:09:09)\"未定\"", 0, L""},
+        {L"pin=題\"2024/01/02(03:04:0\"", 0, L""},
+        {L"pin=ソ能表\"2024/01/02(03:04:0😀\"", 0, L""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        TestEditor editor(std::string(c.line) + "\r\n@\r\n2024/05/05(05:05:05)\r\n\"2024/06/06(06:06:06)\"", 9);
-        char stamp[LineBytes] = "x";
+        TestEditor editor(std::wstring(c.line) + L"\r\n@\r\n2024/05/05(05:05:05)\r\n\"2024/06/06(06:06:06)\"", 9);
+        wchar_t stamp[LineUnits] = L"x";
         EXPECT_EQ(ReadQuotedStamp(0, stamp), c.found);
         EXPECT_STREQ(stamp, c.stamp);
     }
 }
 
+namespace {
+
+std::wstring Repeated(const std::wstring &text, int times)
+{
+    std::wstring out;
+    while (times-- > 0)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// The title gets what prefix, TAB, path, two quotes and stamp leave of the line's 1023 ANSI
+// bytes, a character being as wide as the code page's bytes for it, or two bytes per UTF-16
+// unit when the code page cannot hold it. So the cut stays where it was for text the code page
+// holds, and never falls inside a surrogate pair.
 TEST(LinkLines, IndexLineKeepsPathAndStampWholeAndCutsTheTitleOnACharacter)
 {
-    std::string path = "C:\\表\\" + std::string(200, 'p') + ".stk";
-    std::string stamp(511, 's');
-    std::string title;
-    for (int i = 0; i < 255; ++i)
-        title += "表";
-    char line[IndexLineBytes];
-    ASSERT_EQ(BuildIndexLine(line, sizeof line, "anc=", title.c_str(), path.c_str(), stamp.c_str()), 1);
-    std::string built = line;
-    std::string tail = "\t" + path + "\"" + stamp + "\"";
-    ASSERT_LE(built.size(), (size_t)IndexLineBytes - 1);
-    ASSERT_GT(built.size(), tail.size() + 4);
-    EXPECT_EQ(built.substr(built.size() - tail.size()), tail);
-    std::string kept = built.substr(4, built.size() - tail.size() - 4);
-    EXPECT_EQ(kept.size() % 2, 0u); // whole 表 only
-    EXPECT_EQ(title.compare(0, kept.size(), kept), 0);
+    const std::wstring path = L"C:\\表\\" + std::wstring(200, L'p') + L".stk"; // 210 bytes
+    const std::wstring unheldPath = L"C:\\😀\\" + std::wstring(200, L'p') + L".stk"; // 211 units, 212 bytes
+    const std::wstring longStamp(511, L's');
+    const std::wstring stamp = L"2024/01/02(03:04:05)";
+    const std::wstring pairs = Repeated(L"😀", 100);
+    struct Case {
+        const char *name;
+        std::wstring title, path, stamp;
+        size_t capacity;
+        int result;
+        size_t keptUnits;
+    } cases[] = {
+        // 4 + 1 + 210 + 2 + 511 + NUL = 729: 295 bytes for the title
+        {"ASCII", std::wstring(400, L'x'), path, longStamp, IndexLineBytes, 1, 295},
+        {"表, two bytes each", Repeated(L"表", 255), path, longStamp, IndexLineBytes, 1, 147},
+        {"the last odd byte is used", L"a" + Repeated(L"表ソ能", 100), path, longStamp, IndexLineBytes, 1, 148},
+        {"a pair is four bytes: 3 left", pairs, path, longStamp, IndexLineBytes, 1, 146},
+        {"a pair is four bytes: 2 left", L"a𠮷" + pairs, path, longStamp, IndexLineBytes, 1, 147},
+        {"U+00E9, U+4E02 and a lone surrogate, two bytes each", Repeated(L"é丂\xD800", 60), path, longStamp,
+         IndexLineBytes, 1, 147},
+        // the path counts by its ANSI width too: 293 bytes left
+        {"a path the code page cannot hold", Repeated(L"表", 255), unheldPath, longStamp, IndexLineBytes, 1, 146},
+        // the buffer's units, not the bytes, bind: 29 units left end inside a pair
+        {"a buffer of 65 units", pairs, L"C:\\a.stk", stamp, 65, 1, 28},
+        // 263 units of path but 519 bytes: path and stamp alone are wider than the line
+        {"path and stamp too wide", L"題", L"C:\\" + Repeated(L"😀", 128) + L".stk", longStamp, IndexLineBytes,
+         0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wchar_t line[IndexLineBytes] = L"x";
+        ASSERT_LE(c.capacity, (size_t)IndexLineBytes);
+        ASSERT_EQ(BuildIndexLine(line, c.capacity, L"anc=", c.title.c_str(), c.path.c_str(), c.stamp.c_str()),
+                  c.result);
+        std::wstring expected;
+        if (c.result)
+            expected = L"anc=" + c.title.substr(0, c.keptUnits) + L"\t" + c.path + L"\"" + c.stamp + L"\"";
+        EXPECT_EQ(std::wstring(line), expected);
+    }
 
-    ASSERT_EQ(BuildIndexLine(line, sizeof line, "pin=", "題", "C:\\a.stk", "2024/01/02(03:04:05)"), 1);
-    EXPECT_STREQ(line, "pin=題\tC:\\a.stk\"2024/01/02(03:04:05)\"");
+    wchar_t line[IndexLineBytes];
+    ASSERT_EQ(BuildIndexLine(line, IndexLineBytes, L"pin=", L"題", L"C:\\a.stk", L"2024/01/02(03:04:05)"), 1);
+    EXPECT_STREQ(line, L"pin=題\tC:\\a.stk\"2024/01/02(03:04:05)\"");
 }
 
 TEST(LinkLines, OnlyTheSendersTargetShapesAreJumpTargets)
 {
     struct Case {
-        const char *pattern;
+        const wchar_t *pattern;
         int valid;
         int pin;
     } cases[] = {
-        {"^\\Q2024/01/02(03:04:05)\\E", 1, 0},
-        {"^pin=.*?\"\\Q2024/01/02(03:04:05)\\E\"", 1, 1},
-        {"^\\Q2024/01/02(03:04:05)", 0, 0},            // cut
-        {"^\\Q2024/01/02(03:04:05)\\E.*", 0, 0},       // longer
-        {"^\\Q2024/01/02(03:04:0x)\\E", 0, 0},         // no stamp
-        {"^anc=.*?\"\\Q2024/01/02(03:04:05)\\E\"", 0, 0},
-        {"@\r\n2024/01/02(03:04:05)\r\n", 0, 0},       // a card another writer put there
+        {L"^\\Q2024/01/02(03:04:05)\\E", 1, 0},
+        {L"^pin=.*?\"\\Q2024/01/02(03:04:05)\\E\"", 1, 1},
+        {L"^\\Q2024/01/02(03:04:05)", 0, 0},            // cut
+        {L"^\\Q2024/01/02(03:04:05)\\E.*", 0, 0},       // longer
+        {L"^\\Q2024/01/02(03:04:0x)\\E", 0, 0},         // no stamp
+        {L"^anc=.*?\"\\Q2024/01/02(03:04:05)\\E\"", 0, 0},
+        {L"@\r\n2024/01/02(03:04:05)\r\n", 0, 0},       // a card another writer put there
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -125,9 +169,9 @@ TEST(LinkLines, OnlyTheSendersTargetShapesAreJumpTargets)
             EXPECT_EQ(pin, c.pin);
         }
     }
-    char built[LineBytes];
-    BuildPinTarget(built, sizeof built, "2024/01/02(03:04:05)");
-    EXPECT_STREQ(built, "^pin=.*?\"\\Q2024/01/02(03:04:05)\\E\"");
-    BuildAnchorTarget(built, sizeof built, "2024/01/02(03:04:05)");
-    EXPECT_STREQ(built, "^anc=.*?\"\\Q2024/01/02(03:04:05)\\E\"");
+    wchar_t built[LineUnits];
+    BuildPinTarget(built, LineUnits, L"2024/01/02(03:04:05)");
+    EXPECT_STREQ(built, L"^pin=.*?\"\\Q2024/01/02(03:04:05)\\E\"");
+    BuildAnchorTarget(built, LineUnits, L"2024/01/02(03:04:05)");
+    EXPECT_STREQ(built, L"^anc=.*?\"\\Q2024/01/02(03:04:05)\\E\"");
 }

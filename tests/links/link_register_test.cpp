@@ -30,29 +30,50 @@ std::string EditText(const harness::ShownDialog &dialog)
     return "<no edit box>";
 }
 
+std::wstring Repeated(const std::wstring &text, int times)
+{
+    std::wstring out;
+    while (times-- > 0)
+        out += text;
+    return out;
+}
+
+// 1 when the ANSI code page holds every character of `text`.
+bool CodePageHolds(const std::wstring &text) { return harness::Wide(harness::Ansi(text)) == text; }
+
 } // namespace
 
+// A title is at most 511 ANSI bytes wide: the code page's bytes, and two per UTF-16 unit of a
+// character it cannot hold (a surrogate pair four), cut on a whole character.
 TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTitle)
 {
-    std::string long表;
-    for (int i = 0; i < 300; ++i)
-        long表 += "表";
+    const std::wstring long表 = Repeated(L"表", 300);
+    const std::wstring pairs = Repeated(L"😀", 300);
     struct Case {
-        std::string text;
+        std::wstring text;
         int selectTo; // column of line 0 to select up to, -1 none, -2 into line 1
         std::vector<std::pair<int, std::string>> typed;
         int button;
         INT_PTR result;
-        std::string shown;
-        std::string title;
+        std::wstring shown;
+        std::wstring title;
     } cases[] = {
-        {"本文", -1, {}, IDOK, IDOK, "後で入力します", "後で入力します"},
-        {"一行目表\r\n二行目", -2, {}, IDOK, IDOK, "一行目表", "一行目表"},
-        {long表, 300, {}, IDOK, IDOK, long表.substr(0, 510), long表.substr(0, 510)},
-        {"ソ能", 2, {{IDC_TITLE_EDIT, ""}}, IDOK, IDOK, "ソ能", "後で入力します"},
-        {"ソ能", 2, {{IDC_TITLE_EDIT, "打ち込んだ題"}}, IDOK, IDOK, "ソ能", "打ち込んだ題"},
-        {"ソ能", 2, {{IDC_TITLE_EDIT, "取り消す"}}, IDCANCEL, IDCANCEL, "ソ能", ""},
-        {"ソ能", 2, {{IDC_TITLE_EDIT, "上の行表\r\n下の行"}}, IDOK, IDOK, "ソ能", "上の行表"},
+        {L"本文", -1, {}, IDOK, IDOK, L"後で入力します", L"後で入力します"},
+        {L"一行目表\r\n二行目", -2, {}, IDOK, IDOK, L"一行目表", L"一行目表"},
+        {long表, 300, {}, IDOK, IDOK, long表.substr(0, 255), long表.substr(0, 255)},
+        // 1 + 255 * 2: the last odd byte is used, as before
+        {L"a" + Repeated(L"ソ", 300) + L"\r\n二行目", -2, {}, IDOK, IDOK, L"a" + Repeated(L"ソ", 255),
+         L"a" + Repeated(L"ソ", 255)},
+        // 1 + 4 + 126 * 4 = 509: the two bytes left hold half a pair, which stays out
+        {L"a𠮷" + pairs + L"\r\n二行目", -2, {}, IDOK, IDOK, L"a𠮷" + Repeated(L"😀", 126),
+         L"a𠮷" + Repeated(L"😀", 126)},
+        // é, 丂 and a lone surrogate two bytes each: 6 + 252 * 2 = 510
+        {L"é丂\xD800" + long表 + L"\r\n二行目", -2, {}, IDOK, IDOK, L"é丂\xD800" + long表.substr(0, 252),
+         L"é丂\xD800" + long表.substr(0, 252)},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, ""}}, IDOK, IDOK, L"ソ能", L"後で入力します"},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, "打ち込んだ題"}}, IDOK, IDOK, L"ソ能", L"打ち込んだ題"},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, "取り消す"}}, IDCANCEL, IDCANCEL, L"ソ能", L""},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, "上の行表\r\n下の行"}}, IDOK, IDOK, L"ソ能", L"上の行表"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -63,12 +84,16 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
             editor.Select(0, 0, 0, c.selectTo);
         DialogAnswerer answerer({{c.typed, c.button}});
         EXPECT_EQ(TitleDialog(AnchorTitleCaption), c.result);
-        EXPECT_EQ(std::string(PluginState.TitleText), c.title);
+        EXPECT_EQ(std::wstring(PluginState.TitleText), c.title);
         std::vector<harness::ShownDialog> shown = answerer.Shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "アンカーのタイトル");
         EXPECT_EQ(shown[0].owner, editor.Window());
-        EXPECT_EQ(EditText(shown[0]), c.shown);
+        // The harness reads the box in ANSI; a proposal the code page cannot hold is checked
+        // through the title, taken back from the box with nothing typed.
+        if (CodePageHolds(c.shown)) {
+            EXPECT_EQ(EditText(shown[0]), harness::Ansi(c.shown));
+        }
     }
 }
 
@@ -76,41 +101,48 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
 // line, the index line in the block with the same stamp, the code, and the host on index.stk.
 TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
 {
+    // A stamp line is cut as a title is, within 511 ANSI bytes: 9 bytes in its first 5 units,
+    // then 125 pairs of 4 (509); the 2 bytes left would hold only half a pair.
+    const std::wstring unheldLine = L"é丂\xD800ソa" + Repeated(L"😀", 300);
+    const std::wstring unheldStamp = L"é丂\xD800ソa" + Repeated(L"😀", 125);
     struct Case {
         const char *name;
         int (*command)();
-        std::string text;
+        std::wstring text;
         int line, col;
         std::string caption;
-        std::string expected;
+        std::wstring expected;
         int caretLine;
-        std::string indexLine; // <path> stands for the document's path
+        std::wstring indexLine; // <path> stands for the document's path
         int usePathVariable;
     } cases[] = {
-        {"pin on a plain line", CmdSetPin, "一行目\r\n二行目", 0, 2, "ピンのタイトル",
-         "一行目\r\npin=題表\"#\"\r\n二行目", 1, "pin=題表\t<path>\"#\"", 0},
-        {"pin on a mark line goes below the title", CmdSetPin, "@\r\n2024/01/02(03:04:05)\r\n題\r\n本文", 0, 1,
-         "ピンのタイトル", "@\r\n#\r\n題\r\npin=題表\"#\"\r\n本文", 3, "pin=題表\t<path>\"#\"", 0},
-        {"pin on a stamp line goes below the title", CmdSetPin, "@\r\n2024/01/02(03:04:05)\r\n題\r\n", 1, 5,
-         "ピンのタイトル", "@\r\n#\r\n題\r\npin=題表\"#\"\r\n", 3, "pin=題表\t<path>\"#\"", 0},
+        {"pin on a plain line", CmdSetPin, L"一行目\r\n二行目", 0, 2, "ピンのタイトル",
+         L"一行目\r\npin=題表\"#\"\r\n二行目", 1, L"pin=題表\t<path>\"#\"", 0},
+        {"pin on a mark line goes below the title", CmdSetPin, L"@\r\n2024/01/02(03:04:05)\r\n題\r\n本文", 0, 1,
+         "ピンのタイトル", L"@\r\n#\r\n題\r\npin=題表\"#\"\r\n本文", 3, L"pin=題表\t<path>\"#\"", 0},
+        {"pin on a stamp line goes below the title", CmdSetPin, L"@\r\n2024/01/02(03:04:05)\r\n題\r\n", 1, 5,
+         "ピンのタイトル", L"@\r\n#\r\n題\r\npin=題表\"#\"\r\n", 3, L"pin=題表\t<path>\"#\"", 0},
         {"anchor in a middle card", CmdSetAnchor,
-         "@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文\r\n@\r\n2024/01/03(03:04:05)\r\n題2\r\n", 3, 1,
+         L"@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文\r\n@\r\n2024/01/03(03:04:05)\r\n題2\r\n", 3, 1,
          "アンカーのタイトル",
-         "@\r\n#\r\n題1\r\n本文\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n@\r\n#\r\n題2\r\n", 4,
-         "anc=題表\t<path>\"#\"", 0},
+         L"@\r\n#\r\n題1\r\n本文\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n@\r\n#\r\n題2\r\n", 4,
+         L"anc=題表\t<path>\"#\"", 0},
         {"anchor in the last card without a final line break", CmdSetAnchor,
-         "@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文", 3, 0, "アンカーのタイトル",
-         "@\r\n#\r\n題1\r\n本文\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n", 4,
-         "anc=題表\t%ORVELPATH%\\doc 表.stk\"#\"", 1},
-        {"anchor on a mark line", CmdSetAnchor, "@\r\n2024/01/02(03:04:05)\r\n題1\r\n", 0, 0,
-         "アンカーのタイトル", "@\r\n#\r\n題1\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n", 3,
-         "anc=題表\t<path>\"#\"", 0},
+         L"@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文", 3, 0, "アンカーのタイトル",
+         L"@\r\n#\r\n題1\r\n本文\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n", 4,
+         L"anc=題表\t%ORVELPATH%\\doc 表.stk\"#\"", 1},
+        {"anchor on a mark line", CmdSetAnchor, L"@\r\n2024/01/02(03:04:05)\r\n題1\r\n", 0, 0,
+         "アンカーのタイトル", L"@\r\n#\r\n題1\r\nanc=題表\"#\"\r\n@\r\n#\r\nanc=題表\r\n\r\n", 3,
+         L"anc=題表\t<path>\"#\"", 0},
         {"index entry of the caret's card", CmdRegisterIndex,
-         "前文\r\n@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文\r\n@\r\n2024/01/03(03:04:05)\r\n", 4, 1,
+         L"前文\r\n@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文\r\n@\r\n2024/01/03(03:04:05)\r\n", 4, 1,
          "インデックスのタイトル",
-         "前文\r\n@\r\n#\r\n題1\r\n本文\r\n@\r\n#\r\n", 4, "題表\t<path>\"#\"", 0},
-        {"index entry whose second line is no stamp", CmdRegisterIndex, "@\r\n日付なし ソ\r\n題", 2, 0,
-         "インデックスのタイトル", "@\r\n日付なし ソ\r\n題", 2, "題表\t%ORVELPATH%\\doc 表.stk\"日付なし ソ\"", 1},
+         L"前文\r\n@\r\n#\r\n題1\r\n本文\r\n@\r\n#\r\n", 4, L"題表\t<path>\"#\"", 0},
+        {"index entry whose second line is no stamp", CmdRegisterIndex, L"@\r\n日付なし ソ\r\n題", 2, 0,
+         "インデックスのタイトル", L"@\r\n日付なし ソ\r\n題", 2, L"題表\t%ORVELPATH%\\doc 表.stk\"日付なし ソ\"", 1},
+        {"index entry whose second line the code page cannot hold", CmdRegisterIndex,
+         L"@\r\n" + unheldLine + L"\r\n題", 2, 0, "インデックスのタイトル", L"@\r\n" + unheldLine + L"\r\n題", 2,
+         L"題表\t<path>\"" + unheldStamp + L"\"", 0},
     };
     bool indexExists = false;
     for (const Case &c : cases) {
@@ -126,24 +158,27 @@ TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
 
         ASSERT_EQ(answerer.Shown().size(), 1u);
         EXPECT_EQ(answerer.Shown()[0].caption, c.caption);
-        std::vector<std::string> inDocument, handed;
-        EXPECT_EQ(MaskStamps(editor.Text(), &inDocument), c.expected);
+        std::vector<std::wstring> inDocument, handed;
+        EXPECT_EQ(MaskStamps(editor.WideText(), &inDocument), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
-        std::string indexLine = c.indexLine;
-        size_t at = indexLine.find("<path>");
-        if (at != std::string::npos)
-            indexLine.replace(at, 6, path);
+        std::wstring indexLine = c.indexLine;
+        size_t at = indexLine.find(L"<path>");
+        if (at != std::wstring::npos)
+            indexLine.replace(at, 6, harness::Wide(path));
         EXPECT_EQ(MaskStamps(Handed(), &handed), indexLine);
-        EXPECT_EQ(SharedHandover.TransferSize, (LONG)Handed().size() + 1);
+        EXPECT_EQ(SharedHandover.TransferSize, BlockSize(Handed()));
         // the new stamp is the index line's: once in a pin line, twice for an anchor
         if (c.command != CmdRegisterIndex) {
             ASSERT_EQ(handed.size(), 1u);
             EXPECT_EQ(std::count(inDocument.begin(), inDocument.end(), handed[0]), c.command == CmdSetPin ? 1 : 2);
         } else if (!handed.empty()) {
-            EXPECT_EQ(handed[0], "2024/01/02(03:04:05)"); // the caret's card, not the next
+            EXPECT_EQ(handed[0], L"2024/01/02(03:04:05)"); // the caret's card, not the next
         }
         EXPECT_EQ(SharedHandover.PendingAction, indexExists ? 5 : 4);
         EXPECT_NE(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+        // made by the first registration, holding only the byte order mark (the host started on
+        // it only dumps and quits)
+        EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), Utf8Bom);
         EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + IndexPath() + "\"");
         EXPECT_EQ(editor.Status(), "");
         EXPECT_TRUE(editor.Redraw());
@@ -202,7 +237,7 @@ TEST_F(LinkRegister, InvalidBaseFolderShowsItsBoxOnceAndLeavesThePin)
 {
     harness::SetSettingText("BaseDir", temp_.File("gone"));
     PluginState.SettingsSnapshot.UsePathVariable = 1;
-    SharedHandover.TransferSize = PutTextToTransfer("前の受け渡し");
+    SharedHandover.TransferSize = PutTextToTransfer(L"前の受け渡し");
     LONG before = SharedHandover.TransferSize;
     TestEditor editor("一行目\r\n二行目");
     editor.Editor().SetPath(temp_.File("gone\\doc.txt"));
@@ -215,7 +250,7 @@ TEST_F(LinkRegister, InvalidBaseFolderShowsItsBoxOnceAndLeavesThePin)
     EXPECT_EQ(boxes.Shown()[0].caption, "QiroOrvel");
     EXPECT_EQ(SharedHandover.PendingAction, 0);
     EXPECT_EQ(SharedHandover.TransferSize, before);
-    EXPECT_EQ(Handed(), "前の受け渡し");
+    EXPECT_EQ(Handed(), L"前の受け渡し");
     EXPECT_TRUE(editor.Redraw());
     EXPECT_EQ(Started(1000), "");
 }
@@ -240,7 +275,7 @@ TEST_F(LinkRegister, FilingPutsTheEntryUnderTheUnsortedCardAndSaves)
         SCOPED_TRACE(c.name);
         TestEditor editor(c.text);
         editor.Editor().SetPath(IndexPath());
-        SharedHandover.TransferSize = PutTextToTransfer(entry.c_str());
+        SharedHandover.TransferSize = PutTextToTransfer(harness::Wide(entry).c_str());
         EXPECT_EQ(FileIndexEntry(editor.Window(), c.action), 1);
         EXPECT_EQ(editor.Text(), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
@@ -256,7 +291,7 @@ TEST_F(LinkRegister, FilingInAnotherDocumentGivesTheCodeBack)
     for (int action : {4, 5}) {
         TestEditor editor("");
         editor.Editor().SetPath(base_ + "\\tavimemo.stk");
-        SharedHandover.TransferSize = PutTextToTransfer("題\tC:\\a.stk\"2024/01/02(03:04:05)\"");
+        SharedHandover.TransferSize = PutTextToTransfer(L"題\tC:\\a.stk\"2024/01/02(03:04:05)\"");
         SharedHandover.PendingAction = 0;
         EXPECT_EQ(FileIndexEntry(editor.Window(), action), 0);
         EXPECT_EQ(editor.Text(), "");
