@@ -27,16 +27,29 @@ using harness::TestEditor;
 
 namespace {
 
+// A row as the list shows it, every UTF-16 unit of its two cells.
 struct Row {
-    std::string stamp, title;
+    std::wstring stamp, title;
     int line;
     bool operator==(const Row &o) const { return stamp == o.stamp && title == o.title && line == o.line; }
 };
 
 std::ostream &operator<<(std::ostream &out, const Row &r)
 {
-    return out << "{" << harness::Utf8(harness::Wide(r.stamp)) << " | "
-               << harness::Utf8(harness::Wide(r.title)) << " | " << r.line << "}";
+    return out << "{" << harness::Utf8(r.stamp) << " | " << harness::Utf8(r.title) << " | " << r.line
+               << " | " << r.stamp.size() << "+" << r.title.size() << " units}";
+}
+
+// One cell's text in UTF-16, whatever the code page can hold (harness::ListCellText gives ANSI).
+std::wstring WideCell(HWND list, int row, int column)
+{
+    wchar_t text[1024] = L"";
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+    return text;
 }
 
 std::vector<Row> RowsOf(HWND list)
@@ -48,7 +61,7 @@ std::vector<Row> RowsOf(HWND list)
         lv.mask = LVIF_PARAM;
         lv.iItem = i;
         SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&lv);
-        rows.push_back({harness::ListCellText(list, i, 0), harness::ListCellText(list, i, 1), (int)lv.lParam});
+        rows.push_back({WideCell(list, i, 0), WideCell(list, i, 1), (int)lv.lParam});
     }
     return rows;
 }
@@ -84,6 +97,13 @@ private:
 std::string Repeat(const std::string &piece, int times)
 {
     std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::wstring Repeat(const std::wstring &piece, int times)
+{
+    std::wstring out;
     for (int i = 0; i < times; ++i) out += piece;
     return out;
 }
@@ -143,13 +163,14 @@ void Key(WPARAM vk)
     PostMessageA(focus, WM_KEYUP, vk, 0xC0000001);
 }
 
-std::string ClipboardText()
+// The copies are Unicode text (CF_UNICODETEXT).
+std::wstring ClipboardText()
 {
-    std::string text;
-    if (!OpenClipboard(NULL)) return "<no clipboard>";
-    HANDLE data = GetClipboardData(CF_TEXT);
+    std::wstring text;
+    if (!OpenClipboard(NULL)) return L"<no clipboard>";
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (data) {
-        const char *p = (const char *)GlobalLock(data);
+        const wchar_t *p = (const wchar_t *)GlobalLock(data);
         if (p) text = p;
         GlobalUnlock(data);
     }
@@ -157,27 +178,43 @@ std::string ClipboardText()
     return text;
 }
 
-void PutClipboard(const std::string &text)
+void PutClipboard(const std::wstring &text)
 {
     OpenClipboard(NULL);
     EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(block), text.c_str(), bytes);
     GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
+    SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
 }
 
-DWORD StoredDword(const char *name, DWORD missing = 0xDEADBEEF)
+DWORD StoredDword(const wchar_t *name, DWORD missing = 0xDEADBEEF)
 {
     HKEY key;
     DWORD value = missing, size = sizeof value;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return missing;
-    if (RegQueryValueExA(key, name, NULL, NULL, (BYTE *)&value, &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name, NULL, NULL, (BYTE *)&value, &size) != ERROR_SUCCESS)
         value = missing;
     RegCloseKey(key);
     return value;
+}
+
+// Puts the rows into a list of the test's own, every unit as given.
+void FillRows(HWND list, const std::vector<std::pair<std::wstring, std::wstring>> &rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = (int)i;
+        item.pszText = (LPWSTR)rows[i].first.c_str();
+        SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+        item.iSubItem = 1;
+        item.pszText = (LPWSTR)rows[i].second.c_str();
+        SendMessageW(list, LVM_SETITEMTEXTW, i, (LPARAM)&item);
+    }
 }
 
 class CardList : public ::testing::Test {
@@ -187,7 +224,7 @@ protected:
         harness::ResetSettings();
         PluginState.ModuleHandle = GetModuleHandleA(NULL); // this program holds the resources
         PluginState.SettingsSnapshot = SettingsSnapshotFlags();
-        PluginState.PreselectStamp[0] = '\0';
+        PluginState.PreselectStamp[0] = 0;
     }
     void TearDown() override { harness::ResetSettings(); }
 };
@@ -198,32 +235,36 @@ protected:
 // units), title and the mark's 0-based line for each listed card.
 TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
 {
-    const std::string stamp25 = "2004/05/01(10:20:30)abcde";
-    const std::string longTitle = Repeat("表", 300); // 600 bytes: cut behind 255 whole characters
+    const std::wstring stamp25 = L"2004/05/01(10:20:30)abcde";
+    const std::wstring longTitle(300, L'表'); // 600 ANSI bytes: cut behind 255 whole characters
+    const std::wstring beyondStamp = L"😀𠮷é丂", beyondTitle = L"\xD800" L"表ソ能😀";
     struct Case {
         const char *name;
-        std::string text;
+        std::wstring text;
         std::vector<Row> rows;
     } cases[] = {
-        {"CR LF", "@\r\n2004/05/01(10:20:30)\r\n表の札\r\nソ本文\r\n@\r\n2004/05/02(10:20:30)\r\n能\r\n",
-         {{"2004/05/01(10:20:30)", "表の札", 0}, {"2004/05/02(10:20:30)", "能", 4}}},
-        {"LF", "前\n@\nS1\nT1\n@\nS2\nT2", {{"S1", "T1", 1}, {"S2", "T2", 4}}},
-        {"CR", "@\rS1\rT1\rb\r@\rS2\r", {{"S1", "T1", 0}, {"S2", "", 4}}},
-        {"mixed", "a\r\n\r@\nS1\r\nT1\n\r\n@\rS2\nT2", {{"S1", "T1", 2}, {"S2", "T2", 6}}},
-        {"@ at the very end", "@\r\nS\r\nT\r\n@", {{"S", "T", 0}}},
-        {"@ and a break at the end", "@\r\nS\r\nT\r\n@\r\n", {{"S", "T", 0}}},
-        {"stamp line without a break", "@\r\nS\r\nT\r\n@\r\n2004/05/01(10:20:30)", {{"S", "T", 0}}},
-        {"stamp line with a break, nothing more", "@\r\n2004/05/01(10:20:30)\r\n",
-         {{"2004/05/01(10:20:30)", "", 0}}},
-        {"card right after a stamp line", "@\r\nS1\r\n@\r\nS2\r\nT2\r\n", {{"S1", "@", 0}, {"S2", "T2", 2}}},
+        {"CR LF", L"@\r\n2004/05/01(10:20:30)\r\n表の札\r\nソ本文\r\n@\r\n2004/05/02(10:20:30)\r\n能\r\n",
+         {{L"2004/05/01(10:20:30)", L"表の札", 0}, {L"2004/05/02(10:20:30)", L"能", 4}}},
+        {"LF", L"前\n@\nS1\nT1\n@\nS2\nT2", {{L"S1", L"T1", 1}, {L"S2", L"T2", 4}}},
+        {"CR", L"@\rS1\rT1\rb\r@\rS2\r", {{L"S1", L"T1", 0}, {L"S2", L"", 4}}},
+        {"mixed", L"a\r\n\r@\nS1\r\nT1\n\r\n@\rS2\nT2", {{L"S1", L"T1", 2}, {L"S2", L"T2", 6}}},
+        {"@ at the very end", L"@\r\nS\r\nT\r\n@", {{L"S", L"T", 0}}},
+        {"@ and a break at the end", L"@\r\nS\r\nT\r\n@\r\n", {{L"S", L"T", 0}}},
+        {"stamp line without a break", L"@\r\nS\r\nT\r\n@\r\n2004/05/01(10:20:30)", {{L"S", L"T", 0}}},
+        {"stamp line with a break, nothing more", L"@\r\n2004/05/01(10:20:30)\r\n",
+         {{L"2004/05/01(10:20:30)", L"", 0}}},
+        {"card right after a stamp line", L"@\r\nS1\r\n@\r\nS2\r\nT2\r\n", {{L"S1", L"@", 0}, {L"S2", L"T2", 2}}},
         // The mark of a card that is only its "@" line stands where a stamp line would: the next
         // card, whose mark that is, is listed as well.
-        {"card of only its mark", "@\r\n@\r\nS2\r\nT2\r\n@\nS3\nT3\n", {{"@", "S2", 0}, {"S2", "T2", 1}, {"S3", "T3", 4}}},
-        {"'@ ' and 'x@' are no marks", "@ \r\nS\r\nT\r\nx@\r\nS\r\nT\r\n@@\r\nS\r\n", {}},
-        {"no card at all", "表ソ能\r\n", {}},
-        {"stamp line of 25 characters", "@\r\n" + stamp25 + "\r\nT\r\n", {{stamp25.substr(0, 20), "T", 0}}},
-        {"600-byte Japanese title", "@\r\nS\r\n" + longTitle + "\r\n", {{"S", longTitle.substr(0, 510), 0}}},
-        {"empty document", "", {}},
+        {"card of only its mark", L"@\r\n@\r\nS2\r\nT2\r\n@\nS3\nT3\n", {{L"@", L"S2", 0}, {L"S2", L"T2", 1}, {L"S3", L"T3", 4}}},
+        {"'@ ' and 'x@' are no marks", L"@ \r\nS\r\nT\r\nx@\r\nS\r\nT\r\n@@\r\nS\r\n", {}},
+        {"no card at all", L"表ソ能\r\n", {}},
+        {"stamp line of 25 characters", L"@\r\n" + stamp25 + L"\r\nT\r\n", {{stamp25.substr(0, 20), L"T", 0}}},
+        {"600-byte Japanese title", L"@\r\nS\r\n" + longTitle + L"\r\n", {{L"S", longTitle.substr(0, 255), 0}}},
+        // Every unit reaches the list, a lone surrogate too.
+        {"beyond the code page", L"前\r\n@\r\n" + beyondStamp + L"\r\n" + beyondTitle + L"\r\n",
+         {{beyondStamp, beyondTitle, 1}}},
+        {"empty document", L"", {}},
     };
     for (const Case &c : cases) {
         TestEditor editor(c.text);
@@ -235,26 +276,33 @@ TEST_F(CardList, ScanFindsEveryCardByTheLineAndMarkRules)
     }
 }
 
-// A field longer than its 511 bytes is cut behind a whole character: never half a double-byte
-// character, never half a surrogate pair (which would turn into a stray "?").
+// A field wider than its 511 ANSI bytes is cut behind a whole character: never half a
+// surrogate pair. A character the code page cannot hold counts two bytes per unit.
 TEST_F(CardList, LongFieldsAreCutAtCharacterBoundaries)
 {
     const std::wstring pair = L"\xD842\xDF9F"; // one character outside the BMP
+    const std::wstring emoji = L"😀", latin = L"é", kanji = L"丂";
     struct Case {
         const char *name;
         std::wstring units;
-        std::string expected;
+        std::wstring expected;
     } cases[] = {
-        {"double-byte text over the limit", std::wstring(300, L'\x8868'), Repeat("表", 255)},
-        {"odd byte left over", L"a" + std::wstring(300, L'\x8868'), "a" + Repeat("表", 255)},
-        {"surrogate pair at the limit", std::wstring(510, L'a') + pair + L"b", std::string(510, 'a')},
-        {"short text whole", L"表ソ能", "表ソ能"},
+        {"double-byte text over the limit", std::wstring(300, L'\x8868'), std::wstring(255, L'\x8868')},
+        {"odd byte left over", L"a" + std::wstring(300, L'\x8868'), L"a" + std::wstring(255, L'\x8868')},
+        {"surrogate pair at the limit", std::wstring(510, L'a') + pair + L"b", std::wstring(510, L'a')},
+        {"short text whole", L"表ソ能", L"表ソ能"},
+        // é has no exact form in the code page (a look-alike "e" is no form of it): two bytes.
+        {"accented letter", Repeat(latin, 300), Repeat(latin, 255)},
+        {"kanji the code page lacks", L"a" + Repeat(kanji, 300), L"a" + Repeat(kanji, 255)},
+        {"pairs of four bytes", L"x" + Repeat(emoji, 130), L"x" + Repeat(emoji, 127)},
+        {"lone surrogate, two bytes", std::wstring(509, L'a') + L"\xD800" L"b", std::wstring(509, L'a') + L"\xD800"},
+        {"0x5C second bytes at the limit", std::wstring(505, L'a') + L"表ソ能表", std::wstring(505, L'a') + L"表ソ能"},
+        {"mixed short text whole", L"😀𠮷é丂\xD800" L"表ソ能", L"😀𠮷é丂\xD800" L"表ソ能"},
     };
     for (const Case &c : cases) {
-        char field[LineBytes];
-        size_t bytes = WideToAnsiField(c.units.data(), c.units.size(), field, sizeof field);
-        EXPECT_EQ(std::string(field), c.expected) << c.name;
-        EXPECT_EQ(bytes, c.expected.size()) << c.name;
+        size_t units = CardFieldUnits(c.units.data(), c.units.size());
+        EXPECT_EQ(units, c.expected.size()) << c.name;
+        EXPECT_EQ(c.units.substr(0, units), c.expected) << c.name;
     }
     // The stamp column's 20 units do not end inside a pair either.
     std::wstring text = L"@\r\n" + std::wstring(19, L'1') + pair + L"\r\nT\r\n";
@@ -288,14 +336,18 @@ TEST_F(CardList, ScanLeavesCaretAndScrollAsTheyWere)
 // (such as one read from a 25-character stamp line) selects nothing.
 TEST_F(CardList, PreselectChoosesTheMatchingRowOrNone)
 {
-    const std::string text = "@\r\n2004/05/01(10:20:30)\r\nA\r\n@\r\nab/cd\r\nB\r\n@\r\n2004/05/01(10:20:30)zzzzz\r\nC\r\n";
-    struct Case { const char *stamp; int row; } cases[] = {
-        {"AB/CD", 1}, {"2004/05/01(10:20:30)", 0}, {"2004/05/01(10:20:30)zzzzz", -1}, {"nothing", -1},
+    // "e丂" and "é丂" are one text in the code page's eyes, two texts in UTF-16.
+    const std::wstring text = L"@\r\n2004/05/01(10:20:30)\r\nA\r\n@\r\nab/cd\r\nB\r\n@\r\n2004/05/01(10:20:30)zzzzz\r\nC\r\n"
+                              L"@\r\ne丂\r\nD\r\n@\r\né丂\r\nE\r\n";
+    const std::wstring accented = L"É丂";
+    struct Case { std::wstring stamp; int row; } cases[] = {
+        {L"AB/CD", 1}, {L"2004/05/01(10:20:30)", 0}, {L"2004/05/01(10:20:30)zzzzz", -1}, {L"nothing", -1},
+        {accented, 4},
     };
     for (const Case &c : cases) {
         TestEditor editor(text);
         BareList list;
-        lstrcpynA(PluginState.PreselectStamp, c.stamp, sizeof PluginState.PreselectStamp);
+        lstrcpynW(PluginState.PreselectStamp, c.stamp.c_str(), LineUnits);
         ASSERT_EQ(ScanCards(list.Window(), 1), 1);
         EXPECT_EQ(SelectedRow(list.Window()), c.row) << c.stamp;
     }
@@ -358,7 +410,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     }
     ASSERT_EQ(rows.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i].line, FiveMarks[i]);
-    EXPECT_EQ(rows[2], (Row{"2004/05/03(12:00:00)", "能の札", 8}));
+    EXPECT_EQ(rows[2], (Row{L"2004/05/03(12:00:00)", L"能の札", 8}));
     EXPECT_EQ(caption, "Card: 5枚 無題");
     EXPECT_EQ(headers[0], "登録日時");
     EXPECT_EQ(headers[1], "タイトル");
@@ -533,10 +585,10 @@ TEST_F(CardList, PlacementIsStoredAndReused)
         EXPECT_EQ(shown.right, c.expected.right) << c.name;
         EXPECT_EQ(shown.bottom, c.expected.bottom) << c.name;
         // What the window showed is what it stored.
-        EXPECT_EQ((int)StoredDword("rc_left"), (int)shown.left) << c.name;
-        EXPECT_EQ((int)StoredDword("rc_top"), (int)shown.top) << c.name;
-        EXPECT_EQ((int)StoredDword("rc_right"), (int)shown.right) << c.name;
-        EXPECT_EQ((int)StoredDword("rc_bottom"), (int)shown.bottom) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_left"), (int)shown.left) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_top"), (int)shown.top) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_right"), (int)shown.right) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_bottom"), (int)shown.bottom) << c.name;
     }
 }
 
@@ -555,12 +607,12 @@ TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
         DispatchCommand(editor.Window(), IDM_SHOW_LIST);
     }
     RECT listOuter = {};
-    EXPECT_EQ(StoredDword("clm0"), 150u);
-    EXPECT_EQ(StoredDword("clm1"), 222u);
-    EXPECT_EQ(StoredDword("rc_left"), 60u);
-    EXPECT_EQ(StoredDword("rc_top"), 70u);
-    EXPECT_EQ(StoredDword("rc_right"), 560u);
-    EXPECT_EQ(StoredDword("rc_bottom"), 370u);
+    EXPECT_EQ(StoredDword(L"clm0"), 150u);
+    EXPECT_EQ(StoredDword(L"clm1"), 222u);
+    EXPECT_EQ(StoredDword(L"rc_left"), 60u);
+    EXPECT_EQ(StoredDword(L"rc_top"), 70u);
+    EXPECT_EQ(StoredDword(L"rc_right"), 560u);
+    EXPECT_EQ(StoredDword(L"rc_bottom"), 370u);
 
     RECT again = {};
     int widths[2] = {};
@@ -595,8 +647,8 @@ TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
     EXPECT_EQ(listOuter.right, dialogClient.right);
     EXPECT_EQ(listOuter.bottom, dialogClient.bottom);
     EXPECT_TRUE(minimised);
-    EXPECT_EQ(StoredDword("clm0"), 150u); // not 99: minimised, nothing stored
-    EXPECT_EQ(StoredDword("rc_left"), 60u);
+    EXPECT_EQ(StoredDword(L"clm0"), 150u); // not 99: minimised, nothing stored
+    EXPECT_EQ(StoredDword(L"rc_left"), 60u);
 }
 
 // The context menu's copies, byte for byte on the clipboard, with the system's locale beside
@@ -605,6 +657,7 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
 {
     harness::TempDir dir;
     const std::string doc = dir.File("表ソ.stk");
+    const std::wstring wideDoc = harness::Wide(doc);
     const char *const two = "@\r\n2004/05/01(10:20:30)\r\n表の札\r\n@\r\n2004/05/02(10:20:30)\r\n\r\n";
     struct Case {
         const char *name;
@@ -612,15 +665,15 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
         int usePathVariable;
         const char *keys;
         int isCaret;
-        std::string expected;
+        std::wstring expected;
     } cases[] = {
-        {"list form", doc, 0, "c", 0, "2004/05/01(10:20:30) 表の札\r\n2004/05/02(10:20:30) \r\n"},
+        {"list form", doc, 0, "c", 0, L"2004/05/01(10:20:30) 表の札\r\n2004/05/02(10:20:30) \r\n"},
         {"index form", doc, 0, "i", 1,
-         "表の札\t" + doc + "\"2004/05/01(10:20:30)\"\r\n\t" + doc + "\"2004/05/02(10:20:30)\"\r\n"},
+         L"表の札\t" + wideDoc + L"\"2004/05/01(10:20:30)\"\r\n\t" + wideDoc + L"\"2004/05/02(10:20:30)\"\r\n"},
         {"index form, path variable", doc, 1, "i", 0,
-         "表の札\t%ORVELPATH%\\表ソ.stk\"2004/05/01(10:20:30)\"\r\n\t%ORVELPATH%\\表ソ.stk\"2004/05/02(10:20:30)\"\r\n"},
+         L"表の札\t%ORVELPATH%\\表ソ.stk\"2004/05/01(10:20:30)\"\r\n\t%ORVELPATH%\\表ソ.stk\"2004/05/02(10:20:30)\"\r\n"},
         {"index form, never saved", "", 1, "i", 0,
-         "表の札\t\"2004/05/01(10:20:30)\"\r\n\t\"2004/05/02(10:20:30)\"\r\n"},
+         L"表の札\t\"2004/05/01(10:20:30)\"\r\n\t\"2004/05/02(10:20:30)\"\r\n"},
     };
     harness::SetSettingText("BaseDir", dir.Path());
     SetCursorPos(210, 170);
@@ -629,7 +682,7 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
         PluginState.SettingsSnapshot.UsePathVariable = c.usePathVariable;
         TestEditor editor(two);
         editor.Editor().SetPath(c.path);
-        PutClipboard("before");
+        PutClipboard(L"before");
         POINT menuAt = {}, corner = {};
         {
             ListSteps steps({[&](HWND dialog, HWND list) {
@@ -655,7 +708,7 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
 TEST_F(CardList, EmptyListCopiesNothing)
 {
     TestEditor editor("表のみ\r\n");
-    PutClipboard("before");
+    PutClipboard(L"before");
     int copied[2] = {-1, -1};
     {
         ListSteps steps({[&](HWND, HWND list) {
@@ -666,7 +719,7 @@ TEST_F(CardList, EmptyListCopiesNothing)
     }
     EXPECT_EQ(copied[0], 0);
     EXPECT_EQ(copied[1], 0);
-    EXPECT_EQ(ClipboardText(), "before");
+    EXPECT_EQ(ClipboardText(), L"before");
 }
 
 // The list opened by its shortcut runs inside the keyboard hook's call: Ctrl+L opens it, and
@@ -730,7 +783,7 @@ TEST_F(CardList, HundredThousandCardsOpenWithTheMessagesOfAThousand)
         messages[cards] = total;
         EXPECT_EQ(count, cards);
         EXPECT_EQ(caption, "Card: " + std::to_string(cards) + "枚 無題");
-        EXPECT_EQ(last, (Row{"2004/05/01(10:20:30)", "表の札 " + std::to_string(cards - 1), (cards - 1) * 4}));
+        EXPECT_EQ(last, (Row{L"2004/05/01(10:20:30)", L"表の札 " + std::to_wstring(cards - 1), (cards - 1) * 4}));
         EXPECT_EQ(editor.Caret().y, cards * 4 - 2);
     }
     EXPECT_GT(messages[1000], 0);
@@ -772,23 +825,17 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
     TestEditor editor("");
     editor.Editor().SetPath("C:\\メモ\\表.stk");
     BareList list;
-    const char *const rows[][2] = {{"2004/05/01(10:20:30)", "表の札"}, {"2004/05/02(10:20:30)", "ソ"}};
-    for (int i = 0; i < 2; ++i) {
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT;
-        item.iItem = i;
-        item.pszText = (LPSTR)rows[i][0];
-        SendMessageA(list.Window(), LVM_INSERTITEMA, 0, (LPARAM)&item);
-        item.iSubItem = 1;
-        item.pszText = (LPSTR)rows[i][1];
-        SendMessageA(list.Window(), LVM_SETITEMTEXTA, i, (LPARAM)&item);
-    }
-    PutClipboard("before");
+    const std::wstring beyond = L"😀𠮷é丂\xD800";
+    FillRows(list.Window(), {{L"2004/05/01(10:20:30)", L"表の札"}, {L"2004/05/02(10:20:30)", L"ソ"},
+                             {beyond, beyond + L"能"}});
+    PutClipboard(L"before");
     EXPECT_EQ(CopyCardList(list.Window(), 1), 1);
-    EXPECT_EQ(ClipboardText(), "表の札\tC:\\メモ\\表.stk\"2004/05/01(10:20:30)\"\r\n"
-                               "ソ\tC:\\メモ\\表.stk\"2004/05/02(10:20:30)\"\r\n");
+    const std::wstring indexForm = L"表の札\tC:\\メモ\\表.stk\"2004/05/01(10:20:30)\"\r\n"
+                                   L"ソ\tC:\\メモ\\表.stk\"2004/05/02(10:20:30)\"\r\n" +
+                                   beyond + L"能\tC:\\メモ\\表.stk\"" + beyond + L"\"\r\n";
+    EXPECT_EQ(ClipboardText(), indexForm);
 
-    PutClipboard("before");
+    PutClipboard(L"before");
     HANDLE opened = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
     std::thread holder([&] {
         HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
@@ -800,49 +847,48 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
     });
     WaitForSingleObject(opened, 5000);
     EXPECT_EQ(CopyCardList(list.Window(), 0), 0);
-    EXPECT_EQ(PutTextOnClipboard("表"), 0);
+    EXPECT_EQ(PutTextOnClipboard(L"表"), 0);
     SetEvent(release);
     holder.join();
     CloseHandle(opened);
     CloseHandle(release);
-    EXPECT_EQ(ClipboardText(), "before");
+    EXPECT_EQ(ClipboardText(), L"before");
 }
 
-// The copy moves each field in fixed-size pieces: every length around the piece sizes, from
-// an empty title to one of 511 bytes, double-byte characters with a 0x5C second byte at the
-// field's ends, a short path and one longer than the pieces, arrive whole in both forms.
+// The copy moves each field in fixed-size pieces of bytes: every length in units around the
+// piece sizes (4, 8 and 64 units), from an empty title to one 511 ANSI bytes wide, characters
+// that are not ASCII at the field's ends (表 with its 0x5C second byte, a surrogate pair), a
+// short path and one longer than the pieces, arrive whole in both forms.
 TEST_F(CardList, CopiesKeepFieldsOfEveryLengthWhole)
 {
     TestEditor editor("");
-    const int lengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300, 511};
-    auto field = [](int bytes, char tail) {
-        // "表" (0x95 0x5C) repeated, an odd length ended by one ASCII byte.
-        std::string text = Repeat("表", bytes / 2);
-        if (bytes % 2) text += tail;
+    const int lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 150, 256};
+    const std::wstring pair = L"😀";
+    auto field = [&](int units, wchar_t tail) {
+        // "表" repeated, ended by one ASCII unit; from 4 units on a surrogate pair in front.
+        // At most 2 * units - 1 ANSI bytes wide: 256 units are 511 bytes.
+        std::wstring text;
+        if (units >= 4) text = pair;
+        while ((int)text.size() < units - 1) text += L'表';
+        if (units >= 1) text += tail;
         return text;
     };
     const std::string paths[] = {"C:\\表.stk", "C:\\" + Repeat("ソ能", 50) + "\\表.stk"};
     for (const std::string &path : paths) {
         editor.Editor().SetPath(path);
+        const std::wstring widePath = harness::Wide(path);
         BareList list;
-        std::string listForm, indexForm;
-        int row = 0;
-        for (int titleBytes : lengths) {
-            for (int stampBytes : {0, 7, 20}) {
-                std::string stamp = field(stampBytes, 's'), title = field(titleBytes, 't');
-                LVITEMA item = {};
-                item.mask = LVIF_TEXT;
-                item.iItem = row;
-                item.pszText = (LPSTR)stamp.c_str();
-                SendMessageA(list.Window(), LVM_INSERTITEMA, 0, (LPARAM)&item);
-                item.iSubItem = 1;
-                item.pszText = (LPSTR)title.c_str();
-                SendMessageA(list.Window(), LVM_SETITEMTEXTA, row, (LPARAM)&item);
-                listForm += stamp + " " + title + "\r\n";
-                indexForm += title + "\t" + path + "\"" + stamp + "\"\r\n";
-                ++row;
+        std::vector<std::pair<std::wstring, std::wstring>> rows;
+        std::wstring listForm, indexForm;
+        for (int titleUnits : lengths) {
+            for (int stampUnits : {0, 7, 20}) {
+                std::wstring stamp = field(stampUnits, L's'), title = field(titleUnits, L't');
+                rows.push_back({stamp, title});
+                listForm += stamp + L" " + title + L"\r\n";
+                indexForm += title + L"\t" + widePath + L"\"" + stamp + L"\"\r\n";
             }
         }
+        FillRows(list.Window(), rows);
         ASSERT_EQ(CopyCardList(list.Window(), 0), 1);
         EXPECT_EQ(ClipboardText(), listForm) << path.size();
         ASSERT_EQ(CopyCardList(list.Window(), 1), 1);
@@ -858,7 +904,7 @@ TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
     dir.Write("child.script", "dump " + harness::ScriptArg(dir.File("child")) + "\nquit\n");
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
     TestEditor editor("表のみ\r\n");
-    PutClipboard("前の表");
+    PutClipboard(L"前の表");
     {
         ListSteps steps({[&](HWND dialog, HWND list) {
             harness::MenuDriver driver("p");
@@ -874,7 +920,7 @@ TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
     EXPECT_NE(child.Get("cmdline").find("/i"), std::string::npos);
     EXPECT_EQ(child.Get("path"), "");
     EXPECT_EQ(child.text, "前の表");
-    EXPECT_EQ(ClipboardText(), "前の表");
+    EXPECT_EQ(ClipboardText(), L"前の表");
 }
 
 // The preselected row far down a long list is scrolled into view when the list opens.

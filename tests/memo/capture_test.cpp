@@ -24,15 +24,25 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM value);
 namespace {
 
 const char OldCard[] = "@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n";
-const char PendingCard[] = "渡す途中の札ソ";
+const std::wstring WideOldCard = L"@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n";
+const wchar_t PendingCard[] = L"渡す途中の札ソ😀";
 
-enum ClipboardKind { ClipText, ClipEmpty, ClipBitmap };
+// ClipText: Unicode text, as the host and most programs leave it; ClipAnsiText: only the ANSI
+// form, of which the system makes the Unicode one.
+enum ClipboardKind { ClipText, ClipAnsiText, ClipEmpty, ClipBitmap };
 
-void FillClipboard(ClipboardKind kind, const std::string &ansi = "")
+void FillClipboard(ClipboardKind kind, const std::wstring &text = L"")
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
     if (kind == ClipText) {
+        size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        memcpy(GlobalLock(block), text.c_str(), bytes);
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+    } else if (kind == ClipAnsiText) {
+        std::string ansi = Ansi(text);
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
         memcpy(GlobalLock(block), ansi.c_str(), ansi.size() + 1);
         GlobalUnlock(block);
@@ -45,18 +55,38 @@ void FillClipboard(ClipboardKind kind, const std::string &ansi = "")
     CloseClipboard();
 }
 
-std::string ClipboardText()
+std::wstring ClipboardText()
 {
-    std::string text = "(none)";
+    std::wstring text = L"(none)";
     if (OpenClipboard(NULL)) {
-        HANDLE data = GetClipboardData(CF_TEXT);
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
         if (data) {
-            text = (const char *)GlobalLock(data);
+            text = (const wchar_t *)GlobalLock(data);
             GlobalUnlock(data);
         }
         CloseClipboard();
     }
     return text;
+}
+
+// Every stamp-shaped text (YYYY/MM/DD(HH:MM:SS)) that is not of the fixtures' year 2024
+// becomes "#", as MaskStamps does for ANSI text; every other unit stays as it is.
+std::wstring MaskNewStamps(const std::wstring &text)
+{
+    const wchar_t shape[] = L"dddd/dd/dd(dd:dd:dd)";
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size() && text.compare(i, 4, L"2024") != 0;
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == L'd' ? text[i + k] >= L'0' && text[i + k] <= L'9' : text[i + k] == shape[k];
+        if (stamp) {
+            out += L'#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }
 
 // A base folder with a Japanese name whose last byte is the trail byte 0x5C (表), in the key.
@@ -89,10 +119,10 @@ protected:
     }
     void ExpectPendingHandoverWhole()
     {
-        char buffer[64] = "";
+        wchar_t buffer[64] = L"";
         EXPECT_EQ(SharedHandover.PendingAction, ActionPasteCard);
         EXPECT_EQ(SharedHandover.TransferSize, (LONG)sizeof PendingCard);
-        EXPECT_EQ(ReadTransfer(SharedHandover.TransferSize, buffer, sizeof buffer), 1);
+        EXPECT_EQ(ReadTransfer(SharedHandover.TransferSize, buffer, 64), 1);
         EXPECT_STREQ(buffer, PendingCard);
     }
 
@@ -110,33 +140,41 @@ TEST_F(MemoRoom, ClipboardCardAtTheCaret)
 {
     struct Case {
         const char *name;
-        std::string text;
+        std::wstring text;
         int wrap;
         int l1, c1, l2, c2; // selection (or the caret when l1 == l2 and c1 == c2)
         ClipboardKind clip;
-        std::string expected;
+        std::wstring expected;
         int line; // the caret's line afterwards, at column 0
+        std::wstring clipText = L"クリップ表\r\n本文ソ";
     } cases[] = {
-        {"column 0", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipText,
-         "前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
-        {"inside a line", "前\r\n表ソ能\r\n後", 0, 1, 1, 1, 1, ClipText,
-         "前\r\n表\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\nソ能\r\n後", 4},
-        {"over a selection", "前\r\n表ソ能\r\n後", 0, 1, 0, 2, 1, ClipText,
-         "前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
-        {"selection made upwards", "前\r\n表ソ能\r\n後", 0, 2, 1, 1, 2, ClipText,
-         "前\r\n表ソ\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n能\r\n後", 4},
-        {"start of a wrapped row", "前\r\nabcd\r\n", 2, 1, 2, 1, 2, ClipText,
-         "前\r\nab\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\ncd\r\n", 4},
-        {"end of a last line without a break", "前\r\n後", 0, 1, 1, 1, 1, ClipText,
-         "前\r\n後\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n", 4},
-        {"empty clipboard", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipEmpty,
-         "前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
-        {"only a bitmap", "前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipBitmap,
-         "前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
+        {"column 0", L"前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipText,
+         L"前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
+        {"inside a line", L"前\r\n表ソ能\r\n後", 0, 1, 1, 1, 1, ClipText,
+         L"前\r\n表\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\nソ能\r\n後", 4},
+        {"over a selection", L"前\r\n表ソ能\r\n後", 0, 1, 0, 2, 1, ClipText,
+         L"前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
+        {"selection made upwards", L"前\r\n表ソ能\r\n後", 0, 2, 1, 1, 2, ClipText,
+         L"前\r\n表ソ\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n能\r\n後", 4},
+        {"start of a wrapped row", L"前\r\nabcd\r\n", 2, 1, 2, 1, 2, ClipText,
+         L"前\r\nab\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\ncd\r\n", 4},
+        {"end of a last line without a break", L"前\r\n後", 0, 1, 1, 1, 1, ClipText,
+         L"前\r\n後\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n", 4},
+        // Text the code page cannot hold, a lone surrogate among it, in the document and on the
+        // clipboard: every unit arrives; the line is split behind a surrogate pair.
+        {"beyond the code page, inside a line", L"前\r\n😀𠮷é\r\n後", 0, 1, 2, 1, 2, ClipText,
+         L"前\r\n😀\r\n@\r\n#\r\n丂\xD800" L"表\r\nソ能😀\r\n𠮷é\r\n後", 4,
+         L"丂\xD800" L"表\r\nソ能😀"},
+        {"clipboard holding only ANSI text", L"前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipAnsiText,
+         L"前\r\n@\r\n#\r\nクリップ表\r\n本文ソ\r\n表ソ能\r\n後", 3},
+        {"empty clipboard", L"前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipEmpty,
+         L"前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
+        {"only a bitmap", L"前\r\n表ソ能\r\n後", 0, 1, 0, 1, 0, ClipBitmap,
+         L"前\r\n@\r\n#\r\n\r\n表ソ能\r\n後", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FillClipboard(c.clip, "クリップ表\r\n本文ソ");
+        FillClipboard(c.clip, c.clipText);
         StartPendingHandover();
         TestEditor editor(c.text, c.wrap);
         if (c.l1 == c.l2 && c.c1 == c.c2)
@@ -146,13 +184,13 @@ TEST_F(MemoRoom, ClipboardCardAtTheCaret)
 
         DispatchCommand(editor.Window(), IDM_CLIPBOARD_CARD);
 
-        EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), c.expected);
+        EXPECT_EQ(MaskNewStamps(editor.WideText()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.line);
         EXPECT_EQ(editor.Caret().x, 0);
         EXPECT_FALSE(editor.HasSelection());
         ExpectPendingHandoverWhole();
-        if (c.clip == ClipText) {
-            EXPECT_EQ(ClipboardText(), "クリップ表\r\n本文ソ");
+        if (c.clip == ClipText || c.clip == ClipAnsiText) {
+            EXPECT_EQ(ClipboardText(), c.clipText);
         }
     }
 }
@@ -166,27 +204,33 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
         const char *name;
         bool fromSelection;
         ClipboardKind clip;
-        std::string title, body; // "" = no template file
+        std::string title, body; // file bytes; "" = no template file
         int l1, c1, l2, c2;
-        std::string expected;
+        std::wstring expected;
         int caretCol; // on line 2, the title line
+        std::wstring clipText = L"クリップ能";
     } cases[] = {
         {"selection, no templates", true, ClipEmpty, "", "", 2, 0, 2, 3,
-         "@\r\n#\r\n\r\n\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
         {"selection with templates", true, ClipEmpty, "件名表\r\n", "本文ソ\r\n", 2, 0, 2, 3,
-         "@\r\n#\r\n件名表\r\n本文ソ\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 3},
+         L"@\r\n#\r\n件名表\r\n本文ソ\r\n旧札表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 3},
         {"selection ending in a line break", true, ClipEmpty, "", "", 2, 0, 3, 0,
-         "@\r\n#\r\n\r\n\r\n旧札表\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n\r\n旧札表\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
         {"a whole card under a body template without a final break", true, ClipEmpty, "",
          "本文", 0, 0, 3, 0,
-         "@\r\n#\r\n\r\n本文\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n\r\n"
-         "@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n本文\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n\r\n"
+         L"@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
         {"clipboard", false, ClipText, "", "", 0, 0, 0, 0,
-         "@\r\n#\r\n\r\n\r\nクリップ能\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n\r\nクリップ能\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+        // The caret column counts UTF-16 units: 😀 takes two.
+        {"clipboard and a UTF-8 title template beyond the code page", false, ClipText,
+         "\xEF\xBB\xBF" + Utf8(L"件名😀\r\n"), "", 0, 0, 0, 0,
+         L"@\r\n#\r\n件名😀\r\n\r\n𠮷é丂\xD800" L"表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 4,
+         L"𠮷é丂\xD800" L"表"},
         {"empty clipboard", false, ClipEmpty, "", "", 0, 0, 0, 0,
-         "@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
         {"clipboard holding only a bitmap", false, ClipBitmap, "", "", 0, 0, 0, 0,
-         "@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
+         L"@\r\n#\r\n\r\n\r\n\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +241,7 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
         if (!c.body.empty())
             WriteInBase("body.template", c.body);
         WriteInBase("tavimemo.stk", OldCard);
-        FillClipboard(c.clip, "クリップ能");
+        FillClipboard(c.clip, c.clipText);
         StartPendingHandover();
         TestEditor editor(OldCard);
         editor.Editor().SetPath(base_ + "\\TAVIMEMO.STK");
@@ -207,7 +251,7 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
         DispatchCommand(editor.Window(), c.fromSelection ? IDM_MEMO_FROM_SELECTION
                                                          : IDM_MEMO_FROM_CLIPBOARD);
 
-        EXPECT_EQ(harness::MaskStamps(editor.Text(), "2024"), c.expected);
+        EXPECT_EQ(MaskNewStamps(editor.WideText()), c.expected);
         EXPECT_EQ(editor.Caret().y, 2);
         EXPECT_EQ(editor.Caret().x, c.caretCol);
         EXPECT_TRUE(boxes.Shown().empty());
@@ -223,14 +267,17 @@ TEST_F(MemoRoom, PassedCardArrivesOnTop)
 {
     struct Case {
         const char *name;
-        std::string receiver, handed, expected;
+        std::wstring receiver, handed, expected;
     } cases[] = {
-        {"card with its line break", OldCard, "@\r\n2024/02/02(00:00:00)\r\n能の札\r\n",
-         "@\r\n2024/02/02(00:00:00)\r\n能の札\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
-        {"last card without a final break", OldCard, "@\r\n2024/02/02(00:00:00)\r\n末尾表",
-         "@\r\n2024/02/02(00:00:00)\r\n末尾表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
-        {"into an empty document", "", "@\r\n2024/02/02(00:00:00)\r\n末尾表",
-         "@\r\n2024/02/02(00:00:00)\r\n末尾表"},
+        {"card with its line break", WideOldCard, L"@\r\n2024/02/02(00:00:00)\r\n能の札\r\n",
+         L"@\r\n2024/02/02(00:00:00)\r\n能の札\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
+        {"last card without a final break", WideOldCard, L"@\r\n2024/02/02(00:00:00)\r\n末尾表",
+         L"@\r\n2024/02/02(00:00:00)\r\n末尾表\r\n@\r\n2024/01/01(00:00:00)\r\n旧札表\r\n"},
+        {"into an empty document", L"", L"@\r\n2024/02/02(00:00:00)\r\n末尾表",
+         L"@\r\n2024/02/02(00:00:00)\r\n末尾表"},
+        {"card beyond the code page", WideOldCard,
+         L"@\r\n2024/02/02(00:00:00)\r\n😀𠮷é丂\xD800" L"表ソ能\r\n",
+         L"@\r\n2024/02/02(00:00:00)\r\n😀𠮷é丂\xD800" L"表ソ能\r\n" + WideOldCard},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +286,7 @@ TEST_F(MemoRoom, PassedCardArrivesOnTop)
         SharedHandover.TransferSize = PutTextToTransfer(c.handed.c_str());
         SharedHandover.PendingAction = ActionPasteCard;
         OnEvents(editor.Window(), 0x2000, 0);
-        EXPECT_EQ(editor.Text(), c.expected);
+        EXPECT_EQ(editor.WideText(), c.expected);
         EXPECT_EQ(editor.Caret().x, 0);
         EXPECT_EQ(editor.Caret().y, 0);
         EXPECT_EQ(SharedHandover.PendingAction, 0);
@@ -257,7 +304,7 @@ TEST_F(MemoRoom, FixedFileArrivalWaitsForItsOwnWindow)
     other.SetCaret(2, 1);
     for (LONG action : {ActionMemoArrival, ActionTodaySchedule}) {
         SCOPED_TRACE(action);
-        SharedHandover.TransferSize = PutTextToTransfer("メモ表");
+        SharedHandover.TransferSize = PutTextToTransfer(L"メモ表");
         SharedHandover.PendingAction = action;
         OnEvents(other.Window(), 0x2000, 0);
         EXPECT_EQ(other.Text(), "@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
@@ -297,7 +344,7 @@ TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
     };
     const int commands[] = {IDM_OPEN_MEMO, IDM_TODAY_SCHEDULE, IDM_TODO_LIST, IDM_HELP,
                             IDM_MEMO_FROM_SELECTION, IDM_MEMO_FROM_CLIPBOARD};
-    FillClipboard(ClipText, "クリップ");
+    FillClipboard(ClipText, L"クリップ");
     for (const Setting &s : settings) {
         for (int command : commands) {
             SCOPED_TRACE(std::string(s.name) + " " + std::to_string(command));
