@@ -164,7 +164,8 @@ private:
         if (marked && memcmp(mark, OwnMark, MarkBytes) == 0) {
             size_t units = size / sizeof(wchar_t);
             const wchar_t *text = (const wchar_t *)copy;
-            if (size % sizeof(wchar_t) == 0 && TextLength(text, units) == units - 1)
+            // An empty text is no hand-over: no writer stores one.
+            if (size % sizeof(wchar_t) == 0 && units > 1 && TextLength(text, units) == units - 1)
                 text_ = text;
             return;
         }

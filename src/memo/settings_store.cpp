@@ -74,25 +74,27 @@ int ReadSettingData(HKEY key, const wchar_t *name, DWORD *type, void **data, DWO
     *size = 0;
     if (!key)
         return 0;
-    // A few rounds: each time the value grew meanwhile, its new size is asked again.
-    for (int round = 0; round < 4; ++round) {
-        DWORD needed = 0;
-        if (RegQueryValueExW(key, name, NULL, type, NULL, &needed) != ERROR_SUCCESS)
-            return 0;
+    DWORD capacity = 0;
+    if (RegQueryValueExW(key, name, NULL, type, NULL, &capacity) != ERROR_SUCCESS)
+        return 0;
+    // A few rounds: a value that grew meanwhile answers with its new size, and the buffer
+    // grows to the largest size seen, so a value another host keeps rewriting is still read.
+    for (int round = 0; round < 8; ++round) {
         // Two spare units of zeros: the data need not end in a NUL.
-        void *block = calloc((size_t)needed + 2 * sizeof(wchar_t), 1);
+        void *block = calloc((size_t)capacity + 2 * sizeof(wchar_t), 1);
         if (!block)
             return 0;
-        DWORD got = needed;
+        DWORD got = capacity;
         LONG result = RegQueryValueExW(key, name, NULL, type, (BYTE *)block, &got);
-        if (result == ERROR_SUCCESS && got <= needed) {
+        if (result == ERROR_SUCCESS && got <= capacity) {
             *data = block;
             *size = got;
             return 1;
         }
         free(block);
-        if (result != ERROR_MORE_DATA)
+        if (result != ERROR_MORE_DATA || capacity > 0x10000000)
             return 0;
+        capacity = got > capacity ? got : 2 * capacity + 64;
     }
     return 0;
 }

@@ -240,7 +240,7 @@ TEST_F(CardCommands, TemplatesAreReadInTheirOwnEncoding)
         std::string bytes;
         std::wstring inserted;
     } const cases[] = {
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + harness::Utf8(unheld) + "\n二行目\r\n", unheld + L"\r\n二行目\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + harness::Utf8(unheld + L"\n二行目\r\n"), unheld + L"\r\n二行目\r\n"},
         {"UTF-16LE with its mark", std::string((const char *)utf16.data(), utf16.size() * 2), unheld + L"\r\n二行目\r\n"},
         {"Shift-JIS", "件名 表ソ能\n二行目\r\n", L"件名 表ソ能\r\n二行目\r\n"},
         {"only the UTF-8 mark", "\xEF\xBB\xBF", L""},
@@ -575,7 +575,8 @@ TEST_F(CardCommands, MovesRestampAndDoneKeepEveryCharacter)
         {"move down", CmdMoveCardDown, 0, a + b, b + a},
         {"move up", CmdMoveCardUp, 5, a + b, b + a},
         {"move to the top", CmdMoveCardToTop, 5, a + b, b + a},
-        {"move to the top, no cards", CmdMoveCardToTop, 0, u + L"\r\n" + u, u + L"\r\n" + u},
+        // The text above every card is taken as a card: it gets its final line break.
+        {"move to the top, no cards", CmdMoveCardToTop, 0, u + L"\r\n" + u, u + L"\r\n" + u + L"\r\n"},
         {"move to Done", [] { CmdMoveToDone(); return 1; }, 3, a + b,
          L"@\r\nS1\r\nT " + u + L"\r\n@\r\nS2\r\nDone\r\nitem " + u + L"\r\nold " + u + L"\r\n"},
         {"restamp", CmdRestamp, 3, a + b, L"@\r\n#\r\nT " + u + L"\r\nS1\r\nitem " + u + L"\r\n" + b},
@@ -588,8 +589,9 @@ TEST_F(CardCommands, MovesRestampAndDoneKeepEveryCharacter)
         // Compared unit by unit: the masking goes through the code page, so it is used only
         // where a stamp was made.
         std::wstring text = editor.WideText();
+        SCOPED_TRACE(harness::Utf8(text));
         if (c.command == CmdRestamp)
-            EXPECT_TRUE(MaskWide(text.substr(0, 25)) + text.substr(25) == c.expected.substr(0, 4) + c.expected.substr(5));
+            EXPECT_TRUE(MaskWide(text.substr(0, 25)) + text.substr(25) == c.expected);
         else
             EXPECT_TRUE(text == c.expected);
     }

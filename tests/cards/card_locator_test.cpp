@@ -130,11 +130,11 @@ public:
     explicit HostTap(HWND window) : window_(window)
     {
         Current = this;
-        previous_ = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)Proc);
+        previous_ = (WNDPROC)SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)Proc);
     }
     ~HostTap()
     {
-        SetWindowLongPtrA(window_, GWLP_WNDPROC, (LONG_PTR)previous_);
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, (LONG_PTR)previous_);
         Current = NULL;
     }
     HostTap(const HostTap &) = delete;
@@ -146,15 +146,15 @@ private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         HostTap *tap = Current;
-        if (message == MsgFind) {
+        if (message == MsgFindW) {
             tap->seen_.push_back("F" + std::to_string(wParam));
-            tap->patterns_.push_back(lParam ? (const char *)lParam : "");
+            tap->patterns_.push_back(lParam ? harness::Ansi((const wchar_t *)lParam) : "");
         } else if (message == MsgExecCommand && wParam == HostEndSearch) {
             tap->seen_.push_back("E4206");
         } else if (message == MsgSetRedraw) {
             tap->seen_.push_back("R" + std::to_string(wParam));
         }
-        return CallWindowProcA(tap->previous_, window, message, wParam, lParam);
+        return CallWindowProcW(tap->previous_, window, message, wParam, lParam);
     }
     static HostTap *Current;
     HWND window_;

@@ -47,7 +47,14 @@ protected:
 
 LONG_PTR Procedure(HWND window)
 {
-    return GetWindowLongPtrA(window, GWLP_WNDPROC);
+    return GetWindowLongPtrW(window, GWLP_WNDPROC);
+}
+
+// True when the window holds the shortcuts' subclass (number 117 in the system's chain).
+bool HoldsShortcutSubclass(HWND window)
+{
+    DWORD_PTR data = 0;
+    return GetWindowSubclass(window, ShortcutWindowProc, 117, &data) != FALSE;
 }
 
 bool HostSawKey(const TestEditor &editor, WPARAM key)
@@ -119,9 +126,6 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         SetSettingDword("IsJumpTop", 1);
         TestEditor stk(CardText), lower(CardText, 0, 30, "stk"), text("plain", 0, 30, "Text");
         const TestEditor *windows[] = {&stk, &lower, &text};
-        LONG_PTR original[3];
-        for (int i = 0; i < 3; ++i)
-            original[i] = Procedure(windows[i]->Window());
         PluginState.EditorWindow = NULL;
 
         for (const Step &s : c.steps) {
@@ -137,10 +141,7 @@ TEST_F(WindowEvents, BitsMoveWindowSnapshotAndShortcuts)
         EXPECT_EQ(PluginState.HookHandle != NULL, c.installedOn != None);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
-            if (i == c.installedOn)
-                EXPECT_EQ(Procedure(windows[i]->Window()), (LONG_PTR)ShortcutWindowProc);
-            else
-                EXPECT_EQ(Procedure(windows[i]->Window()), original[i]);
+            EXPECT_EQ(HoldsShortcutSubclass(windows[i]->Window()), i == c.installedOn);
         }
         RemoveShortcuts(NULL);
         PluginState.SettingsSnapshot = SettingsSnapshotFlags();
@@ -189,7 +190,7 @@ TEST_F(WindowEvents, ThousandActivationsKeepOneAcceleratorTable)
     for (int i = 0; i < 1000; ++i)
         OnEvents(i % 2 ? stk.Window() : text.Window(), 0x2000, 0);
     EXPECT_EQ(PluginState.AccelTable, table);
-    EXPECT_EQ(Procedure(stk.Window()), (LONG_PTR)ShortcutWindowProc);
+    EXPECT_TRUE(HoldsShortcutSubclass(stk.Window()));
 }
 
 TEST_F(WindowEvents, ActivationTakesThePendingCodeOnce)

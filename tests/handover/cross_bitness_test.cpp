@@ -118,7 +118,7 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
         SCOPED_TRACE(c.name);
         std::string x64 = "x64-" + std::to_string(++n), x86 = "x86-" + std::to_string(n);
         if (c.x64Pending) {
-            shared_->TransferSize = PutTextToTransfer(x64Text.c_str());
+            shared_->TransferSize = PutTextToTransfer(harness::Wide(x64Text).c_str());
             shared_->PendingAction = TestInsertCode;
         }
         int stillPending = SendFromX86(x86Text, {X64Host(x64), X86Host(x86)});
@@ -133,7 +133,7 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
 TEST_F(CrossBitness, A32BitWindowLeavesThe64BitHandOverForA64BitWindow)
 {
     const std::string text = "六十四の札 表ソ能\r\n二行目";
-    shared_->TransferSize = PutTextToTransfer(text.c_str());
+    shared_->TransferSize = PutTextToTransfer(harness::Wide(text).c_str());
     shared_->PendingAction = TestInsertCode;
     ASSERT_EQ(Run(X86Host("x86")), 0);
     EXPECT_EQ(TextOf("x86"), "元の札\r\n");

@@ -32,7 +32,8 @@ std::wstring ClipboardText()
         return text;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (data) {
-        text = (const wchar_t *)GlobalLock(data);
+        const wchar_t *units = (const wchar_t *)GlobalLock(data);
+        text.assign(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t)));
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -51,7 +52,8 @@ std::wstring BlockText(int size)
 TEST(HeldText, SelectionIsHeldWholeAndCutWithoutTouchingBlockOrClipboard)
 {
     std::wstring longLine;
-    while (longLine.size() < 70000)
+    int longLines = 0;
+    for (; longLine.size() < 70000; ++longLines)
         longLine += L"表ソ能の行 😀 abcdefghij\r\n";
     const std::wstring unheld = L"😀𠮷é丂한\xD800表ソ能\r\n";
     struct Case {
@@ -66,17 +68,17 @@ TEST(HeldText, SelectionIsHeldWholeAndCutWithoutTouchingBlockOrClipboard)
         {"cut", L"一行目\r\n表ソ能の行\r\n三行目\r\n", 1, 0, 2, 0, 1, 1, L"表ソ能の行\r\n", L"一行目\r\n三行目\r\n", L""},
         {"what the code page cannot hold", L"一\r\n" + unheld + L"三\r\n", 1, 0, 2, 0, 1, 1, unheld, L"一\r\n三\r\n", L""},
         {"nothing selected", L"一行目\r\n表ソ能\r\n", 1, 1, 1, 1, 1, 0, L"", L"一行目\r\n表ソ能\r\n", L""},
-        {"70,000 units", longLine + L"end", 0, 0, (int)(longLine.size() / 26), 0, 1, 1, longLine, L"end", L""},
+        {"70,000 units", longLine + L"end", 0, 0, longLines, 0, 1, 1, longLine, L"end", L""},
         // Inserted again the text would end at the NUL: refused whole, nothing cut.
-        {"a NUL character", std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 10), 1, 0, 2, 0, 1, 0, L"",
-         std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 10), L"【QiroOrvel】NUL文字を含むため移動できません。"},
+        {"a NUL character", std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 11), 1, 0, 2, 0, 1, 0, L"",
+         std::wstring(L"一\r\n表\0ソ\r\n三\r\n", 11), L"【QiroOrvel】NUL文字を含むため移動できません。"},
     };
     int size = PutTextToTransfer(L"渡す札");
     ASSERT_GT(size, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring clip = L"クリップ表😀";
-        PutClipboardUnits(clip);
+        PutClipboardUnits(clip + L'\0');
         TestEditor editor(c.text);
         editor.Select(c.l1, c.c1, c.l2, c.c2);
         HeldText held;

@@ -31,6 +31,7 @@ const UINT HostMessages[] = {
     MsgLogicalToView, MsgSetCaret, MsgSetScroll, MsgExecCommand, MsgIsModified, MsgGetSelStart,
     MsgGetSelEnd, MsgGetConfigName, MsgInsertText, MsgSetSelection, MsgFind, MsgShowStatus,
     MsgSetRedraw, MsgGetSelectionType, MsgGetSelectedTextW, MsgGetFilePath,
+    MsgGetLineW, MsgInsertTextW, MsgFindW, MsgShowStatusW,
 };
 
 int HostMessageTotal(const TestEditor &editor)
