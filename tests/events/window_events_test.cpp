@@ -53,8 +53,14 @@ LONG_PTR Procedure(HWND window)
 // True when the window holds the shortcuts' subclass (number 117 in the system's chain).
 bool HoldsShortcutSubclass(HWND window)
 {
+    // Looked up at run time: not every import library of the common controls names it.
+    typedef BOOL(WINAPI * Query)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR *);
+    HMODULE controls = GetModuleHandleA("comctl32.dll");
+    Query query = controls ? (Query)(void *)GetProcAddress(controls, "GetWindowSubclass") : NULL;
+    if (!query && controls)
+        query = (Query)(void *)GetProcAddress(controls, (LPCSTR)411);
     DWORD_PTR data = 0;
-    return GetWindowSubclass(window, ShortcutWindowProc, 117, &data) != FALSE;
+    return query && query(window, ShortcutWindowProc, 117, &data) != FALSE;
 }
 
 bool HostSawKey(const TestEditor &editor, WPARAM key)
