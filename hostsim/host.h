@@ -171,7 +171,7 @@ struct KeyRecord {
 class Editor {
 public:
     HWND Window() const { return window_; } // the window the plug-in receives (sdk: the view)
-    HWND Frame() const { return frame_; }   // its top-level window (profile `spec`: the same window)
+    HWND Frame() const { return frame_; }   // its top-level window (profile `classic`: the same window)
     Document &Doc() { return doc_; }
     const Document &Doc() const { return doc_; }
 

@@ -198,8 +198,8 @@ int RunHostProgram(int argc, char **argv)
 
     profile = Inherited("HOSTSIM_PROFILE", profile);
     ownProcess = Inherited("HOSTSIM_OWN_PROCESS", ownProcess);
-    if (!SelectProfile(profile.empty() ? "spec" : profile, ownProcess == "1")) {
-        fprintf(stderr, "hostsim: --profile wants spec or sdk, not %s\n", profile.c_str());
+    if (!SelectProfile(profile.empty() ? "classic" : profile, ownProcess == "1")) {
+        fprintf(stderr, "hostsim: --profile wants classic or sdk, not %s\n", profile.c_str());
         MarkChildScriptDone();
         return 2;
     }

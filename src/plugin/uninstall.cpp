@@ -1,5 +1,5 @@
-// Uninstall confirmation: the settings key goes only after the user agrees twice; its parent
-// key is shared with other plug-ins of the same author and stays.
+// Uninstall confirmation: the settings key goes only after the user agrees twice. Only that
+// key is deleted: its parent key, and any other keys the parent holds, stay.
 #include "plugin/uninstall.h"
 
 #include "memo/settings_store.h"

@@ -445,7 +445,7 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
     return (int)code;
 }
 
-const std::vector<std::string> HostProfiles = {"spec", "sdk"};
+const std::vector<std::string> HostProfiles = {"classic", "sdk"};
 
 HostsimProfile::HostsimProfile(const std::string &profile) : sdk_(profile == "sdk")
 {

@@ -156,7 +156,7 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
                int seconds = 60, const std::string &plugin = "QiroOrvel.dll");
 // The stand-in's two profiles, for scenario suites that run under both from one table:
 // INSTANTIATE_TEST_SUITE_P(Profiles, Suite, ::testing::ValuesIn(HostProfiles)).
-extern const std::vector<std::string> HostProfiles; // "spec", "sdk"
+extern const std::vector<std::string> HostProfiles; // "classic", "sdk"
 
 // Every hostsim.exe started while the guard lives (by RunHostsim, by a test, by the plug-in)
 // runs under `profile`: HOSTSIM_PROFILE in the inherited environment, as --profile puts it.

@@ -37,7 +37,7 @@ struct Guarded {
     }
 };
 
-const char *const Profiles[] = {"spec", "sdk"};
+const char *const Profiles[] = {"classic", "sdk"};
 
 // Characters code page 932 cannot hold, a NUL and a lone surrogate inside a text, and
 // Japanese whose second bytes in code page 932 are 0x5C.
@@ -148,7 +148,7 @@ TEST(HostUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
     }
 }
 
-// As InsertText: at the caret, replacing a selection, the caret behind it; profile `spec`
+// As InsertText: at the caret, replacing a selection, the caret behind it; profile `classic`
 // stores each break as CR LF, `sdk` keeps the text's own.
 TEST(HostUnicode, InsertTextWInsertsEveryCharacterAsGiven)
 {
@@ -157,7 +157,7 @@ TEST(HostUnicode, InsertTextWInsertsEveryCharacterAsGiven)
         const char *profile;
         std::wstring expected;
     } cases[] = {
-        {"spec", std::wstring(L"a😀𠮷\r\né丂\r\n\xD800") + L"表ソ能c"},
+        {"classic", std::wstring(L"a😀𠮷\r\né丂\r\n\xD800") + L"表ソ能c"},
         {"sdk", std::wstring(L"a😀𠮷\né丂\r\xD800") + L"表ソ能c"},
     };
     for (const Case &c : cases) {
@@ -185,12 +185,12 @@ TEST(HostUnicode, FindWSearchesForEveryCharacterAndIsLogged)
         int found; // column of the match on line 0, -1 for none
         int length;
     } cases[] = {
-        {"spec", FindForward, L"😀", 2, 2},
-        {"spec", FindForward, L"𠮷", 6, 2},
-        {"spec", FindForward, L"丂", 8, 1},
-        {"spec", FindForward, L"\xD800", 9, 1},
-        {"spec", FindForward, L"表ソ", 4, 2},
-        {"spec", FindFlagForward, L"É", -1, 0},
+        {"classic", FindForward, L"😀", 2, 2},
+        {"classic", FindForward, L"𠮷", 6, 2},
+        {"classic", FindForward, L"丂", 8, 1},
+        {"classic", FindForward, L"\xD800", 9, 1},
+        {"classic", FindForward, L"表ソ", 4, 2},
+        {"classic", FindFlagForward, L"É", -1, 0},
         {"sdk", FindFlagForward, L"É", 1, 1}, // letters match in either case without 0x2
         {"sdk", FindFlagForward | FindFlagMatchCase, L"É", -1, 0},
         {"sdk", FindForward, L"😀表", 2, 3},
