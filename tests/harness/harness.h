@@ -171,14 +171,17 @@ private:
     bool sdk_;
 };
 
-// Reads DIR/state.txt as key=value lines (values UTF-8) and DIR/text as bytes.
+// Reads DIR/state.txt as key=value lines (values UTF-8), DIR/text as bytes and DIR/text.utf8
+// back into UTF-16 (every unit the document held, lone surrogates and NUL characters too).
 struct Dump {
     std::vector<std::pair<std::string, std::string>> values;
     std::string text;
+    std::wstring wideText;
     std::string Get(const std::string &key) const; // first value of the key, "" if none
     std::vector<std::string> All(const std::string &key) const;
 };
 Dump ReadDump(const std::string &dir);
+Dump ReadDump(const std::wstring &dir); // a folder named with any character
 // Reads DIR/dialog.txt (written by `dlg dump`) the same way; `text` stays empty.
 Dump ReadDialogDump(const std::string &dir);
 // An ANSI text (a path) as one quoted script argument in UTF-8, `\` and `"` escaped.

@@ -8,6 +8,7 @@
 #include "host/host_numbers.h"
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
+#include "hostsim/program.h"
 
 using harness::TestEditor;
 using hostsim::ProfileScope;
@@ -201,11 +202,16 @@ TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
 {
     for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
-        TestEditor ed("abc");
+        TestEditor ed("abcd");
         ed.SetCaret(0, 1);
         harness::PressKey(ed.Window(), "Insert");
         SendMessageA(ed.Window(), WM_CHAR, 'X', 0);
-        EXPECT_EQ(ed.Text(), strcmp(name, "sdk") == 0 ? "aXc" : "aXbc") << name;
+        EXPECT_EQ(ed.Text(), strcmp(name, "sdk") == 0 ? "aXcd" : "aXbcd") << name;
+        // A pair typed as its two halves overwrites one character, not two.
+        const std::wstring overwritten = L"aX😀d", inserted = L"aX😀bcd";
+        hostsim::PostTyping(ed.Window(), L"😀");
+        harness::PumpMessages();
+        EXPECT_EQ(ed.Editor().Doc().Text(), strcmp(name, "sdk") == 0 ? overwritten : inserted) << name;
         if (hostsim::Host::Instance().Overwrite()) harness::PressKey(ed.Window(), "Insert");
     }
 }
@@ -418,7 +424,7 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
         EXPECT_EQ(dialogs.Shown()[0].owner, e->Frame());
     }
     ASSERT_EQ(host.SaveAsLog().size(), before + 1);
-    EXPECT_EQ(host.SaveAsLog().back(), "");
+    EXPECT_EQ(host.SaveAsLog().back(), L"");
     EXPECT_FALSE(host.SaveAsOpen());
     EXPECT_EQ(e->Path(), "");
     EXPECT_TRUE(e->Doc().Modified());
