@@ -201,7 +201,7 @@ void WriteDialogFile(Script &script, HWND dialog, const std::wstring &dir)
         put("filter", FilterLine(dialog));
     }
     std::wstring file = dir + L"\\dialog.txt";
-    if (!WriteWholeFile(WideToAnsi(file), out)) script.Fail("dlg dump: cannot write " + WideToAnsi(file));
+    if (!WriteWholeFile(file, out)) script.Fail("dlg dump: cannot write " + WideToAnsi(file));
 }
 
 HWND Control(Script &script, const VerbArgs &a, size_t i)

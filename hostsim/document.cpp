@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string.h>
 
 #include "hostsim/find_pattern.h"
 #include "hostsim/profile.h"
@@ -86,6 +87,77 @@ int ColumnOfAnsi(const std::wstring &line, int bytes) {
         at += units;
     }
     return at;
+}
+
+namespace {
+
+const char Utf8Bom[] = "\xEF\xBB\xBF";
+const char Utf16Bom[] = "\xFF\xFE";
+
+std::wstring FromCodePage(UINT cp, const char *bytes, size_t size) {
+    std::wstring wide;
+    if (size == 0) return wide;
+    int n = MultiByteToWideChar(cp, 0, bytes, (int)size, nullptr, 0);
+    wide.resize(n > 0 ? n : 0);
+    if (n > 0) MultiByteToWideChar(cp, 0, bytes, (int)size, &wide[0], n);
+    return wide;
+}
+
+std::string ToCodePage(UINT cp, const std::wstring &wide) {
+    std::string out;
+    if (wide.empty()) return out;
+    int n = WideCharToMultiByte(cp, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    out.resize(n > 0 ? n : 0);
+    if (n > 0) WideCharToMultiByte(cp, 0, wide.data(), (int)wide.size(), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+const char *EncodingName(FileEncoding encoding) {
+    switch (encoding) {
+    case FileEncoding::Utf8: return "utf-8";
+    case FileEncoding::Utf16: return "utf-16le";
+    case FileEncoding::Ansi: break;
+    }
+    return "ansi";
+}
+
+FileEncoding DecodeFile(const std::string &bytes, std::wstring *text) {
+    if (bytes.compare(0, 3, Utf8Bom) == 0) {
+        *text = FromCodePage(CP_UTF8, bytes.data() + 3, bytes.size() - 3);
+        return FileEncoding::Utf8;
+    }
+    if (bytes.compare(0, 2, Utf16Bom) == 0) {
+        size_t units = (bytes.size() - 2) / 2;
+        text->assign(units, L'\0');
+        if (units) memcpy(&(*text)[0], bytes.data() + 2, units * 2);
+        if ((bytes.size() - 2) % 2) *text += L'\xFFFD'; // half a unit at the end
+        return FileEncoding::Utf16;
+    }
+    *text = FromCodePage(CP_ACP, bytes.data(), bytes.size());
+    return FileEncoding::Ansi;
+}
+
+bool EncodeFile(const std::wstring &text, FileEncoding encoding, std::string *bytes) {
+    if (encoding == FileEncoding::Utf16) {
+        bytes->assign(Utf16Bom, 2);
+        bytes->append((const char *)text.data(), text.size() * 2);
+        return true;
+    }
+    UINT cp = encoding == FileEncoding::Utf8 ? CP_UTF8 : CP_ACP;
+    std::string body = ToCodePage(cp, text);
+    // What does not come back the same (a ?, a look-alike, U+FFFD) is a character lost.
+    bool whole = FromCodePage(cp, body.data(), body.size()) == text;
+    *bytes = (encoding == FileEncoding::Utf8 ? std::string(Utf8Bom) : std::string()) + body;
+    return whole;
+}
+
+bool IsEmptyFileWithBom(const std::string &bytes, FileEncoding *encoding) {
+    if (bytes == Utf8Bom) *encoding = FileEncoding::Utf8;
+    else if (bytes == std::string(Utf16Bom, 2)) *encoding = FileEncoding::Utf16;
+    else return false;
+    return true;
 }
 
 Document::Document() : lines_(1) {}

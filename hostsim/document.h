@@ -123,6 +123,22 @@ private:
     int edits_ = 0;
 };
 
+// A file's encoding as the host keeps it: the ANSI code page (932 here) without a BOM, or
+// UTF-8 or UTF-16LE, each with its BOM.
+enum class FileEncoding { Ansi, Utf8, Utf16 };
+const char *EncodingName(FileEncoding encoding); // "ansi", "utf-8", "utf-16le"
+
+// A file's bytes as text: the encoding its BOM names (the BOM taken off), else the ANSI code
+// page. UTF-16LE gives every unit as stored, NUL characters and lone surrogates too.
+FileEncoding DecodeFile(const std::string &bytes, std::wstring *text);
+// The text as a file's bytes in `encoding`, its BOM first. False when the encoding cannot hold
+// every character (the code page most of Unicode, UTF-8 a lone surrogate); `bytes` then has the
+// encoding's substitute in its place.
+bool EncodeFile(const std::wstring &text, FileEncoding encoding, std::string *bytes);
+// True when the file's bytes are a BOM and nothing else (a file someone created empty in that
+// encoding), with the encoding it names.
+bool IsEmptyFileWithBom(const std::string &bytes, FileEncoding *encoding);
+
 // UTF-16 units of the character at i: 2 for a surrogate pair, else 1 (a lone surrogate too).
 int UnitsOfCharAt(const std::wstring &text, size_t i);
 

@@ -15,8 +15,10 @@ namespace hostsim {
 
 namespace {
 
-const char EditorClass[] = "HostsimEditor";
-const char FrameClass[] = "HostsimFrame";
+// Unicode windows, as the host's: a character typed reaches the view as one UTF-16 unit.
+const wchar_t EditorClass[] = L"HostsimEditor";
+const wchar_t FrameClass[] = L"HostsimFrame";
+const wchar_t Untitled[] = L"(無題)";
 // Posted to the window itself so that the 0x40 report comes after the message that changed
 // the text has returned, as a real host's idle processing does.
 const UINT MsgReportChange = WM_APP + 0x40;
@@ -24,10 +26,10 @@ const UINT MsgReportChange = WM_APP + 0x40;
 const UINT MsgReportAfter = WM_APP + 0x41;
 const UINT MsgReportIdle = WM_APP + 0x42;
 
-bool EndsWithStk(const std::string &path)
+bool EndsWithStk(const std::wstring &path)
 {
     if (path.size() < 4) return false;
-    return lstrcmpiA(path.c_str() + path.size() - 4, ".stk") == 0;
+    return CompareStringOrdinal(path.c_str() + path.size() - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
 }
 
 // Copies an ANSI text into a caller's buffer of `size` bytes, never past it and never
@@ -83,7 +85,7 @@ LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     Editor *editor = host.FromWindow(window);
-    if (!editor) return DefWindowProcA(window, message, wParam, lParam);
+    if (!editor) return DefWindowProcW(window, message, wParam, lParam);
     LRESULT result = editor->WindowProc(message, wParam, lParam);
     // The same document may have closed during the message.
     if (ActiveProfile().sdkEvents && host.IndexOf(editor)) editor->Settle();
@@ -116,7 +118,7 @@ LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         host.CloseFrame(window);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void RegisterEditorClass()
@@ -125,18 +127,18 @@ void RegisterEditorClass()
     if (done) return;
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    WNDCLASSA wc = {};
+    WNDCLASSW wc = {};
     wc.lpfnWndProc = EditorWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     wc.lpszClassName = EditorClass;
-    RegisterClassA(&wc);
-    WNDCLASSA fc = wc;
+    RegisterClassW(&wc);
+    WNDCLASSW fc = wc;
     fc.lpfnWndProc = FrameWindowProc;
     fc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     fc.lpszClassName = FrameClass;
-    RegisterClassA(&fc);
+    RegisterClassW(&fc);
     done = true;
 }
 
@@ -153,10 +155,10 @@ const KeyNameEntry KeyNames[] = {
 
 } // namespace
 
-bool ReadWholeFile(const std::string &path, std::string *bytes)
+bool ReadWholeFile(const std::wstring &path, std::string *bytes)
 {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     bytes->clear();
     char chunk[65536];
@@ -166,15 +168,18 @@ bool ReadWholeFile(const std::string &path, std::string *bytes)
     return true;
 }
 
-bool WriteWholeFile(const std::string &path, const std::string &bytes)
+bool WriteWholeFile(const std::wstring &path, const std::string &bytes)
 {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
     BOOL ok = bytes.empty() || WriteFile(f, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
     CloseHandle(f);
     return ok && put == bytes.size();
 }
+
+bool ReadWholeFile(const std::string &path, std::string *bytes) { return ReadWholeFile(AnsiToWide(path), bytes); }
+bool WriteWholeFile(const std::string &path, const std::string &bytes) { return WriteWholeFile(AnsiToWide(path), bytes); }
 
 std::wstring AnsiToWide(const std::string &ansi)
 {
@@ -185,16 +190,71 @@ std::wstring AnsiToWide(const std::string &ansi)
     return wide;
 }
 
-static std::string WideTo(UINT codePage, const std::wstring &wide)
+std::string WideToAnsi(const std::wstring &wide)
 {
     if (wide.empty()) return std::string();
-    int n = WideCharToMultiByte(codePage, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
     std::string out(n, '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), (int)wide.size(), &out[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), (int)wide.size(), &out[0], n, nullptr, nullptr);
     return out;
 }
-std::string WideToAnsi(const std::wstring &wide) { return WideTo(CP_ACP, wide); }
-std::string WideToUtf8(const std::wstring &wide) { return WideTo(CP_UTF8, wide); }
+
+std::string WideToUtf8(const std::wstring &wide)
+{
+    std::string out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        unsigned c = wide[i];
+        if (UnitsOfCharAt(wide, i) == 2) c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) { // a lone surrogate too
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring Utf8ToWide(const std::string &utf8)
+{
+    std::wstring out;
+    const unsigned char *p = (const unsigned char *)utf8.data();
+    size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        unsigned lead = p[i];
+        size_t more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 9;
+        unsigned c = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
+        bool whole = more <= 3;
+        for (size_t k = 1; whole && k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) whole = false;
+            else c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        // Shortest forms only; a lone surrogate's own three bytes are taken as that unit.
+        static const unsigned least[] = {0, 0x80, 0x800, 0x10000};
+        if (!whole || c < least[more] || c > 0x10FFFF) {
+            out += L'\xFFFD';
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out += (wchar_t)(0xD800 + ((c - 0x10000) >> 10));
+            out += (wchar_t)(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += (wchar_t)c;
+        }
+        i += more + 1;
+    }
+    return out;
+}
 
 bool ReadClipboardText(std::wstring *text)
 {
@@ -327,10 +387,13 @@ Editor *Host::FromWindow(HWND window) const
     return nullptr;
 }
 
-Editor *Host::FindByPath(const std::string &path) const
+Editor *Host::FindByPath(const std::wstring &path) const
 {
     for (Editor *e : editors_)
-        if (!e->quiet_ && !e->path_.empty() && lstrcmpiA(e->path_.c_str(), path.c_str()) == 0) return e;
+        if (!e->quiet_ && !e->path_.empty() &&
+            CompareStringOrdinal(e->path_.c_str(), (int)e->path_.size(), path.c_str(), (int)path.size(), TRUE) ==
+                CSTR_EQUAL)
+            return e;
     return nullptr;
 }
 
@@ -341,7 +404,7 @@ int Host::IndexOf(const Editor *editor) const
     return 0;
 }
 
-Editor *Host::Create(const std::string &path, bool quiet, const EditorOptions &options)
+Editor *Host::Create(const std::wstring &path, bool quiet, const EditorOptions &options)
 {
     RegisterEditorClass();
     Editor *e = new Editor;
@@ -356,15 +419,15 @@ Editor *Host::Create(const std::string &path, bool quiet, const EditorOptions &o
         MakeFrame(e);
         return e;
     }
-    std::string title = path.empty() ? std::string("(無題)") : path;
+    std::wstring title = path.empty() ? std::wstring(Untitled) : path;
     // The window exists (and FromWindow finds it) before its first message is answered.
-    e->window_ = CreateWindowExA(0, EditorClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+    e->window_ = CreateWindowExW(0, EditorClass, title.c_str(), WS_OVERLAPPEDWINDOW,
                                  CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+                                 GetModuleHandleW(nullptr), nullptr);
     e->frame_ = e->window_;
     if (e->window_) {
-        e->statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                        e->window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        e->statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                        e->window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     return e;
 }
@@ -380,16 +443,16 @@ void Host::MakeFrame(Editor *e)
         e->statusBar_ = tabStatus_;
         return;
     }
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    std::string title = e->path_.empty() ? std::string("(無題)") : e->path_;
-    e->frame_ = CreateWindowExA(0, FrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    std::wstring title = e->path_.empty() ? std::wstring(Untitled) : e->path_;
+    e->frame_ = CreateWindowExW(0, FrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
     if (!e->frame_) return;
     RECT r;
     GetClientRect(e->frame_, &r);
-    e->window_ = CreateWindowExA(0, EditorClass, "", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
+    e->window_ = CreateWindowExW(0, EditorClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
                                  r.bottom > 20 ? r.bottom - 20 : r.bottom, e->frame_, nullptr, instance, nullptr);
-    e->statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, e->frame_,
+    e->statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, e->frame_,
                                     nullptr, instance, nullptr);
     if (tabs) {
         tabFrame_ = e->frame_;
@@ -398,17 +461,22 @@ void Host::MakeFrame(Editor *e)
     }
 }
 
-Editor *Host::Open(const std::string &path, bool activate)
+Editor *Host::Open(const std::wstring &path, bool activate)
 {
     Editor *e = Create(path, false, options_);
     std::string bytes;
-    if (!path.empty() && ReadWholeFile(path, &bytes)) e->doc_.LoadBytes(bytes);
+    if (!path.empty() && ReadWholeFile(path, &bytes)) {
+        std::wstring text;
+        e->encoding_ = DecodeFile(bytes, &text);
+        e->doc_.SetText(text);
+        e->fileWasThere_ = true;
+    }
     return Present(e, activate);
 }
 
 Editor *Host::OpenText(const std::wstring &text, bool activate)
 {
-    Editor *e = Create("", false, options_);
+    Editor *e = Create(L"", false, options_);
     e->doc_.SetText(text);
     return Present(e, activate);
 }
@@ -454,7 +522,7 @@ Editor *Host::Present(Editor *e, bool activate)
 Editor *Host::OpenQuiet(const std::string &ansiText, const EditorOptions &options,
                         const std::string &config)
 {
-    Editor *e = Create("", true, options);
+    Editor *e = Create(L"", true, options);
     e->doc_.LoadBytes(ansiText);
     e->doc_.SetModified(false);
     e->config_ = config;
@@ -476,7 +544,7 @@ void Host::Activate(Editor *editor)
             Report(editor, EventDocumentSwitched);
         if (before != editor) {
             // The frame shows the current tab's name and status.
-            SetWindowTextA(editor->frame_, editor->path_.empty() ? "(無題)" : editor->path_.c_str());
+            SetWindowTextW(editor->frame_, editor->path_.empty() ? Untitled : editor->path_.c_str());
             editor->SetStatus(editor->status_);
         }
         if (GetForegroundWindow() != editor->frame_) SetForegroundWindow(editor->frame_);
@@ -615,7 +683,7 @@ void Host::ReportAfter(Editor *editor)
         PostMessageA(editor->window_, MsgReportIdle, 0, (LPARAM)editor);
 }
 
-void Host::NoteSaveAs(bool open, const std::string &result)
+void Host::NoteSaveAs(bool open, const std::wstring &result)
 {
     saveAsOpen_ = open;
     if (!open) saveAsLog_.push_back(result);
@@ -629,10 +697,28 @@ void Editor::SetConfig(const std::string &name)
     Host::Instance().Report(this, EventConfigChanged);
 }
 
+FileEncoding Editor::SaveEncoding() const
+{
+    FileEncoding found = encoding_;
+    std::string bytes;
+    if (!fileWasThere_ && !path_.empty() && ReadWholeFile(path_, &bytes)) IsEmptyFileWithBom(bytes, &found);
+    return found;
+}
+
 bool Editor::Save()
 {
     if (path_.empty()) return false; // a never-saved document is left alone
-    if (!WriteWholeFile(path_, doc_.SaveBytes())) return false;
+    FileEncoding encoding = SaveEncoding();
+    std::string bytes;
+    // The host asks the user rather than write a text its encoding cannot hold; the stand-in
+    // writes nothing and notes it.
+    if (!EncodeFile(doc_.Text(), encoding, &bytes)) {
+        Host::Instance().NoteSaveError({path_, encoding});
+        return false;
+    }
+    if (!WriteWholeFile(path_, bytes)) return false;
+    encoding_ = encoding;
+    fileWasThere_ = true;
     doc_.SetModified(false);
     Settle();
     return true;
@@ -642,22 +728,23 @@ bool Editor::SaveCommand()
 {
     if (!path_.empty() || !ActiveProfile().saveAsForUntitled) return Save();
     // A never-saved document: the host asks where to save it.
-    char file[MAX_PATH] = "";
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    wchar_t file[MAX_PATH] = L"";
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     ofn.hwndOwner = frame_;
-    ofn.lpstrFilter = "すべてのファイル(*.*)\0*.*\0";
+    ofn.lpstrFilter = L"すべてのファイル(*.*)\0*.*\0";
     ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = "名前を付けて保存";
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = L"名前を付けて保存";
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     Host &host = Host::Instance();
-    host.NoteSaveAs(true, std::string());
-    BOOL chosen = GetSaveFileNameA(&ofn);
-    host.NoteSaveAs(false, chosen ? std::string(file) : std::string());
+    host.NoteSaveAs(true, std::wstring());
+    BOOL chosen = GetSaveFileNameW(&ofn);
+    host.NoteSaveAs(false, chosen ? std::wstring(file) : std::wstring());
     if (!chosen) return false;
     path_ = file;
-    if (frame_) SetWindowTextA(frame_, file);
+    fileWasThere_ = false; // the file chosen may be one someone created empty with a BOM
+    if (frame_) SetWindowTextW(frame_, file);
     return Save();
 }
 
@@ -688,15 +775,6 @@ void Editor::Settle()
         afterPosted_ = true;
         PostMessageA(window_, MsgReportAfter, 0, (LPARAM)this);
     }
-}
-
-void Editor::Type(const std::wstring &text)
-{
-    bool sdk = ActiveProfile().overwriteMode;
-    bool changed = doc_.InsertAtCaret(text, false, sdk && Host::Instance().Overwrite());
-    ScrollCaretIntoView();
-    if (changed) TextChanged();
-    Settle();
 }
 
 void Editor::SetStatus(const std::wstring &text)
@@ -944,8 +1022,8 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         return doc_.SelectionType();
     case MsgGetFilePath:
         if (!lParam) return 0;
-        if (wParam == HostFilePathQuery) return CopyAnsiBounded((char *)lParam, HostPathBytes, path_);
-        if (wParam == HostFilePathQueryW) return CopyWideBounded((wchar_t *)lParam, MAX_PATH, AnsiToWide(path_));
+        if (wParam == HostFilePathQuery) return CopyAnsiBounded((char *)lParam, HostPathBytes, WideToAnsi(path_));
+        if (wParam == HostFilePathQueryW) return CopyWideBounded((wchar_t *)lParam, MAX_PATH, path_);
         return 0;
     }
     return 0;
@@ -996,6 +1074,8 @@ void Editor::HandleKey(WPARAM vk)
     if (changed) TextChanged();
 }
 
+// Typed characters come one UTF-16 unit a WM_CHAR, a pair as two; each unit goes in as it
+// comes, as the document holds any UTF-16.
 void Editor::HandleChar(WPARAM ch)
 {
     if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) return; // control characters
@@ -1009,8 +1089,15 @@ void Editor::HandleChar(WPARAM ch)
             changed = doc_.DeleteForward();
         }
     } else if (ch >= 0x20 || ch == '\t') {
+        wchar_t unit = (wchar_t)ch;
         bool overwrite = ActiveProfile().overwriteMode && Host::Instance().Overwrite();
-        changed = doc_.InsertAtCaret(std::wstring(1, (wchar_t)ch), false, overwrite);
+        // The second half of a pair completes the character its first half began: it takes
+        // the place of nothing more.
+        Pos at = doc_.Caret();
+        const std::wstring &line = doc_.LineAt(at.line).text;
+        if (unit >= 0xDC00 && unit < 0xE000 && at.col > 0 && line[at.col - 1] >= 0xD800 && line[at.col - 1] < 0xDC00)
+            overwrite = false;
+        changed = doc_.InsertAtCaret(std::wstring(1, unit), false, overwrite);
     } else {
         return;
     }
@@ -1083,10 +1170,10 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY: {
         HWND w = window_;
         window_ = nullptr;
-        return DefWindowProcA(w, message, wParam, lParam);
+        return DefWindowProcW(w, message, wParam, lParam);
     }
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 } // namespace hostsim

@@ -35,10 +35,16 @@ enum { ViewColumns = 80 };
 // ANSI (code page 932 here) and UTF-16, whole strings.
 std::wstring AnsiToWide(const std::string &ansi);
 std::string WideToAnsi(const std::wstring &wide);
-// A whole file's bytes, read or (re)written at once.
+// UTF-8 and UTF-16, every unit kept: a lone surrogate is written as the three bytes of its own
+// code point (ED A0 80 for U+D800) and read back as that unit; a byte that begins no
+// character reads as U+FFFD. Scripts, dumps and the tests' texts all go through these.
+std::string WideToUtf8(const std::wstring &wide);
+std::wstring Utf8ToWide(const std::string &utf8);
+// A whole file's bytes, read or (re)written at once; the path ANSI or UTF-16.
 bool ReadWholeFile(const std::string &path, std::string *bytes);
 bool WriteWholeFile(const std::string &path, const std::string &bytes);
-std::string WideToUtf8(const std::wstring &wide);
+bool ReadWholeFile(const std::wstring &path, std::string *bytes);
+bool WriteWholeFile(const std::wstring &path, const std::string &bytes);
 
 // The clipboard's Unicode text (read no further than its block); false when it holds none.
 bool ReadClipboardText(std::wstring *text);
@@ -55,6 +61,12 @@ struct EventRecord {
     int editor;
     UINT bits;
     LPARAM lParam;
+};
+
+// A save the host refused because the file's encoding cannot hold the text.
+struct SaveError {
+    std::wstring path;
+    FileEncoding encoding;
 };
 
 // Event bits that only the profile of the host's SDK reports (the plug-in's own numbers are in
@@ -79,11 +91,13 @@ public:
     void SetOptions(const EditorOptions &o) { options_ = o; }
     const EditorOptions &Options() const { return options_; }
 
-    // Opens a window on a file (ANSI path; a missing file gives an empty document with that
-    // path) or, with path empty, a never-saved document holding `text`. Reports, in order,
-    // 0x400, 0x8000 and then (when `activate`) 0x2000 to the plug-in. With tabs (profile sdk)
-    // the document is a new tab of the one frame; see docs/hostsim.md for its events.
-    Editor *Open(const std::string &path, bool activate = true);
+    // Opens a window on a file (a missing file gives an empty document with that path) or,
+    // with path empty, a never-saved document holding `text`. The file's encoding is found
+    // by its BOM and kept for saving. Reports, in order, 0x400, 0x8000 and then (when
+    // `activate`) 0x2000 to the plug-in. With tabs (profile sdk) the document is a new tab of
+    // the one frame; see docs/hostsim.md for its events.
+    Editor *Open(const std::wstring &path, bool activate = true);
+    Editor *Open(const std::string &ansiPath, bool activate = true) { return Open(AnsiToWide(ansiPath), activate); }
     Editor *OpenText(const std::wstring &text, bool activate = true);
     // A window that reports no events at all (the tests' in-process editor).
     Editor *OpenQuiet(const std::string &ansiText, const EditorOptions &options,
@@ -91,7 +105,7 @@ public:
     void Activate(Editor *editor); // makes it current and reports 0x2000 (sdk: see the docs)
     void Close(Editor *editor);    // reports 0x800, destroys the window (sdk: see the docs)
     void CloseFrame(HWND frame);   // every document of a frame window (WM_CLOSE on it)
-    Editor *FindByPath(const std::string &path) const; // an open document of that file
+    Editor *FindByPath(const std::wstring &path) const; // an open document of that file (case ignored)
     Editor *Current() const { return current_; }
     const std::vector<Editor *> &Editors() const { return editors_; }
     Editor *FromWindow(HWND window) const; // a view or frame: its current document
@@ -122,22 +136,25 @@ public:
     bool Overwrite() const { return overwrite_; }
     void ToggleOverwrite() { overwrite_ = !overwrite_; }
 
-    // Save As dialogs the host opened for a never-saved document: the path chosen or
-    // "cancel", in order; and whether one is open now.
-    const std::vector<std::string> &SaveAsLog() const { return saveAsLog_; }
+    // Save As dialogs the host opened for a never-saved document: the path chosen, "" when
+    // cancelled, in order; and whether one is open now.
+    const std::vector<std::wstring> &SaveAsLog() const { return saveAsLog_; }
     bool SaveAsOpen() const { return saveAsOpen_; }
+    // Saves refused because the file's encoding cannot hold the text, in order.
+    const std::vector<SaveError> &SaveErrors() const { return saveErrors_; }
 
     // Internal: reports bits for a window (skipped for quiet windows and without a plug-in).
     void Report(Editor *editor, UINT bits, LPARAM lParam = 0);
     void ReportHostClosing(); // 0x800 with a NULL window, once (profile sdk)
     void ReportAfter(Editor *editor); // the bits an editor collected after its messages
-    void NoteSaveAs(bool open, const std::string &result);
+    void NoteSaveAs(bool open, const std::wstring &result);
+    void NoteSaveError(const SaveError &error) { saveErrors_.push_back(error); }
     void OnWindowActivated(Editor *editor);
     void OnAppActivated(bool active);
     void Forget(Editor *editor); // the window is gone
 
 private:
-    Editor *Create(const std::string &path, bool quiet, const EditorOptions &options);
+    Editor *Create(const std::wstring &path, bool quiet, const EditorOptions &options);
     Editor *Present(Editor *e, bool activate); // shows a loaded window and reports it open
     void MakeFrame(Editor *e);                  // its frame and view (profile sdk)
     PluginApi plugin_;
@@ -158,7 +175,8 @@ private:
     bool closingReported_ = false;
     bool overwrite_ = false;
     bool saveAsOpen_ = false;
-    std::vector<std::string> saveAsLog_;
+    std::vector<std::wstring> saveAsLog_;
+    std::vector<SaveError> saveErrors_;
 };
 
 // One key message that reached the editor window's own procedure.
@@ -171,20 +189,29 @@ struct KeyRecord {
 class Editor {
 public:
     HWND Window() const { return window_; } // the window the plug-in receives (sdk: the view)
-    HWND Frame() const { return frame_; }   // its top-level window (profile `spec`: the same window)
+    HWND Frame() const { return frame_; }   // its top-level window (profile `classic`: the same window)
     Document &Doc() { return doc_; }
     const Document &Doc() const { return doc_; }
 
-    std::string Path() const { return path_; } // ANSI, "" when never saved
-    void SetPath(const std::string &path) { path_ = path; }
+    const std::wstring &PathW() const { return path_; } // "" when never saved
+    std::string Path() const { return WideToAnsi(path_); } // the same in the ANSI code page
+    void SetPath(const std::wstring &path) { path_ = path; }
+    void SetPath(const std::string &ansiPath) { path_ = AnsiToWide(ansiPath); }
     std::string Config() const { return config_; }
     void SetConfig(const std::string &name); // reports 0x100
-    bool Save();                             // to Path() in the ANSI code page
+    // The encoding the file was found in (the ANSI code page for a file that was not there),
+    // and the one a save writes now: for a document whose file was not there when it opened,
+    // the encoding of a BOM that someone has since put alone into the file, else the first.
+    FileEncoding Encoding() const { return encoding_; }
+    FileEncoding SaveEncoding() const;
+    void SetEncoding(FileEncoding encoding) { encoding_ = encoding; }
+    // To PathW() in SaveEncoding(); a text that encoding cannot hold is not saved (noted in
+    // Host::SaveErrors), nor is a never-saved document.
+    bool Save();
     bool SaveCommand(); // the host's Save: sdk opens Save As for a never-saved document
     // After a message or a script's edit (profile sdk): reports a flip of the modified
     // state at once and collects the bits reported after it (text, caret, selection, scroll).
     void Settle();
-    void Type(const std::wstring &text);     // as typed at the caret (replaces a selection)
 
     POINT Scroll() const { return scroll_; } // x first visible column, y top view row
     void SetScrollPos(POINT p) { scroll_ = p; }
@@ -234,7 +261,9 @@ private:
     UINT afterBits_ = 0;
     bool afterPosted_ = false;
     Document doc_;
-    std::string path_;
+    std::wstring path_;
+    FileEncoding encoding_ = FileEncoding::Ansi;
+    bool fileWasThere_ = false; // the file existed when the document was opened or last saved
     std::string config_;
     POINT scroll_ = {0, 0};
     bool redraw_ = true;

@@ -1,4 +1,4 @@
 // hostsim.exe: the stand-in host editor (see docs/hostsim.md).
 #include "hostsim/program.h"
 
-int main(int argc, char **argv) { return hostsim::RunHostProgram(argc, argv); }
+int main() { return hostsim::RunHostProgram(); }

@@ -30,6 +30,18 @@ bool PostKey(HWND window, const std::string &keys)
     return true;
 }
 
+void PostTyping(HWND window, const std::wstring &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t unit = text[i];
+        if (unit == L'\n' || unit == L'\r') {
+            if (unit == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+            unit = L'\r';
+        }
+        PostMessageW(window, WM_CHAR, unit, 1);
+    }
+}
+
 void TypeMenuKeys(DWORD thread, const std::string &keys)
 {
     size_t levels = 0;

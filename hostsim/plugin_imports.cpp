@@ -18,7 +18,7 @@ __time64_t frozenTime = 0;
 SYSTEMTIME frozenLocal = {};
 
 std::mutex startedMutex;
-std::vector<std::string> started;
+std::vector<std::wstring> started;
 
 __time64_t __cdecl FrozenTime64(__time64_t *out)
 {
@@ -56,13 +56,13 @@ void WINAPI FrozenSystemTime(LPSYSTEMTIME out)
     *out = s;
 }
 
-std::string WideToAnsiLine(LPCWSTR text)
+std::wstring AnsiLine(LPCSTR text)
 {
-    if (!text) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out((size_t)n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, nullptr, nullptr);
+    if (!text) return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out((size_t)n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
     out.resize((size_t)n - 1);
     return out;
 }
@@ -73,7 +73,7 @@ BOOL WINAPI LoggedCreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURI
 {
     BOOL ok = CreateProcessA(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
                              folder, startup, info);
-    if (ok) NoteStartedProcess(commandLine ? commandLine : application ? application : "");
+    if (ok) NoteStartedProcess(AnsiLine(commandLine ? commandLine : application));
     return ok;
 }
 
@@ -83,7 +83,7 @@ BOOL WINAPI LoggedCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECU
 {
     BOOL ok = CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
                              folder, startup, info);
-    if (ok) NoteStartedProcess(WideToAnsiLine(commandLine ? commandLine : application));
+    if (ok) NoteStartedProcess(commandLine ? commandLine : application ? application : L"");
     return ok;
 }
 
@@ -164,13 +164,13 @@ void HookPluginImports(HMODULE module)
     }
 }
 
-void NoteStartedProcess(const std::string &commandLine)
+void NoteStartedProcess(const std::wstring &commandLine)
 {
     std::lock_guard<std::mutex> lock(startedMutex);
     started.push_back(commandLine);
 }
 
-std::vector<std::string> StartedProcesses()
+std::vector<std::wstring> StartedProcesses()
 {
     std::lock_guard<std::mutex> lock(startedMutex);
     return started;

@@ -16,9 +16,9 @@ bool SetFrozenClock(const std::string &text);
 // at wrappers that log every process started.
 void HookPluginImports(HMODULE module);
 
-// Processes this host or its plug-in started, with their full command lines (ANSI).
-void NoteStartedProcess(const std::string &commandLine);
-std::vector<std::string> StartedProcesses();
+// Processes this host or its plug-in started, with their full command lines.
+void NoteStartedProcess(const std::wstring &commandLine);
+std::vector<std::wstring> StartedProcesses();
 
 // The plug-in's shared record (the ".shared" section found through its PE headers): its first
 // three 32-bit values in memory order. False when the module has no such section.

@@ -5,12 +5,12 @@ namespace hostsim {
 namespace {
 
 // In the order of the struct's switches.
-const Profile SpecProfile = {"spec", false, false, false, false, false, false,
-                             false,  false, false, false, false};
+const Profile ClassicProfile = {"classic", false, false, false, false, false, false,
+                                false,     false, false, false, false};
 const Profile SdkProfile = {"sdk", true, true, true, true, true, true,
                             true,  true, true, true, true};
 
-Profile active = SpecProfile;
+Profile active = ClassicProfile;
 
 } // namespace
 
@@ -18,7 +18,7 @@ const Profile &ActiveProfile() { return active; }
 
 bool SelectProfile(const std::string &name, bool ownProcess)
 {
-    if (name == "spec") active = SpecProfile;
+    if (name == "classic") active = ClassicProfile;
     else if (name == "sdk") active = SdkProfile;
     else return false;
     if (ownProcess) active.tabs = active.shareProcess = false;

@@ -1,5 +1,6 @@
-// The stand-in's two behaviours, chosen once at start-up: `spec`, the host the plug-in was
-// written for, and `sdk`, the host as its SDK documents it (docs/hostsim.md, "Profiles").
+// The stand-in's two behaviours, chosen once at start-up: `classic`, the host with one window
+// and one process per document, and `sdk`, the host as its SDK documents it (docs/hostsim.md,
+// "Profiles").
 // Each switch is read where its behaviour lives.
 #pragma once
 #include <string>
@@ -26,7 +27,7 @@ struct Profile {
 };
 
 const Profile &ActiveProfile();
-// "spec" or "sdk"; false (and nothing changed) for any other name. `ownProcess` turns tabs and
+// "classic" or "sdk"; false (and nothing changed) for any other name. `ownProcess` turns tabs and
 // the shared process off, as the host's "do not share process between documents" option does.
 bool SelectProfile(const std::string &name, bool ownProcess = false);
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <set>
@@ -30,11 +31,11 @@ std::string DoneEventName(DWORD pid)
 
 HANDLE doneEvent = nullptr;
 
-std::string ModuleDir()
+std::wstring ModuleDir()
 {
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char *slash = strrchr(path, '\\');
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wchar_t *slash = wcsrchr(path, L'\\');
     if (slash) *slash = 0;
     return path;
 }
@@ -47,11 +48,30 @@ std::string ModuleBaseName()
     return slash ? slash + 1 : path;
 }
 
-std::string FullPath(const std::string &path)
+std::wstring FullPath(const std::wstring &path)
 {
-    char full[MAX_PATH] = "";
-    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return n > 0 && n < sizeof full ? std::string(full) : path;
+    wchar_t full[MAX_PATH] = L"";
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return n > 0 && n < MAX_PATH ? std::wstring(full) : path;
+}
+
+// The process's own arguments, in UTF-16: a path may hold any character.
+std::vector<std::wstring> Arguments()
+{
+    std::vector<std::wstring> args;
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    for (int i = 0; argv && i < argc; ++i) args.push_back(argv[i]);
+    if (argv) LocalFree(argv);
+    return args;
+}
+
+// An inherited environment variable holding a path, "" when unset.
+std::wstring PathVariable(const wchar_t *variable)
+{
+    wchar_t value[MAX_PATH] = L"";
+    DWORD n = GetEnvironmentVariableW(variable, value, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(value) : std::wstring();
 }
 
 // The plug-in's string for a PlugInProc query, asked for its size first as a host does.
@@ -94,9 +114,10 @@ void PrintUtf8(const std::string &ansi)
 
 } // namespace
 
-bool IsHostCommandLine(int argc, char **argv)
+bool IsHostCommandLine()
 {
-    return argc == 2 && argv[1] && strncmp(argv[1], "--", 2) != 0;
+    std::vector<std::wstring> args = Arguments();
+    return args.size() == 2 && args[1].compare(0, 2, L"--") != 0;
 }
 
 void MarkChildScriptDone()
@@ -143,43 +164,43 @@ int UnfinishedChildren()
     return unfinished;
 }
 
-int RunHostProgram(int argc, char **argv)
+int RunHostProgram()
 {
     doneEvent = CreateEventA(nullptr, TRUE, FALSE, DoneEventName(GetCurrentProcessId()).c_str());
 
-    std::string plugin = ModuleDir() + "\\QiroOrvel.dll";
-    std::string script, target, clock, profile, ownProcess;
+    std::wstring plugin = ModuleDir() + L"\\QiroOrvel.dll";
+    std::wstring script, target;
+    std::string clock, profile, ownProcess;
     bool about = false, clipboard = false, pluginGiven = false;
     EditorOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool more = i + 1 < argc;
-        if (a == "--plugin" && more) {
-            plugin = argv[++i];
+    std::vector<std::wstring> args = Arguments();
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::wstring &a = args[i];
+        bool more = i + 1 < args.size();
+        if (a == L"--plugin" && more) {
+            plugin = args[++i];
             pluginGiven = true;
         }
-        else if (a == "--wrap" && more) options.wrap = atoi(argv[++i]);
-        else if (a == "--lines" && more) options.lines = atoi(argv[++i]);
-        else if (a == "--script" && more) script = argv[++i];
-        else if (a == "--clock" && more) clock = argv[++i];
-        else if (a == "--profile" && more) profile = argv[++i];
-        else if (a == "--own-process") ownProcess = "1";
-        else if (a == "--about") about = true;
-        else if (a == "/i") clipboard = true;
-        else if (a.compare(0, 2, "--") == 0) {
-            fprintf(stderr, "hostsim: unknown option %s\n", a.c_str());
+        else if (a == L"--wrap" && more) options.wrap = _wtoi(args[++i].c_str());
+        else if (a == L"--lines" && more) options.lines = _wtoi(args[++i].c_str());
+        else if (a == L"--script" && more) script = args[++i];
+        else if (a == L"--clock" && more) clock = WideToAnsi(args[++i]);
+        else if (a == L"--profile" && more) profile = WideToAnsi(args[++i]);
+        else if (a == L"--own-process") ownProcess = "1";
+        else if (a == L"--about") about = true;
+        else if (a == L"/i") clipboard = true;
+        else if (a.compare(0, 2, L"--") == 0) {
+            fprintf(stderr, "hostsim: unknown option %s\n", WideToUtf8(a).c_str());
             return 2;
         } else target = a;
     }
 
     // A host started from this one (by `launch` or by the plug-in) loads the same plug-in.
-    char inherited[MAX_PATH] = "";
     if (pluginGiven) {
         plugin = FullPath(plugin);
-        SetEnvironmentVariableA("HOSTSIM_PLUGIN", plugin.c_str());
-    } else {
-        DWORD n = GetEnvironmentVariableA("HOSTSIM_PLUGIN", inherited, sizeof inherited);
-        if (n > 0 && n < sizeof inherited) plugin = inherited;
+        SetEnvironmentVariableW(L"HOSTSIM_PLUGIN", plugin.c_str());
+    } else if (!PathVariable(L"HOSTSIM_PLUGIN").empty()) {
+        plugin = PathVariable(L"HOSTSIM_PLUGIN");
     }
 
     // The same for the clock: a host started from this one reads the same frozen time.
@@ -198,20 +219,16 @@ int RunHostProgram(int argc, char **argv)
 
     profile = Inherited("HOSTSIM_PROFILE", profile);
     ownProcess = Inherited("HOSTSIM_OWN_PROCESS", ownProcess);
-    if (!SelectProfile(profile.empty() ? "spec" : profile, ownProcess == "1")) {
-        fprintf(stderr, "hostsim: --profile wants spec or sdk, not %s\n", profile.c_str());
+    if (!SelectProfile(profile.empty() ? "classic" : profile, ownProcess == "1")) {
+        fprintf(stderr, "hostsim: --profile wants classic or sdk, not %s\n", profile.c_str());
         MarkChildScriptDone();
         return 2;
     }
 
     bool child = false;
     if (script.empty()) {
-        char env[MAX_PATH] = "";
-        DWORD n = GetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", env, sizeof env);
-        if (n > 0 && n < sizeof env) {
-            script = env;
-            child = true;
-        }
+        script = PathVariable(L"HOSTSIM_CHILD_SCRIPT");
+        child = !script.empty();
     }
 
     // Profile sdk: a host started while one of its session runs hands its document and its
@@ -228,8 +245,8 @@ int RunHostProgram(int argc, char **argv)
     }
 
     PluginApi api;
-    if (!LoadPlugin(AnsiToWide(plugin), &api)) {
-        fprintf(stderr, "hostsim: cannot load %s\n", plugin.c_str());
+    if (!LoadPlugin(plugin, &api)) {
+        fprintf(stderr, "hostsim: cannot load %s\n", WideToUtf8(plugin).c_str());
         MarkChildScriptDone();
         return 1;
     }
@@ -257,7 +274,7 @@ int RunHostProgram(int argc, char **argv)
     Script runner;
     if (!script.empty()) {
         if (!runner.Load(script)) {
-            fprintf(stderr, "hostsim: cannot read script %s\n", script.c_str());
+            fprintf(stderr, "hostsim: cannot read script %s\n", WideToUtf8(script).c_str());
             MarkChildScriptDone();
         } else {
             runner.Start(child);
@@ -269,13 +286,14 @@ int RunHostProgram(int argc, char **argv)
     MSG msg;
     int code = 0;
     host.SetOwnLoop(true);
+    // A Unicode loop, as the host's: a character reaches the view as one UTF-16 unit.
     for (;;) {
-        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) { code = (int)msg.wParam; break; }
         if (got == -1) { code = 1; break; }
         TranslateMessage(&msg);
         host.BeginLoopDispatch(msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
         host.EndLoopDispatch();
     }
     EndHostedScripts();

@@ -6,15 +6,22 @@
 
 namespace hostsim {
 
-// `hostsim.exe [options] [PATH | /i]`; returns the process's exit code.
-int RunHostProgram(int argc, char **argv);
+// `hostsim.exe [options] [PATH | /i]`, read from the process's own (UTF-16) command line;
+// returns the process's exit code.
+int RunHostProgram();
 
-// True for a command line a host is started with: one argument that is not an option.
-bool IsHostCommandLine(int argc, char **argv);
+// True when the process was started with a host's command line: one argument that is not an
+// option.
+bool IsHostCommandLine();
 
 // Sets the modifiers of "Ctrl+Shift+Up" in the thread's keyboard state and posts the key's
 // down and up messages to `window`; false for an unknown key name.
 bool PostKey(HWND window, const std::string &keys);
+
+// Types `text` into `window` as the keyboard does: one WM_CHAR per UTF-16 unit (a surrogate
+// pair as two), each line break (CR LF, CR or LF) as the Enter key's CR, posted, so that the
+// plug-in's message hook sees them.
+void PostTyping(HWND window, const std::wstring &text);
 
 // From another thread: types `keys` as access keys into the popup menu that thread `thread`
 // has open, one level after another.

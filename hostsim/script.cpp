@@ -31,15 +31,6 @@ const DWORD DefaultLimitMs = 20000;
 const DWORD DialogLimitMs = 10000;
 const DWORD CancelAgainMs = 2000; // a dialog that did not take the first cancel gets another
 
-std::wstring Utf8ToWide(const std::string &utf8)
-{
-    if (utf8.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), &wide[0], n);
-    return wide;
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -90,17 +81,17 @@ int BoxAnswer(const std::wstring &word)
 
 // Starts this executable on one argument the way the plug-in starts a host: executable
 // quoted, a path quoted, "/i" bare.
-bool LaunchHost(const std::string &arg)
+bool LaunchHost(const std::wstring &arg)
 {
-    char exe[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, exe, sizeof exe);
-    std::string line = std::string("\"") + exe + "\" " + (arg == "/i" ? arg : "\"" + arg + "\"");
-    std::vector<char> buf(line.begin(), line.end());
+    wchar_t exe[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring line = std::wstring(L"\"") + exe + L"\" " + (arg == L"/i" ? arg : L"\"" + arg + L"\"");
+    std::vector<wchar_t> buf(line.begin(), line.end());
     buf.push_back(0);
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!CreateProcessW(exe, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     NoteStartedProcess(line);
     WaitForInputIdle(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
@@ -150,10 +141,10 @@ void CancelUnansweredSaveAs()
 
 void VerbOpen(Script &, const VerbArgs &a)
 {
-    char full[MAX_PATH] = "";
-    std::string path = a.Ansi(0);
-    DWORD len = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    Host::Instance().Open(len > 0 && len < sizeof full ? full : path);
+    wchar_t full[MAX_PATH] = L"";
+    const std::wstring &path = a.Text(0);
+    DWORD len = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    Host::Instance().Open(len > 0 && len < MAX_PATH ? std::wstring(full) : path);
 }
 
 void VerbActivate(Script &script, const VerbArgs &a)
@@ -188,7 +179,7 @@ void VerbSelect(Script &, const VerbArgs &a)
     Current()->Settle();
 }
 
-void VerbType(Script &, const VerbArgs &a) { Current()->Type(a.Text(0)); }
+void VerbType(Script &, const VerbArgs &a) { PostTyping(Current()->Window(), a.Text(0)); }
 
 void VerbMenu(Script &script, const VerbArgs &a)
 {
@@ -273,7 +264,7 @@ void VerbSave(Script &script, const VerbArgs &)
 
 void VerbLaunch(Script &script, const VerbArgs &a)
 {
-    if (!LaunchHost(a.Ansi(0))) script.Fail("launch failed");
+    if (!LaunchHost(a.Text(0))) script.Fail("launch failed");
 }
 
 void VerbWaitChildren(Script &script, const VerbArgs &a)
@@ -351,12 +342,11 @@ const VerbEntry *FindVerb(const std::vector<std::wstring> &words, size_t *first,
 }
 
 // The name of a document's file without its folder, for {file} in dump folders.
-std::wstring FileNameOf(const std::string &path)
+std::wstring FileNameOf(const std::wstring &path)
 {
     if (path.empty()) return L"untitled";
-    std::wstring wide = AnsiToWide(path);
-    size_t slash = wide.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 // One line per value of the plug-in's settings key, sorted by name: NAME|dword|SIGNED,
@@ -495,7 +485,7 @@ bool Script::NextIsDialogVerb() const
     return false;
 }
 
-bool Script::Load(const std::string &path)
+bool Script::Load(const std::wstring &path)
 {
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return false;
@@ -733,7 +723,7 @@ void Script::Step(bool ownLoop)
 std::wstring Script::DumpFolder(const std::wstring &dir) const
 {
     Editor *e = Host::Instance().Current();
-    std::wstring name = FileNameOf(e ? e->Path() : std::string());
+    std::wstring name = FileNameOf(e ? e->PathW() : std::wstring());
     std::wstring out = dir;
     for (size_t at = out.find(L"{file}"); at != std::wstring::npos; at = out.find(L"{file}", at + name.size()))
         out.replace(at, 6, name);
@@ -750,8 +740,12 @@ bool Script::Dump(const std::wstring &folder)
     auto put = [&](const std::string &key, const std::string &value) { state += key + "=" + value + "\n"; };
     if (e) {
         const Document &d = e->Doc();
-        WriteBytes(dir + L"\\text", d.SaveBytes());
-        put("path", StateValueAnsi(e->Path()));
+        std::string bytes;
+        EncodeFile(d.Text(), e->SaveEncoding(), &bytes); // what cannot be held as the encoding substitutes it
+        WriteBytes(dir + L"\\text", bytes);
+        WriteBytes(dir + L"\\text.utf8", WideToUtf8(d.Text()));
+        put("path", StateValue(e->PathW()));
+        put("encoding", EncodingName(e->SaveEncoding()));
         put("config", StateValueAnsi(e->Config()));
         put("modified", d.Modified() ? "1" : "0");
         put("caret.logical", PosText(d.Caret()));
@@ -770,6 +764,7 @@ bool Script::Dump(const std::wstring &folder)
         for (const auto &f : e->Finds()) put("find", std::to_string(f.first) + " " + StateValue(f.second));
     } else {
         WriteBytes(dir + L"\\text", "");
+        WriteBytes(dir + L"\\text.utf8", "");
     }
     put("cmdline", StateValue(GetCommandLineW()));
     char plugin[MAX_PATH] = "";
@@ -792,7 +787,8 @@ bool Script::Dump(const std::wstring &folder)
     put("events.lparam", lparams);
     put("profile", ActiveProfile().name);
     put("tabs", ActiveProfile().tabs ? "1" : "0");
-    for (const std::string &s : host.SaveAsLog()) put("saveas", s.empty() ? "cancel" : StateValueAnsi(s));
+    for (const std::wstring &s : host.SaveAsLog()) put("saveas", s.empty() ? "cancel" : StateValue(s));
+    for (const SaveError &s : host.SaveErrors()) put("saveerror", StateValue(s.path) + "|" + EncodingName(s.encoding));
     LONG shared[3];
     if (ReadSharedRecord(host.Plugin().module, shared))
         put("handover", std::to_string(shared[0]) + "," + std::to_string(shared[2]) + "," + std::to_string(shared[1]));
@@ -800,7 +796,7 @@ bool Script::Dump(const std::wstring &folder)
         put("handover", "none");
     put("clipboard", ClipboardState());
     for (const std::string &line : SettingsLines()) put("reg", line);
-    for (const std::string &line : StartedProcesses()) put("child", StateValueAnsi(line));
+    for (const std::wstring &line : StartedProcesses()) put("child", StateValue(line));
     for (const SeenBox &b : boxes_->Seen()) {
         char style[16];
         snprintf(style, sizeof style, "0x%X", b.style);

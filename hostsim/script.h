@@ -72,7 +72,7 @@ class Script {
 public:
     Script();
     ~Script();
-    bool Load(const std::string &path); // UTF-8 file
+    bool Load(const std::wstring &path); // UTF-8 file
     void LoadText(const std::string &utf8);
     // Starts running at the next turn of the message loop. A child script marks this host
     // finished when it ends.

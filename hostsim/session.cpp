@@ -35,17 +35,20 @@ std::string SessionId()
 
 std::string SlotName() { return "\\\\.\\mailslot\\hostsim\\" + SessionId(); }
 
-// One message a hand-over: target, clipboard flag and script, one a line.
-std::string Encode(const HandOver &h) { return h.target + "\n" + (h.clipboard ? "1" : "0") + "\n" + h.script + "\n"; }
+// One message a hand-over: target, clipboard flag and script, one a line, in UTF-8.
+std::string Encode(const HandOver &h)
+{
+    return WideToUtf8(h.target) + "\n" + (h.clipboard ? "1" : "0") + "\n" + WideToUtf8(h.script) + "\n";
+}
 
 bool Decode(const std::string &text, HandOver *h)
 {
     size_t a = text.find('\n'), b = a == std::string::npos ? a : text.find('\n', a + 1);
     if (b == std::string::npos) return false;
     size_t c = text.find('\n', b + 1);
-    h->target = text.substr(0, a);
+    h->target = Utf8ToWide(text.substr(0, a));
     h->clipboard = text.substr(a + 1, b - a - 1) == "1";
-    h->script = text.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+    h->script = Utf8ToWide(text.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
     return true;
 }
 
@@ -68,7 +71,7 @@ void Open(const HandOver &h)
     if (h.script.empty()) return;
     Hosted run{std::unique_ptr<Script>(new Script), nextSerial++};
     if (!run.script->Load(h.script)) {
-        fprintf(stderr, "hostsim: cannot read script %s\n", h.script.c_str());
+        fprintf(stderr, "hostsim: cannot read script %s\n", WideToUtf8(h.script).c_str());
         return;
     }
     run.script->StartHosted(opened ? tab : nullptr, run.serial);

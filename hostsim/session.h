@@ -12,9 +12,9 @@ class Script;
 
 // What a started host hands over: its document and its script.
 struct HandOver {
-    std::string target;  // full ANSI path, "" for a never-saved document
+    std::wstring target;    // full path, "" for a never-saved document
     bool clipboard = false; // `/i`: a never-saved document holding the clipboard's text
-    std::string script;  // the script to run on that tab, "" for none
+    std::wstring script;    // the script to run on that tab, "" for none
 };
 
 // The session of this process: its id taken from HOSTSIM_SESSION, or made and put there.

@@ -74,7 +74,7 @@ std::string UniqueName(const char *prefix)
 struct HostCommandLineGuard {
     HostCommandLineGuard()
     {
-        if (hostsim::IsHostCommandLine(__argc, __argv)) ExitProcess((UINT)hostsim::RunHostProgram(__argc, __argv));
+        if (hostsim::IsHostCommandLine()) ExitProcess((UINT)hostsim::RunHostProgram());
     }
 } hostCommandLineGuard;
 
@@ -465,7 +465,7 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
     return (int)code;
 }
 
-const std::vector<std::string> HostProfiles = {"spec", "sdk"};
+const std::vector<std::string> HostProfiles = {"classic", "sdk"};
 
 HostsimProfile::HostsimProfile(const std::string &profile) : sdk_(profile == "sdk")
 {
@@ -491,7 +491,7 @@ std::vector<std::string> Dump::All(const std::string &key) const
 
 namespace {
 
-void ReadValues(const std::string &file, Dump *dump)
+void ReadValues(const std::wstring &file, Dump *dump)
 {
     std::string state;
     hostsim::ReadWholeFile(file, &state);
@@ -509,18 +509,23 @@ void ReadValues(const std::string &file, Dump *dump)
 
 } // namespace
 
-Dump ReadDump(const std::string &dir)
+Dump ReadDump(const std::wstring &dir)
 {
     Dump dump;
-    hostsim::ReadWholeFile(dir + "\\text", &dump.text);
-    ReadValues(dir + "\\state.txt", &dump);
+    hostsim::ReadWholeFile(dir + L"\\text", &dump.text);
+    std::string utf8;
+    hostsim::ReadWholeFile(dir + L"\\text.utf8", &utf8);
+    dump.wideText = hostsim::Utf8ToWide(utf8);
+    ReadValues(dir + L"\\state.txt", &dump);
     return dump;
 }
+
+Dump ReadDump(const std::string &dir) { return ReadDump(Wide(dir)); }
 
 Dump ReadDialogDump(const std::string &dir)
 {
     Dump dump;
-    ReadValues(dir + "\\dialog.txt", &dump);
+    ReadValues(Wide(dir) + L"\\dialog.txt", &dump);
     return dump;
 }
 

@@ -165,7 +165,7 @@ int RunHostsim(const std::string &scriptUtf8, const std::vector<std::string> &ar
                int seconds = 60, const std::string &plugin = "QiroOrvel.dll");
 // The stand-in's two profiles, for scenario suites that run under both from one table:
 // INSTANTIATE_TEST_SUITE_P(Profiles, Suite, ::testing::ValuesIn(HostProfiles)).
-extern const std::vector<std::string> HostProfiles; // "spec", "sdk"
+extern const std::vector<std::string> HostProfiles; // "classic", "sdk"
 
 // Every hostsim.exe started while the guard lives (by RunHostsim, by a test, by the plug-in)
 // runs under `profile`: HOSTSIM_PROFILE in the inherited environment, as --profile puts it.
@@ -180,14 +180,17 @@ private:
     bool sdk_;
 };
 
-// Reads DIR/state.txt as key=value lines (values UTF-8) and DIR/text as bytes.
+// Reads DIR/state.txt as key=value lines (values UTF-8), DIR/text as bytes and DIR/text.utf8
+// back into UTF-16 (every unit the document held, lone surrogates and NUL characters too).
 struct Dump {
     std::vector<std::pair<std::string, std::string>> values;
     std::string text;
+    std::wstring wideText;
     std::string Get(const std::string &key) const; // first value of the key, "" if none
     std::vector<std::string> All(const std::string &key) const;
 };
 Dump ReadDump(const std::string &dir);
+Dump ReadDump(const std::wstring &dir); // a folder named with any character
 // Reads DIR/dialog.txt (written by `dlg dump`) the same way; `text` stays empty.
 Dump ReadDialogDump(const std::string &dir);
 // An ANSI text (a path) as one quoted script argument in UTF-8, `\` and `"` escaped.

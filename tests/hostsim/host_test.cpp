@@ -480,10 +480,10 @@ TEST(HostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
     SetTimer(nullptr, 0, 0, CommandThatAsks);
     host.SetOwnLoop(true);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) { // hostsim.exe's loop
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) { // hostsim.exe's loop
         TranslateMessage(&msg);
         host.BeginLoopDispatch(msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
         host.EndLoopDispatch();
     }
     host.SetOwnLoop(false);

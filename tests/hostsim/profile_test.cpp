@@ -1,5 +1,5 @@
 // The stand-in's two profiles side by side: where the host as its SDK documents it (`sdk`)
-// answers differently from the host the plug-in was written for (`spec`), in-process.
+// answers differently from the one-window-per-process host (`classic`), in-process.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -8,6 +8,7 @@
 #include "host/host_numbers.h"
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
+#include "hostsim/program.h"
 
 using harness::TestEditor;
 using hostsim::ProfileScope;
@@ -64,10 +65,10 @@ TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
         const wchar_t *pattern;
         int found;
     } cases[] = {
-        {"spec", 0x1, L"abc", 4},
+        {"classic", 0x1, L"abc", 4},
         {"sdk", 0x1, L"abc", 0},
         {"sdk", 0x1 | 0x2, L"abc", 4},
-        {"spec", 0x101, L"a.C", -1},
+        {"classic", 0x101, L"a.C", -1},
         {"sdk", 0x101, L"a.C", 0},
         {"sdk", 0x103, L"a.C", -1},
         {"sdk", 0x101, L"\\Qab\\E", 0},
@@ -85,7 +86,7 @@ TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
 }
 
 // Kind 1 counts x in ANSI bytes (表 and ソ take two each) and kind 2 is the logical line in
-// UTF-16 units; profile `spec` counts kind 1 in units and kind 2 from the document start.
+// UTF-16 units; profile `classic` counts kind 1 in units and kind 2 from the document start.
 TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
 {
     const std::string text = "表ソa\r\nb表";
@@ -121,7 +122,7 @@ TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
             EXPECT_EQ(ed.Caret().y, c.logical.y) << c.kind << ":" << c.given.x << "," << c.given.y;
         }
     }
-    ProfileScope profile("spec");
+    ProfileScope profile("classic");
     TestEditor ed(text);
     ed.SetCaret(1, 1);
     EXPECT_EQ(Get(ed, MsgGetCaret, PosLogical).x, 1);
@@ -130,7 +131,7 @@ TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
 
 TEST(HostProfiles, SelectedTextOfNothingAndTheSelectionType)
 {
-    for (const char *name : {"spec", "sdk"}) {
+    for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
         bool sdk = strcmp(name, "sdk") == 0;
         TestEditor ed("表ソ能\r\nx");
@@ -172,8 +173,8 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
         const char *text;
         const char *after;
     } cases[] = {
-        {"spec", false, 0, "ab", 0, 1, -1, "x\ny\rz", "ax\r\ny\r\nzb"},
-        {"spec", false, 1, "ab", 0, 1, -1, "x\ny", "ax\r\nyb"},
+        {"classic", false, 0, "ab", 0, 1, -1, "x\ny\rz", "ax\r\ny\r\nzb"},
+        {"classic", false, 1, "ab", 0, 1, -1, "x\ny", "ax\r\nyb"},
         {"sdk", false, 0, "ab", 0, 1, -1, "x\ny\rz", "ax\ny\rzb"},
         {"sdk", false, 1, "ab", 0, 1, -1, "x\ny", "ax\nyb"},
         {"sdk", true, 0, "abcd\r\nef", 0, 1, -1, "XY", "aXYd\r\nef"},
@@ -196,16 +197,21 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
     }
 }
 
-// The user's typing follows the Insert key too; profile `spec` has no overwrite mode.
+// The user's typing follows the Insert key too; profile `classic` has no overwrite mode.
 TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
 {
-    for (const char *name : {"spec", "sdk"}) {
+    for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
-        TestEditor ed("abc");
+        TestEditor ed("abcd");
         ed.SetCaret(0, 1);
         harness::PressKey(ed.Window(), "Insert");
         SendMessageA(ed.Window(), WM_CHAR, 'X', 0);
-        EXPECT_EQ(ed.Text(), strcmp(name, "sdk") == 0 ? "aXc" : "aXbc") << name;
+        EXPECT_EQ(ed.Text(), strcmp(name, "sdk") == 0 ? "aXcd" : "aXbcd") << name;
+        // A pair typed as its two halves overwrites one character, not two.
+        const std::wstring overwritten = L"aX😀d", inserted = L"aX😀bcd";
+        hostsim::PostTyping(ed.Window(), L"😀");
+        harness::PumpMessages();
+        EXPECT_EQ(ed.Editor().Doc().Text(), strcmp(name, "sdk") == 0 ? overwritten : inserted) << name;
         if (hostsim::Host::Instance().Overwrite()) harness::PressKey(ed.Window(), "Insert");
     }
 }
@@ -218,7 +224,7 @@ TEST(HostProfiles, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
         int line, col; // from
         int toLine, toCol;
     } cases[] = {
-        {"spec", HostLineDown, 1, 2, 2, 2}, {"spec", HostLineUp, 1, 2, 0, 2},
+        {"classic", HostLineDown, 1, 2, 2, 2}, {"classic", HostLineUp, 1, 2, 0, 2},
         {"sdk", HostLineDown, 1, 2, 2, 0},  {"sdk", HostLineUp, 1, 2, 0, 0},
         {"sdk", HostLineDown, 2, 1, 2, 1},  {"sdk", HostLineUp, 0, 2, 0, 2}, // no line to go to
     };
@@ -235,7 +241,7 @@ TEST(HostProfiles, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
 // 4126 is the host's Cut in both profiles: an ANSI reader of the clipboard gets the text too.
 TEST(HostProfiles, CutPutsTheTextOnTheClipboardForAnsiReaders)
 {
-    for (const char *name : {"spec", "sdk"}) {
+    for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
         TestEditor ed("表ソ\r\nx");
         ed.Select(0, 0, 0, 2);
@@ -418,7 +424,7 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
         EXPECT_EQ(dialogs.Shown()[0].owner, e->Frame());
     }
     ASSERT_EQ(host.SaveAsLog().size(), before + 1);
-    EXPECT_EQ(host.SaveAsLog().back(), "");
+    EXPECT_EQ(host.SaveAsLog().back(), L"");
     EXPECT_FALSE(host.SaveAsOpen());
     EXPECT_EQ(e->Path(), "");
     EXPECT_TRUE(e->Doc().Modified());

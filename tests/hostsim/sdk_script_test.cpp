@@ -119,7 +119,8 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
     } cases[] = {
         {{"--profile", "sdk"}, true, "sdk", "1"},
         {{"--profile", "sdk", "--own-process"}, false, "sdk", "0"},
-        {{}, false, "spec", "0"}, // the default
+        {{"--profile", "classic"}, false, "classic", "0"},
+        {{}, false, "classic", "0"}, // the default
     };
     Unset profile("HOSTSIM_PROFILE"), ownProcess("HOSTSIM_OWN_PROCESS");
     for (const Case &c : cases) {
@@ -145,6 +146,9 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
         EXPECT_EQ(parent.Get("windows"), "1");
         EXPECT_EQ(started.Get("windows"), c.handedOver ? "2" : "1");
     }
+    // Only the two names; the default profile's former name is gone.
+    for (const char *name : {"spec", "Classic", "none"})
+        EXPECT_EQ(harness::RunHostsim("quit\n", {"--profile", name}, 60), 2) << name;
 }
 
 // Hosts find each other by their run's session: a host still running from another run is
@@ -209,7 +213,7 @@ TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
 }
 
 // Save on a never-saved document opens Save As: a dialog verb answers it, else it is cancelled
-// at once; profile `spec` leaves such a document alone.
+// at once; profile `classic` leaves such a document alone.
 TEST(HostsimSdk, SaveOfANeverSavedDocument)
 {
     struct Case {
@@ -220,7 +224,7 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
     } cases[] = {
         {"sdk", true, "{file}", true},
         {"sdk", false, "cancel", false},
-        {"spec", true, "", false},
+        {"classic", true, "", false},
     };
     for (const Case &c : cases) {
         harness::TempDir dir;
@@ -238,7 +242,7 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
         EXPECT_EQ(dir.Read("新.txt"), c.written ? "表" : "") << c.profile << " " << c.answer;
         std::vector<std::string> errors = d.All("error");
         // The save verb fails where nothing was saved; a cancelled Save As takes no time-out.
-        EXPECT_EQ(errors, std::string(c.profile) == "spec" || !c.answer
+        EXPECT_EQ(errors, std::string(c.profile) == "classic" || !c.answer
                               ? std::vector<std::string>{"save: not saved"}
                               : std::vector<std::string>{})
             << c.profile << " " << c.answer;

@@ -29,7 +29,7 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM value);
 
 namespace {
 
-const char *const Profiles[] = {"spec", "sdk"};
+const char *const Profiles[] = {"classic", "sdk"};
 
 const char Cards[] =
     "@\r\n2024/01/01(00:00:00)\r\n表の札\r\n本文ソ\r\n"
