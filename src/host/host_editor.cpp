@@ -36,6 +36,8 @@ size_t ReadSelectionInto(wchar_t *buffer, size_t units, HWND window)
     if (NothingSelected(window))
         return 0;
     size_t size = GetSelectedText(NULL, 0, window);
+    if (size == 0)
+        return 0;
     GetSelectedText(buffer, units, window);
     buffer[units - 1] = 0;
     size_t length = TextLength(buffer, units);
