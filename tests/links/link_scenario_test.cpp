@@ -161,12 +161,13 @@ protected:
         EXPECT_NE(shown.find("control=65535|Static|タイトルを入力してください。|-\n"), std::string::npos) << shown;
         EXPECT_NE(shown.find("focus=control:1009\n"), std::string::npos) << shown;
 
+        // index.stk, made by the plug-in, is UTF-8 with its mark: any title can be filed.
         EXPECT_EQ(ReadFile(IndexPath()),
-                  "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                  "\xEF\xBB\xBF" + Utf8(Wide("@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
                   "札の題\t" + shownPath + "\"2024/01/02(00:00:00)\"\r\n"
                   "pin=前書\t" + shownPath + "\"2025/03/04(05:06:08)\"\r\n"
                   "anc=錨 表\t" + shownPath + "\"2025/03/04(05:06:07)\"\r\n"
-                  "\r\n");
+                  "\r\n")));
     }
 
     // Follows index lines 3, 4, 5 from a host on index.stk: the card's title line, the pin

@@ -266,10 +266,12 @@ TEST_P(CaptureMemo, MemoCardOnTopOfTheMemoFile)
         ASSERT_EQ(children.size(), 1u);
         EXPECT_TRUE(EndsWith(children[0], U("\" \"" + InBase("tavimemo.stk") + "\""))) << children[0];
         Dump memo = ChildDump("tavimemo.stk");
-        EXPECT_EQ(memo.text, c.memoAfter);
+        // A memo file the plug-in made is UTF-8 with its mark; one the user had keeps its form.
+        const std::string saved = c.memoText == "-" ? "\xEF\xBB\xBF" + U(c.memoAfter) : c.memoAfter;
+        EXPECT_EQ(memo.text, saved);
         EXPECT_EQ(memo.Get("caret.logical"), c.caret);
         EXPECT_EQ(memo.Get("clipboard"), main.Get("clipboard"));
-        EXPECT_EQ(temp_.Read("メモ 表\\tavimemo.stk"), c.memoAfter);
+        EXPECT_EQ(temp_.Read("メモ 表\\tavimemo.stk"), saved);
     }
     EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
     EXPECT_TRUE(main.All("box").empty());
@@ -377,8 +379,9 @@ TEST_P(TodaySchedule, CaretOnTheFirstLineForToday)
     EXPECT_EQ(schedule.Get("path"), U(InBase("nissi.stk")));
     EXPECT_EQ(schedule.Get("caret.logical"), c.caret);
     EXPECT_EQ(schedule.Get("selection"), "none");
-    EXPECT_EQ(schedule.text, c.schedule == "-" ? "" : c.schedule);
-    EXPECT_EQ(temp_.Read("メモ 表\\nissi.stk"), c.schedule == "-" ? "" : c.schedule);
+    // A schedule file the plug-in made holds only the UTF-8 mark.
+    EXPECT_EQ(schedule.text, c.schedule == "-" ? "\xEF\xBB\xBF" : c.schedule);
+    EXPECT_EQ(temp_.Read("メモ 表\\nissi.stk"), c.schedule == "-" ? "\xEF\xBB\xBF" : c.schedule);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,7 +441,7 @@ TEST_P(MemoScenario, FilesOpenInNewHosts)
         EXPECT_TRUE(EndsWith(children[0], U("\" \"" + c.opened + "\""))) << children[0];
         EXPECT_EQ(ChildDump(c.fileName).Get("path"), U(c.opened));
         if (c.created) {
-            EXPECT_EQ(temp_.Read("メモ 表\\" + c.fileName), "");
+            EXPECT_EQ(temp_.Read("メモ 表\\" + c.fileName), "\xEF\xBB\xBF"); // made with the UTF-8 mark
         } else if (c.opened != InBase("QiroOrvel.stk")) {
             EXPECT_FALSE(Exists(c.opened));
         }

@@ -141,19 +141,19 @@ struct SampleAndProfileName {
 TEST_P(UnicodeScenario, CardCommandsAndTypingKeepEveryCharacter)
 {
     const std::wstring t = T();
-    const std::wstring notebook = L"@\r\n2024/01/01(00:00:01)\r\nA " + t + L"\r\nitem " + t + L"\r\n"
+    const std::wstring notebook = L"@\r\n2024/01/01(00:00:01)\r\nA " + t + L"\r\nitem " + t + L"\r\nmore " + t + L"\r\n"
                                   L"@\r\n2024/01/02(00:00:02)\r\nB " + t + L"\r\nold " + t + L"\r\n";
     temp_.Write("a.stk", Utf16File(notebook));
     Dump main = Run("caret 2 0\ntype " + Quoted(t) + "\n" // "tA t"
                     "caret 3 0\nkey Ctrl+F5\n"            // "item t" to the top of B's body
                     "caret 0 0\nkey Ctrl+Shift+Down\n"    // B, A
                     "caret 5 0\nkey Ctrl+Shift+Up\n"      // A, B
-                    "caret 3 0\nkey Shift+F7\n"           // B, A
-                    "caret 6 0\nkey Ctrl+Shift+T\n"       // A restamped
+                    "caret 4 0\nkey Shift+F7\n"           // B, A
+                    "caret 7 0\nkey Ctrl+Shift+T\n"       // A restamped
                     "save\n",
                     temp_.File("a.stk"));
     const std::wstring expected = L"@\r\n2024/01/02(00:00:02)\r\nB " + t + L"\r\nitem " + t + L"\r\nold " + t + L"\r\n"
-                                  L"@\r\n#\r\n" + t + L"A " + t + L"\r\n2024/01/01(00:00:01)\r\n";
+                                  L"@\r\n#\r\n" + t + L"A " + t + L"\r\n2024/01/01(00:00:01)\r\nmore " + t + L"\r\n";
     EXPECT_TRUE(MaskNewStamps(main.wideText) == expected) << ScriptUtf8(main.wideText);
     EXPECT_EQ(main.Get("encoding"), "utf-16le");
     EXPECT_TRUE(main.All("saveerror").empty());
@@ -189,9 +189,8 @@ TEST_P(UnicodeScenario, ListCopyCaptureHandOverAndFilingKeepEveryCharacter)
     Dump rows = ReadDialogDump(list);
     std::vector<std::string> shown = rows.All("row");
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].substr(0, 33), "1000|0|2024/01/01(00:00:01)|A " + ScriptUtf8(t).substr(0, 1));
-    EXPECT_NE(shown[0].find("A " + ScriptUtf8(t) + "|"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[1].find("B " + ScriptUtf8(t) + "|"), std::string::npos) << shown[1];
+    EXPECT_EQ(shown[0].find("1000|0|2024/01/01(00:00:01)|A " + ScriptUtf8(t) + "|"), 0u) << shown[0];
+    EXPECT_EQ(shown[1].find("1000|1|2024/01/02(00:00:02)|B " + ScriptUtf8(t) + "|"), 0u) << shown[1];
 
     const std::string path = Utf8(Wide(temp_.File("a.stk")));
     EXPECT_EQ(main.Get("clipboard"), ScriptUtf8(L"A " + t) + "\t" + path + "\"2024/01/01(00:00:01)\"\\r\\n" +
@@ -200,12 +199,9 @@ TEST_P(UnicodeScenario, ListCopyCaptureHandOverAndFilingKeepEveryCharacter)
     Dump memo = Child("tavimemo.stk");
     EXPECT_TRUE(MaskNewStamps(memo.wideText) == L"@\r\n#\r\n\r\n\r\nbody " + t + L"\r\n") << ScriptUtf8(memo.wideText);
     EXPECT_EQ(memo.Get("encoding"), "utf-8");
-    if (HoldsLoneSurrogate(t)) {
-        EXPECT_EQ(memo.All("saveerror").size(), 1u); // UTF-8 has no form for it: refused, not "?"
-    } else {
-        EXPECT_TRUE(memo.All("saveerror").empty());
-        EXPECT_EQ(temp_.Read("base\\tavimemo.stk"), "\xEF\xBB\xBF" + Utf8(memo.wideText));
-    }
+    // UTF-8 has no form for a lone surrogate: the host refuses that save rather than write "?".
+    EXPECT_EQ(temp_.Read("base\\tavimemo.stk"),
+              "\xEF\xBB\xBF" + (HoldsLoneSurrogate(t) ? std::string() : Utf8(memo.wideText)));
 
     Dump passed = Child("r.stk");
     EXPECT_TRUE(passed.wideText == b + receiver) << ScriptUtf8(passed.wideText);
