@@ -558,3 +558,48 @@ TEST_P(FavoritesThroughHost, TheFirstFavouriteIsAddedToAnEmptyList)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FavoritesThroughHost, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// A document named with characters the ANSI code page cannot hold is listed and stored under
+// its own name, UTF-16 in the registry, and read back whole by the next window.
+TEST_F(FavoritesWindow, ANameTheCodePageCannotHoldIsListedAndStoredWhole)
+{
+    const std::wstring folder = Wide(temp_.Path()) + L"\\é 😀";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), NULL));
+    const std::wstring current = folder + L"\\丂𠮷 표.stk";
+    TestEditor editor("text");
+    editor.Editor().SetPath(current);
+    std::wstring shownName, shownPath, reloaded;
+    auto cell = [](HWND list, int row, int column) {
+        wchar_t text[MAX_PATH] = L"";
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+        return std::wstring(text);
+    };
+    RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND d) {
+                                        ChooseFromContextMenu(d, ListOf(d), "a");
+                                        WaitFor([&] { return RowCount(d) == 1; });
+                                        shownName = cell(ListOf(d), 0, 0);
+                                        shownPath = cell(ListOf(d), 0, 1);
+                                        Press(d, IDCANCEL);
+                                    }}});
+    RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND d) {
+                                        WaitFor([&] { return RowCount(d) == 1; });
+                                        reloaded = cell(ListOf(d), 0, 1);
+                                        Press(d, IDCANCEL);
+                                    }}});
+    const std::wstring name = L"丂𠮷 표.stk";
+    EXPECT_TRUE(shownName == name) << Utf8(shownName);
+    EXPECT_TRUE(shownPath == current) << Utf8(shownPath);
+    EXPECT_TRUE(reloaded == current) << Utf8(reloaded);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    wchar_t stored[MAX_PATH + 1] = L"";
+    DWORD size = sizeof stored - sizeof(wchar_t), type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"frtfile00", NULL, &type, (BYTE *)stored, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, (DWORD)REG_SZ);
+    EXPECT_TRUE(std::wstring(stored) == current) << Utf8(stored);
+}
