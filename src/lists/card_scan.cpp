@@ -38,16 +38,6 @@ size_t FieldUnits(const wchar_t *text, size_t at, size_t end)
     return i - at;
 }
 
-// Units that fit without cutting a surrogate pair when at most `limit` of `count` are taken.
-size_t WholeUnits(const wchar_t *units, size_t count, size_t limit)
-{
-    if (count <= limit)
-        return count;
-    if (limit > 0 && IS_HIGH_SURROGATE(units[limit - 1]) && IS_LOW_SURROGATE(units[limit]))
-        return limit - 1;
-    return limit;
-}
-
 // Grows a block to hold at least `needed` elements of `size` bytes; false when it cannot.
 bool Reserve(void **block, size_t *capacity, size_t needed, size_t size)
 {
@@ -114,7 +104,7 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
             size_t title = AfterBreak(text, units, stampEnd);
             ScannedCard card;
             card.stamp = text + stamp;
-            card.stampUnits = WholeUnits(card.stamp, FieldUnits(text, stamp, stampEnd), StampUnits);
+            card.stampUnits = TextWholeUnits(card.stamp, FieldUnits(text, stamp, stampEnd), StampUnits);
             card.title = text + title;
             card.titleUnits = FieldUnits(text, title, LineEnd(text, units, title));
             card.markLine = markLine;

@@ -554,10 +554,7 @@ TEST_F(CardCommands, MoveToDoneNeedsAValidBaseFolder)
 }
 
 // Stamp-shaped texts as "#", in a UTF-16 text.
-std::wstring MaskWide(const std::wstring &text)
-{
-    return harness::Wide(harness::MaskStamps(harness::Ansi(text)));
-}
+std::wstring MaskWide(const std::wstring &text) { return harness::MaskStamps(text); }
 
 // Every character survives the commands that take text out of the document and put it back:
 // what the ANSI code page cannot hold, Hangul, and Japanese with 0x5C second bytes.
@@ -586,8 +583,7 @@ TEST_F(CardCommands, MovesRestampAndDoneKeepEveryCharacter)
         TestEditor editor(c.text);
         editor.SetCaret(c.line, 0);
         Run(editor, [&] { c.command(); });
-        // Compared unit by unit: the masking goes through the code page, so it is used only
-        // where a stamp was made.
+        // Compared unit by unit, the stamp made now masked.
         std::wstring text = editor.WideText();
         SCOPED_TRACE(harness::Utf8(text));
         if (c.command == CmdRestamp)

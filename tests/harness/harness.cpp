@@ -560,6 +560,27 @@ std::string MaskStamps(const std::string &text, const char *keep, std::vector<st
     return out;
 }
 
+std::wstring MaskStamps(const std::wstring &text, const wchar_t *keep, std::vector<std::wstring> *stamps)
+{
+    const char *shape = "dddd/dd/dd(dd:dd:dd)";
+    size_t keepUnits = keep ? wcslen(keep) : 0;
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + 20 <= text.size() && !(keep && text.compare(i, keepUnits, keep) == 0);
+        for (size_t k = 0; stamp && k < 20; ++k)
+            stamp = shape[k] == 'd' ? text[i + k] >= L'0' && text[i + k] <= L'9' : text[i + k] == (wchar_t)shape[k];
+        if (stamp) {
+            if (stamps)
+                stamps->push_back(text.substr(i, 20));
+            out += L'#';
+            i += 20;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 std::string ListCellText(HWND list, int row, int column)
 {
     char text[1024] = "";

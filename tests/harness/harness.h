@@ -201,6 +201,9 @@ std::string ScriptArg(const std::string &ansi);
 // ones are collected in order.
 std::string MaskStamps(const std::string &text, const char *keep = nullptr,
                        std::vector<std::string> *stamps = nullptr);
+// The same over UTF-16 text: every other unit stays as it is.
+std::wstring MaskStamps(const std::wstring &text, const wchar_t *keep = nullptr,
+                        std::vector<std::wstring> *stamps = nullptr);
 
 // The ANSI text of one cell (row, column) of a list view, as the list gives it back.
 std::string ListCellText(HWND list, int row, int column);

@@ -25,23 +25,7 @@ inline std::string MaskStamps(const std::string &text, std::vector<std::string> 
 // The same over UTF-16 text (what the plug-in hands over and the document holds now).
 inline std::wstring MaskStamps(const std::wstring &text, std::vector<std::wstring> *stamps = nullptr)
 {
-    const char shape[] = "dddd/dd/dd(dd:dd:dd)";
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size();
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == 'd' ? text[i + k] >= L'0' && text[i + k] <= L'9'
-                                    : text[i + k] == (wchar_t)shape[k];
-        if (stamp) {
-            if (stamps)
-                stamps->push_back(text.substr(i, 20));
-            out += L'#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
+    return harness::MaskStamps(text, nullptr, stamps);
 }
 
 // What TransferSize says for a text in the block: its UTF-16 units and the NUL, in bytes.

@@ -69,25 +69,8 @@ std::wstring ClipboardText()
     return text;
 }
 
-// Every stamp-shaped text (YYYY/MM/DD(HH:MM:SS)) that is not of the fixtures' year 2024
-// becomes "#", as MaskStamps does for ANSI text; every other unit stays as it is.
-std::wstring MaskNewStamps(const std::wstring &text)
-{
-    const wchar_t shape[] = L"dddd/dd/dd(dd:dd:dd)";
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size() && text.compare(i, 4, L"2024") != 0;
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == L'd' ? text[i + k] >= L'0' && text[i + k] <= L'9' : text[i + k] == shape[k];
-        if (stamp) {
-            out += L'#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
+// Stamps made now (not of the fixtures' year 2024) as "#".
+std::wstring MaskNewStamps(const std::wstring &text) { return MaskStamps(text, L"2024"); }
 
 // A base folder with a Japanese name whose last byte is the trail byte 0x5C (表), in the key.
 class MemoRoom : public ::testing::Test {

@@ -58,24 +58,8 @@ std::string ScriptUtf8(const std::wstring &text)
 
 std::string Quoted(const std::wstring &text) { return "\"" + ScriptUtf8(text) + "\""; }
 
-// Stamps made now (not of the fixture's year 2024) as "#".
-std::wstring MaskNewStamps(const std::wstring &text)
-{
-    const wchar_t shape[] = L"dddd/dd/dd(dd:dd:dd)";
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        bool stamp = i + 20 <= text.size() && text.compare(i, 4, L"2024") != 0;
-        for (size_t k = 0; stamp && k < 20; ++k)
-            stamp = shape[k] == L'd' ? (text[i + k] >= L'0' && text[i + k] <= L'9') : text[i + k] == shape[k];
-        if (stamp) {
-            out += L'#';
-            i += 20;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
+// Stamps made now (not of the fixtures' year 2024) as "#".
+std::wstring MaskNewStamps(const std::wstring &text) { return MaskStamps(text, L"2024"); }
 
 std::string Utf16File(const std::wstring &text)
 {
