@@ -318,6 +318,11 @@ void OpenCardList(HWND dialog, int preselect)
     SetWindowTextA(dialog, caption);
 
     PlaceCardList(dialog);
+    // The list had the template's size when the row was preselected; the placement may have
+    // made it lower since.
+    int shown = (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
+    if (preselect && shown >= 0)
+        SendMessageA(list, LVM_ENSUREVISIBLE, (WPARAM)shown, TRUE);
 
     // The first selection jumped; the opening leaves the editor where it was.
     bool selected = selStart.x != selEnd.x || selStart.y != selEnd.y;
