@@ -7,6 +7,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
+# The build's own runs below use its own prefix (wine-run.sh), never a test slot handed down.
+unset "${!CTEST_RESOURCE_GROUP@}"
 build="${QIRO_BUILD_DIR:-$top/build}"
 build64="${QIRO_BUILD64_DIR:-$top/build64}"
 

@@ -280,6 +280,12 @@ void VerbSleep(Script &script, const VerbArgs &a)
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
+void VerbLimits(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) <= 0 || a.Num(1) <= 0) script.Fail("limits: no time " + a.Ansi(0) + " " + a.Ansi(1));
+    else script.SetLimits((DWORD)a.Num(0), (DWORD)a.Num(1));
+}
+
 // The host's plug-in settings: PlugInProc 2305, owned by the current editor window; the
 // answer (after the plug-in's dialog has closed) goes into the dump.
 void VerbProperties(Script &script, const VerbArgs &)
@@ -317,6 +323,7 @@ const VerbEntry Verbs[] = {
     {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
+    {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
     {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
     {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
     {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},
@@ -456,7 +463,7 @@ void MakeFolders(const std::wstring &dir)
         if (i == dir.size() || dir[i] == L'\\' || dir[i] == L'/') CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
 }
 
-Script::Script()
+Script::Script() : defaultLimit_(DefaultLimitMs), dialogLimit_(DialogLimitMs)
 {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WindowProc;
@@ -570,6 +577,12 @@ void Script::WaitForChildren(DWORD ms)
     waitUntil_ = GetTickCount() + ms;
 }
 
+void Script::SetLimits(DWORD defaultMs, DWORD dialogMs)
+{
+    defaultLimit_ = defaultMs;
+    dialogLimit_ = dialogMs;
+}
+
 void Script::Quit(int code)
 {
     quitting_ = true;
@@ -669,11 +682,11 @@ void Script::Step(bool ownLoop)
             pendingSince_ = now;
             pendingExpired_ = false;
         }
-        DWORD limit = DefaultLimitMs;
-        if (verb->limit == VerbLimit::Dialog) limit = DialogLimitMs;
+        DWORD limit = defaultLimit_;
+        if (verb->limit == VerbLimit::Dialog) limit = dialogLimit_;
         else if (verb->limit == VerbLimit::ArgumentMs) limit = (DWORD)args.Num(0);
         else if (verb->limit == VerbLimit::ArgumentSeconds) limit = (DWORD)(args.Count() ? args.Num(0) : 30) * 1000;
-        if (limit < DefaultLimitMs && verb->limit != VerbLimit::Dialog) limit = DefaultLimitMs;
+        if (limit < defaultLimit_ && verb->limit != VerbLimit::Dialog) limit = defaultLimit_;
         if (!Ready(*verb, ownLoop && depth_ == 0, &args.dialog)) {
             // Waiting for a verb whose handler has not returned counts against that verb.
             if (verb->runs == VerbRuns::WhenIdle && depth_ > 0) pendingSince_ = now;

@@ -93,6 +93,8 @@ public:
     // Whether this script's next verb is a dialog verb (it will answer a dialog).
     bool NextIsDialogVerb() const;
     void WaitForChildren(DWORD ms);
+    // The time limits of the verbs after this one (a test of the limits needs no 20 s wait).
+    void SetLimits(DWORD defaultMs, DWORD dialogMs);
     void Quit(int code);
     // Runs `action` from whichever message loop runs next (a dialog's modal loop), as posted
     // input is handled: the verb returns first.
@@ -120,6 +122,7 @@ private:
     bool pendingExpired_ = false;
     std::vector<Running> running_; // verbs whose handlers have not returned, outermost first
     DWORD lastCancel_ = 0;
+    DWORD defaultLimit_, dialogLimit_;
     int depth_ = 0; // verbs running (a verb's command may run a modal loop that runs the next)
     bool child_ = false;
     bool doneMarked_ = false;

@@ -53,13 +53,6 @@ void RemoveTree(const std::string &path)
     RemoveDirectoryA(path.c_str());
 }
 
-std::string TempRoot()
-{
-    std::string root = BuildDir() + "\\tmp";
-    CreateDirectoryA(root.c_str(), nullptr);
-    return root;
-}
-
 std::string UniqueName(const char *prefix)
 {
     static std::atomic<int> counter{0};
@@ -78,6 +71,21 @@ struct HostCommandLineGuard {
     }
 } hostCommandLineGuard;
 
+// A slot's server outlives each test: every test begins with no plug-in settings and an empty
+// clipboard, whatever ran in the slot before it.
+class CleanSlot : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ResetSettings();
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+};
+::testing::Environment *const cleanSlot = ::testing::AddGlobalTestEnvironment(new CleanSlot);
+
 } // namespace
 
 std::string Ansi(const std::wstring &text) { return hostsim::WideToAnsi(text); }
@@ -89,6 +97,21 @@ std::string BuildDir()
     char path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, path, sizeof path);
     return Directory(path);
+}
+
+// Tests in other slots (other Wine servers) run at the same time, and process ids are only
+// unique within one server: each slot has a temp area of its own.
+std::string TempRoot()
+{
+    std::string root = BuildDir() + "\\tmp";
+    CreateDirectoryA(root.c_str(), nullptr);
+    char slot[16] = "";
+    DWORD n = GetEnvironmentVariableA("QIRO_SLOT", slot, sizeof slot);
+    if (n > 0 && n < sizeof slot) {
+        root += "\\slot" + std::string(slot);
+        CreateDirectoryA(root.c_str(), nullptr);
+    }
+    return root;
 }
 
 std::string SourceDir()

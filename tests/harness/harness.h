@@ -18,6 +18,8 @@ std::string Utf8(const std::wstring &text);
 
 std::string BuildDir();  // the build folder (QiroOrvel.dll, QiroOrvelTest.dll, hostsim.exe)
 std::string SourceDir();
+// The build's temp area (BuildDir()\tmp) of this test's slot: tests in other slots run beside.
+std::string TempRoot();
 
 // A stand-in editor window of this process holding an ANSI text, with the plug-in's
 // EditorWindow pointed at it. No plug-in events are reported unless asked for.

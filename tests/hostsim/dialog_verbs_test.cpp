@@ -131,21 +131,25 @@ TEST(HostsimDialogVerbs, OpenFileDialogShowsItsFolderAndFiltersAndTakesANewName)
     EXPECT_EQ(after.All("error").size(), 0u);
 }
 
-// A dialog verb waits for a dialog, then gives up with an error and the script goes on.
+// A dialog verb waits for a dialog, then gives up with an error and the script goes on. The
+// wait is the script's own dialog limit (10 s unless `limits` says otherwise).
 TEST(HostsimDialogVerbs, WithoutADialogTheVerbFailsAfterItsWait)
 {
     harness::TempDir dir;
-    std::string script = "dlg click 1\n"
+    std::string script = "limits 0 1500\n" // no time: an error, the limits stay
+                         "limits 20000 1500\n"
+                         "dlg click 1\n"
                          "dlg nonsense\n"
                          "type \"a\"\n"
                          "dump " + ScriptArg(dir.File("d")) + "\n"
                          "quit\n";
     DWORD start = GetTickCount();
     ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
-    EXPECT_GE(GetTickCount() - start, 10000u);
+    EXPECT_GE(GetTickCount() - start, 1500u);
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.text, "a");
-    EXPECT_EQ(d.All("error"), (std::vector<std::string>{"dlg click timeout", "unknown verb: dlg nonsense"}));
+    EXPECT_EQ(d.All("error"), (std::vector<std::string>{"limits: no time 0 1500", "dlg click timeout",
+                                                        "unknown verb: dlg nonsense"}));
 }
 
 // Rows are selected, double-clicked and right-clicked as with the mouse; the dialog hears of
@@ -190,25 +194,28 @@ TEST(HostsimDialogVerbs, ListViewRowsMenusAndThePlacement)
 }
 
 // A verb whose command never returns by itself runs out of time once the script has left it
-// alone for 20 s (verbs run inside its dialog for longer keep it alive): the error names it,
-// the thread's dialogs are cancelled and the script goes on. Alt keys and F10 reach the editor
-// without putting it into menu mode.
+// alone for its limit (20 s, here 2 s by `limits`; verbs run inside its dialog for longer keep
+// it alive): the error names it, the thread's dialogs are cancelled and the script goes on.
+// Alt keys and F10 reach the editor without putting it into menu mode.
 TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
 {
     harness::TempDir dir;
-    std::string script = "key Alt+F6\n"
+    std::string script = "limits 2000 1000\n"
+                         "key Alt+F6\n"
                          "key Shift+F10\n"
                          "key F10\n"
                          "test-dialog form\n"
-                         "sleep 7000\n"
-                         "sleep 7000\n"
-                         "sleep 7000\n"
+                         "sleep 1000\n"
+                         "sleep 1000\n"
+                         "sleep 1000\n"
                          "dlg click 104\n"
                          "dump " + ScriptArg(dir.File("d")) + "\n"
                          "quit\n";
     DWORD start = GetTickCount();
-    ASSERT_EQ(harness::RunHostsim(script, {}, 110), 0);
-    EXPECT_GE(GetTickCount() - start, 41000u);
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    // Three sleeps of 1 s, each shorter than the limit, add up to more than it: the dialog
+    // lasts until 2 s after the last one.
+    EXPECT_GE(GetTickCount() - start, 5000u);
     harness::Dump d = harness::ReadDump(dir.File("d"));
     EXPECT_EQ(d.Get("keys"), "Alt+F6,Shift+F10,F10");
     EXPECT_EQ(d.All("test-dialog"),

@@ -159,6 +159,7 @@ TEST(HostsimScript, RegVerbsWriteThePluginsKey)
     ASSERT_EQ(harness::RunHostsim(u8"reg set Text sz \"表|ソ\\r\\n\"\n"
                                   "reg set IsJumpTop dword -5\n"
                                   "properties\n"
+                                  "dlg click 2\n" // the settings dialog it opens, cancelled
                                   "dump " + Arg(dir.File("d")) + "\nquit\n",
                                   {}, 60),
               0);

@@ -67,8 +67,7 @@ protected:
         harness::SetSettingText("BaseDir", base_);
         // Outside the test's own folder, so that a host started late still finds its script
         // when the folder is gone, and quits.
-        std::string child = harness::BuildDir() + "\\tmp\\links child";
-        CreateDirectoryA((harness::BuildDir() + "\\tmp").c_str(), NULL);
+        std::string child = harness::TempRoot() + "\\links child";
         CreateDirectoryA(child.c_str(), NULL);
         childDump_ = child + "\\dump";
         DeleteFileA((childDump_ + "\\state.txt").c_str());

@@ -923,7 +923,9 @@ TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
     EXPECT_EQ(ClipboardText(), L"前の表");
 }
 
-// The preselected row far down a long list is scrolled into view when the list opens.
+// The preselected row far down a long list is scrolled into view when the list opens, in the
+// size the window opens at: the default one, and stored ones lower and taller than the dialog's
+// template (whose size in pixels follows the dialog font the machine happens to have).
 TEST_F(CardList, PreselectedRowIsScrolledIntoView)
 {
     std::string text;
@@ -933,19 +935,32 @@ TEST_F(CardList, PreselectedRowIsScrolledIntoView)
         text += "@\r\n" + std::string(stamp) + "\r\n表" + std::to_string(i) + "\r\n";
     }
     TestEditor editor(text);
-    editor.SetCaret(150 * 3 + 2, 1); // the title of card 150
-    int selected = -2, top = -1, perPage = 0;
-    {
-        ListSteps steps({[&](HWND, HWND list) {
-            selected = SelectedRow(list);
-            top = (int)SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
-            perPage = (int)SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
-        }});
-        DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, int>> stored;
+    } cases[] = {
+        {"default placement", {}},
+        {"low stored window", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 330}, {"rc_bottom", 160}}},
+        {"tall stored window", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 330}, {"rc_bottom", 640}}},
+    };
+    for (const Case &c : cases) {
+        harness::ResetSettings();
+        for (const auto &value : c.stored) harness::SetSettingDword(value.first, (DWORD)value.second);
+        editor.SetCaret(150 * 3 + 2, 1); // the title of card 150
+        int selected = -2, top = -1, perPage = 0;
+        {
+            ListSteps steps({[&](HWND, HWND list) {
+                selected = SelectedRow(list);
+                top = (int)SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+                perPage = (int)SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+            }});
+            DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+        }
+        EXPECT_EQ(selected, 150) << c.name;
+        EXPECT_GT(perPage, 0) << c.name;
+        // In view, the row below the last whole one counting (partly shown).
+        EXPECT_LE(top, 150) << c.name;
+        EXPECT_GT(top + perPage + 1, 150) << c.name << ": top " << top << ", " << perPage << " rows a page";
+        EXPECT_EQ(editor.Caret().y, 150 * 3 + 2) << c.name; // the opening leaves the caret where it was
     }
-    EXPECT_EQ(selected, 150);
-    EXPECT_GT(perPage, 0);
-    EXPECT_LE(top, 150);
-    EXPECT_GT(top + perPage + 1, 150) << top << " " << perPage;
-    EXPECT_EQ(editor.Caret().y, 150 * 3 + 2); // the opening leaves the caret where it was
 }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Test slots: more Wine prefixes beside a build's own (BUILD/slots/ID), each with a server of its
+# own. The transfer block, the plug-in's shared record, the stand-in's mailslots, the clipboard,
+# the focus and the settings key are one per server, so tests run side by side only in
+# different slots (ctest hands each test one: see wine-run.sh and test.sh).
+#
+#   wine-slots.sh make BUILD ID...   makes each slot anew from BUILD/wineprefix, warms its server
+#   wine-slots.sh stop BUILD         stops the server of every slot of BUILD
+#
+# A slot is the build's prefix with the files that Wine maps but never writes (programs,
+# libraries, fonts, code page tables: 97% of its bytes) hard-linked, and every other file (the
+# registry, .ini files, the user's folders) copied: a few MB and a tenth of a second a slot.
+set -euo pipefail
+unset WINESERVER WINELOADER WINEDLLPATH # this system's Wine, whatever the caller's shell says
+what="$1"
+build="$(cd "$2" && pwd)"
+shift 2
+base="$build/wineprefix"
+slots="$build/slots"
+
+stop_slot() {
+  [ -d "$1" ] || return 0
+  WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
+  # A server that was killed may still hold its prefix for a moment.
+  WINEPREFIX="$1" wineserver -w >/dev/null 2>&1 || true
+}
+
+make_slot() {
+  local id="$1" slot="$slots/$1"
+  stop_slot "$slot"
+  rm -rf "$slot" "$slot.part"
+  cp -al "$base" "$slot.part"
+  # Everything that is not a mapped image gets a file of its own, so that no write in the slot
+  # (the registry saved, an .ini rewritten in place) reaches the build's prefix or another slot.
+  find "$slot.part" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
+      -o -iname '*.nls' -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' \
+      -o -iname '*.vxd' -o -iname '*.ax' -o -iname '*.com' -o -iname '*.ds' -o -iname '*.mod' \
+      -o -iname '*.ttf' -o -iname '*.ttc' -o -iname '*.fon' \) -print0 |
+    while IFS= read -r -d '' f; do
+      cp -p "$f" "$f.own" && mv -f "$f.own" "$f"
+    done
+  mv "$slot.part" "$slot"
+  # The server stays up between tests (and ten minutes after the last, should nobody stop it as
+  # test.sh does), warmed with no pipes attached, so that Wine's helper processes hold none of
+  # ctest's.
+  local arch
+  arch="$(sed -n 's/^#arch=//p' "$slot/system.reg" | head -1)"
+  (
+    export WINEPREFIX="$slot" WINEARCH="${arch:-win32}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -d "$build/locale/ja_JP.UTF-8" ] && export LOCPATH="$build/locale"
+    wineserver -p600 </dev/null >/dev/null 2>&1
+    env LC_ALL=ja_JP.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  )
+  echo "$id" >"$slot/.qiro-slot"
+}
+
+case "$what" in
+  make)
+    [ -f "$base/.qiro-ready" ] || { echo "wine-slots.sh: $base is not made (./build.sh)" >&2; exit 1; }
+    mkdir -p "$slots"
+    pids=()
+    for id in "$@"; do
+      case "$id" in '' | *[!0-9]*) echo "wine-slots.sh: bad slot id '$id'" >&2; exit 2 ;; esac
+      make_slot "$id" &
+      pids+=($!)
+    done
+    rc=0
+    for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
+    exit $rc
+    ;;
+  stop)
+    [ -d "$slots" ] || exit 0
+    for slot in "$slots"/*/; do
+      [ -d "$slot" ] && stop_slot "${slot%/}" &
+    done
+    wait
+    ;;
+  *)
+    echo "usage: wine-slots.sh make BUILD ID... | stop BUILD" >&2
+    exit 2
+    ;;
+esac
