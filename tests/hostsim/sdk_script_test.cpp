@@ -146,8 +146,8 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
         EXPECT_EQ(parent.Get("windows"), "1");
         EXPECT_EQ(started.Get("windows"), c.handedOver ? "2" : "1");
     }
-    // Only the two names; the default profile's former name is gone.
-    for (const char *name : {"spec", "Classic", "none"})
+    // Only the two names, as written.
+    for (const char *name : {"Classic", "SDK", "none"})
         EXPECT_EQ(harness::RunHostsim("quit\n", {"--profile", name}, 60), 2) << name;
 }
 
