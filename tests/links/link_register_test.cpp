@@ -74,6 +74,9 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "打ち込んだ題"}}, IDOK, IDOK, L"ソ能", L"打ち込んだ題"},
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "取り消す"}}, IDCANCEL, IDCANCEL, L"ソ能", L""},
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "上の行表\r\n下の行"}}, IDOK, IDOK, L"ソ能", L"上の行表"},
+        // a TAB would end the title where an index line's path begins: it becomes a blank
+        {L"\t議題：予算\r\n二行目", -2, {}, IDOK, IDOK, L" 議題：予算", L" 議題：予算"},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, "\t題\t表\t\r\n下\t"}}, IDOK, IDOK, L"ソ能", L" 題 表 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);

@@ -334,6 +334,79 @@ TEST_P(LinkScenario, MarksOnACardSelectedWholeGoIntoThatCard)
     EXPECT_EQ(pin.Get("caret.logical"), "3,0");
 }
 
+namespace {
+
+// A script argument "A<TAB>B" (the script's own escape for the TAB).
+std::string TabArg(const std::string &before, const std::string &after)
+{
+    std::string a = Arg(before), b = Arg(after);
+    return a.substr(0, a.size() - 1) + "\\t" + b.substr(1);
+}
+
+std::string FileBytes(const std::string &path)
+{
+    std::string bytes;
+    return hostsim::ReadWholeFile(path, &bytes) ? bytes : "<missing>";
+}
+
+} // namespace
+
+// A TAB in a title, proposed from a tab-indented line or set in the dialog, becomes a blank in
+// every line made of it, so each can be followed: from index.stk to the card, the pin and the
+// anchor card; in the document from the anchor line to its card, and a pin line is a pin line.
+// The card list's index-form copy of that card reads the same.
+TEST_P(LinkScenario, ATabInATitleBecomesABlankInEveryLineMadeOfIt)
+{
+    std::string document = base_ + "\\sub 表\\題 表.stk";
+    temp_.Write("base 表ソ\\sub 表\\題 表.stk", "@\r\n2024/01/01(00:00:00)\r\n\t議題：予算\r\n本文\r\n");
+    std::string list = temp_.File("list"), dialog = temp_.File("dialog"), anchor = temp_.File("anchor"),
+                pin = temp_.File("pin"), saved = temp_.File("saved");
+    std::string script = "menu 40021\ndlg menu 1000 0 40007\ndlg dump " + Arg(list) + "\ndlg key Esc\n"
+                         "select 2 0 2 6\nmenu 40046\ndlg dump " + Arg(dialog) + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 3 0\nmenu 40051\ndlg set 1009 " + TabArg("ピン", "題") + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 3 1\nmenu 40049\ndlg set 1009 " + TabArg("錨", "表") + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 4 2\nmenu 40047\ndump " + Arg(anchor) + "\n"
+                         "caret 5 2\nmenu 40047\ndump " + Arg(pin) + "\n"
+                         "save\ndump " + Arg(saved) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--clock", "2025/03/04 05:06:07", document}, 120), 0);
+
+    EXPECT_EQ(FromUtf8(ReadDump(list).Get("clipboard")),
+              " 議題：予算\t" + document + "\"2024/01/01(00:00:00)\"\\r\\n");
+    std::string shown = FromUtf8(FileBytes(dialog + "\\dialog.txt"));
+    EXPECT_NE(shown.find("control=1009|Edit| 議題：予算|-\n"), std::string::npos) << shown;
+
+    Dump atAnchor = ReadDump(anchor), atPin = ReadDump(pin), state = ReadDump(saved);
+    EXPECT_EQ(atAnchor.Get("caret.logical"), "8,0"); // the anchor card's title line
+    EXPECT_EQ(FromUtf8(atAnchor.Get("status")), "");
+    EXPECT_EQ(atPin.Get("caret.logical"), "5,2");
+    EXPECT_EQ(FromUtf8(atPin.Get("status")), "【QiroOrvel】同一ピンが見つかりません。");
+    EXPECT_EQ(state.All("wait-children"), std::vector<std::string>(3, "done"));
+    EXPECT_EQ(state.Get("error"), "");
+    EXPECT_EQ(state.All("child").size(), 3u);
+    EXPECT_EQ(FileBytes(document), "@\r\n2024/01/01(00:00:00)\r\n\t議題：予算\r\n本文\r\n"
+                                   "anc=錨 表\"2025/03/04(05:06:08)\"\r\n"
+                                   "pin=ピン 題\"2025/03/04(05:06:07)\"\r\n"
+                                   "@\r\n2025/03/04(05:06:08)\r\nanc=錨 表\r\n\r\n");
+    EXPECT_EQ(FileBytes(IndexPath()),
+              Utf8Bom + Utf8(Wide("@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                                  "anc=錨 表\t" + document + "\"2025/03/04(05:06:08)\"\r\n"
+                                  "pin=ピン 題\t" + document + "\"2025/03/04(05:06:07)\"\r\n"
+                                  " 議題：予算\t" + document + "\"2024/01/01(00:00:00)\"\r\n"
+                                  "\r\n")));
+    struct Case {
+        int line;
+        const char *caret;
+    } cases[] = {{3, "8,0"}, {4, "5,0"}, {5, "2,0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string status;
+        Dump arrived = Follow(c.line, &status);
+        EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+        EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+        EXPECT_EQ(status, "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
