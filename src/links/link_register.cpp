@@ -19,6 +19,7 @@ namespace {
 const wchar_t NeverSavedText[] = L"【QiroOrvel】ファイルが1度も保存されていません。";
 const wchar_t NoCardText[] = L"【QiroOrvel】カードを認識できません。";
 const wchar_t UnsortedCardHead[] = L"@\r\n" UnsortedStamp L"\r\n" UnsortedTitle L"\r\n";
+const wchar_t UnsortedTitleLinePattern[] = L"^" UnsortedTitle;
 
 
 
@@ -251,9 +252,16 @@ int FileIndexEntry(HWND window, int action)
     }
     ExecCommand(HostDocStart);
     if (Find(FindForward, UnsortedStampPattern)) {
-        SetCaret(PosView, GetSelEnd(PosView));
-        ExecCommand(HostLineDown);
+        // The entry goes below the unsorted card's title line. A card that lost that line gets
+        // it back first: else the line below the stamp, maybe the next card's "@", would be
+        // taken for it and the entry would split that card.
+        POINT stampLine = {0, GetCaret(PosLogical).y};
+        POINT titleLine = {0, stampLine.y + 1};
+        int titled = titleLine.y < GetLineCount() && MatchesOnLine(titleLine.y, UnsortedTitleLinePattern);
+        SetCaret(PosLogical, titled ? titleLine : stampLine);
         ExecCommand(HostLineEnd);
+        if (!titled)
+            InsertText(L"\r\n" UnsortedTitle);
         InsertText(L"\r\n");
         POINT entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);

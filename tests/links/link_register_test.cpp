@@ -273,6 +273,11 @@ TEST_F(LinkRegister, FilingPutsTheEntryUnderTheUnsortedCardAndSaves)
         {"second entry newest first", 5, head + "古い\r\n\r\n", head + entry + "\r\n古い\r\n\r\n", 3},
         {"no unsorted card", 5, "@\r\n2024/01/01(00:00:00)\r\n他", head + entry + "\r\n@\r\n2024/01/01(00:00:00)\r\n他", 3},
         {"created meanwhile by another", 4, "前文\r\n" + head + "古い", "前文\r\n" + head + entry + "\r\n古い", 4},
+        // the unsorted card lost its title line: it is written back, the next card is not touched
+        {"unsorted title line missing", 5, "@\r\n9999/99/99(99:99:99)\r\n@\r\n2024/01/01(00:00:00)\r\n大事",
+         head + entry + "\r\n@\r\n2024/01/01(00:00:00)\r\n大事", 3},
+        {"unsorted title line emptied", 5, "@\r\n9999/99/99(99:99:99)\r\n\r\n古い", head + entry + "\r\n\r\n古い", 3},
+        {"unsorted stamp the last line", 5, "@\r\n9999/99/99(99:99:99)", head + entry, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

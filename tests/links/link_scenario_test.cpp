@@ -407,6 +407,28 @@ TEST_P(LinkScenario, ATabInATitleBecomesABlankInEveryLineMadeOfIt)
     }
 }
 
+// index.stk whose unsorted card lost its title line: the host started on it writes that line
+// back and files the entry inside the unsorted card; the next card keeps its stamp line.
+TEST_P(LinkScenario, FilingWritesBackAMissingUnsortedTitleAndLeavesTheNextCard)
+{
+    const std::string next = "@\r\n2024/01/01(00:00:00)\r\n大事なカード\r\n";
+    temp_.Write("base 表ソ\\index.stk", "@\r\n9999/99/99(99:99:99)\r\n" + next);
+    std::string document = base_ + "\\sub 表\\札 能.stk", dump = temp_.File("dump");
+    std::string script = "caret 4 1\nmenu 40046\ndlg set 1009 " + Arg("題") + "\ndlg key Enter\n"
+                         "wait-children 30\ndump " + Arg(dump) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {document}, 60), 0);
+    Dump state = ReadDump(dump);
+    EXPECT_EQ(state.All("wait-children"), std::vector<std::string>{"done"});
+    EXPECT_EQ(state.All("child").size(), 1u);
+    EXPECT_EQ(FileBytes(IndexPath()), "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                                      "題\t" + document + "\"2024/01/02(03:04:05)\"\r\n" + next);
+    std::string status;
+    Dump arrived = Follow(3, &status);
+    EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+    EXPECT_EQ(arrived.Get("caret.logical"), "5,0");
+    EXPECT_EQ(status, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
