@@ -429,6 +429,45 @@ TEST_P(LinkScenario, FilingWritesBackAMissingUnsortedTitleAndLeavesTheNextCard)
     EXPECT_EQ(status, "");
 }
 
+// A stamp line typed by hand, a blank inside or in front, is no stamp: registration is refused
+// before the title dialog, with its status text, and nothing is written, pending or started.
+// The card list's index-form copy writes such a stamp as the list shows it.
+TEST_P(LinkScenario, RegistrationRefusesAStampLineOfAnotherShape)
+{
+    const std::string text = "@\r\n2024/01/05 (10:00:00)\r\n手書きの札\r\n"  // 0-2
+                             "@\r\n 2024/01/05(10:00:00)\r\n字下げの札\r\n"; // 3-5
+    temp_.Write("hand.stk", text);
+    std::string document = temp_.File("hand.stk");
+    std::string first = temp_.File("first"), second = temp_.File("second"), list = temp_.File("list");
+    // Short verb limits: a dialog that opened would hold the dump only briefly.
+    std::string script = "limits 5000 3000\n"
+                         "caret 2 1\nmenu 40046\ndump " + Arg(first) + "\n"
+                         "caret 4 0\nmenu 40046\ndump " + Arg(second) + "\n"
+                         "menu 40021\ndlg menu 1000 0 40007\ndlg dump " + Arg(list) + "\ndlg key Esc\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {document}, 60), 0);
+    for (const std::string &dir : {first, second}) {
+        SCOPED_TRACE(dir);
+        Dump state = ReadDump(dir);
+        EXPECT_EQ(FromUtf8(state.Get("status")), "【QiroOrvel】タイムスタンプが正しくありません。");
+        EXPECT_EQ(state.Get("error"), "");
+        EXPECT_TRUE(state.All("child").empty());
+        EXPECT_EQ(state.Get("handover").substr(0, 2), "0,");
+        EXPECT_EQ(state.Get("modified"), "0");
+        EXPECT_EQ(state.text, text);
+    }
+    EXPECT_EQ(ReadDump(first).Get("caret.logical"), "2,1");
+    EXPECT_EQ(ReadDump(second).Get("caret.logical"), "4,0");
+    EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Dump rows = ReadDialogDump(list);
+    std::vector<std::string> shown = rows.All("row");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(FromUtf8(shown[0]).find("1000|0|2024/01/05 (10:00:00|手書きの札|"), 0u) << shown[0];
+    EXPECT_EQ(FromUtf8(shown[1]).find("1000|1| 2024/01/05(10:00:00|字下げの札|"), 0u) << shown[1];
+    EXPECT_EQ(FromUtf8(ReadDump(list).Get("clipboard")), "手書きの札\t" + document + "\"2024/01/05 (10:00:00\"\\r\\n"
+                                               "字下げの札\t" + document + "\" 2024/01/05(10:00:00\"\\r\\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
