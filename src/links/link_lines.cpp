@@ -114,6 +114,9 @@ int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, cons
 void KeepFirstLine(wchar_t *text, size_t maxBytes)
 {
     text[wcscspn(text, L"\r\n")] = 0;
+    // A TAB would end the title where an index line's path begins; a blank is as wide.
+    for (wchar_t *tab = wcschr(text, L'\t'); tab; tab = wcschr(tab + 1, L'\t'))
+        *tab = L' ';
     text[TextFitLength(text, maxBytes)] = 0;
 }
 

@@ -50,8 +50,9 @@ int IsJumpTarget(const wchar_t *pattern, int *pinForm);
 int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *title,
                    const wchar_t *path, const wchar_t *stamp);
 
-// Cuts `text` at its first CR or LF (a title is one line) and ends it on a whole character
-// within `maxBytes` ANSI bytes.
+// The title rule: cuts `text` at its first CR or LF (a title is one line), turns each TAB into
+// a blank (a title holds none, or the lines made of it could not be followed) and ends it on a
+// whole character within `maxBytes` ANSI bytes.
 void KeepFirstLine(wchar_t *text, size_t maxBytes);
 
 // The host's caret to the start of its logical line; returns that line.

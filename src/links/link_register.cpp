@@ -18,9 +18,39 @@ namespace {
 
 const wchar_t NeverSavedText[] = L"【QiroOrvel】ファイルが1度も保存されていません。";
 const wchar_t NoCardText[] = L"【QiroOrvel】カードを認識できません。";
+const wchar_t BadStampText[] = L"【QiroOrvel】タイムスタンプが正しくありません。";
 const wchar_t UnsortedCardHead[] = L"@\r\n" UnsortedStamp L"\r\n" UnsortedTitle L"\r\n";
+const wchar_t UnsortedTitleLinePattern[] = L"^" UnsortedTitle;
 
 
+
+// Caret, scroll and selection before a search that moves them; the selection is the title
+// dialog's proposal, so it is put back as it was, caret included.
+struct KeptView {
+    ViewPlace place;
+    int selected;
+    POINT caret, start, end;
+};
+
+KeptView KeepView()
+{
+    KeptView kept;
+    kept.place = KeepPlace();
+    kept.selected = HasSelection();
+    kept.caret = GetCaret(PosView);
+    kept.start = GetSelStart(PosView);
+    kept.end = GetSelEnd(PosView);
+    return kept;
+}
+
+void RestoreView(const KeptView &kept)
+{
+    RestorePlace(kept.place);
+    if (kept.selected)
+        SetSelection(kept.caret.x == kept.start.x && kept.caret.y == kept.start.y ? kept.end : kept.start,
+                     kept.caret);
+    SetScroll(kept.place.scroll);
+}
 
 // The logical line below which a pin or anchor line goes: the caret's line (for a card selected
 // whole, the line its selection starts on), except on a card's "@" line or stamp line, where
@@ -29,10 +59,7 @@ const wchar_t UnsortedCardHead[] = L"@\r\n" UnsortedStamp L"\r\n" UnsortedTitle 
 // -1 when that card has no title line.
 long MarkPlacementLine()
 {
-    ViewPlace kept = KeepPlace();
-    // The selection is the title dialog's proposal: it is put back as it was, caret included.
-    int selected = HasSelection();
-    POINT caret = GetCaret(PosView), start = GetSelStart(PosView), end = GetSelEnd(PosView);
+    KeptView kept = KeepView();
     RedrawOff redraw;
     // A card selected whole leaves the caret on the next card's "@" line; the card the user
     // sees selected is the one meant, as for every card command.
@@ -49,10 +76,7 @@ long MarkPlacementLine()
         if (below >= count || IsMarkLine(below))
             below = -1;
     }
-    RestorePlace(kept);
-    if (selected)
-        SetSelection(caret.x == start.x && caret.y == start.y ? end : start, caret);
-    SetScroll(kept.scroll);
+    RestoreView(kept);
     return below;
 }
 
@@ -196,16 +220,16 @@ int CmdSetAnchor()
 
 int CmdRegisterIndex()
 {
-    ViewPlace kept = KeepPlace();
     wchar_t path[PathUnits];
     if (!ReadDocumentPath(path))
         return 0;
-    if (TitleDialog(IndexTitleCaption) != IDOK)
-        return 0;
 
+    // The card's stamp line is read before the dialog: a line of any other shape than a stamp
+    // would be filed as an entry that following can never find, so it is refused at once.
     wchar_t stamp[LineUnits] = L"";
     int inCard;
     {
+        KeptView kept = KeepView();
         RedrawOff redraw;
         inCard = FindCardStart(0);
         if (inCard) {
@@ -215,12 +239,17 @@ int CmdRegisterIndex()
             if (GetCaret(PosLogical).y != markLine) {
                 CaretToLineStart();
                 ExecCommand(HostSelectToLineEnd);
-                ReadSelectionInto(stamp, LineUnits);
-                KeepFirstLine(stamp, LineBytes - 1);
+                ReadWholeSelection(stamp, LineUnits);
             }
         }
-        RestorePlace(kept);
+        RestoreView(kept);
     }
+    if (inCard && !IsStampShape(stamp, TextLength(stamp))) {
+        ShowStatus(BadStampText);
+        return 0;
+    }
+    if (TitleDialog(IndexTitleCaption) != IDOK)
+        return 0;
     if (!inCard) {
         ShowStatus(NoCardText);
         return 0;
@@ -251,9 +280,16 @@ int FileIndexEntry(HWND window, int action)
     }
     ExecCommand(HostDocStart);
     if (Find(FindForward, UnsortedStampPattern)) {
-        SetCaret(PosView, GetSelEnd(PosView));
-        ExecCommand(HostLineDown);
+        // The entry goes below the unsorted card's title line. A card that lost that line gets
+        // it back first: else the line below the stamp, maybe the next card's "@", would be
+        // taken for it and the entry would split that card.
+        POINT stampLine = {0, GetCaret(PosLogical).y};
+        POINT titleLine = {0, stampLine.y + 1};
+        int titled = titleLine.y < GetLineCount() && MatchesOnLine(titleLine.y, UnsortedTitleLinePattern);
+        SetCaret(PosLogical, titled ? titleLine : stampLine);
         ExecCommand(HostLineEnd);
+        if (!titled)
+            InsertText(L"\r\n" UnsortedTitle);
         InsertText(L"\r\n");
         POINT entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);

@@ -208,7 +208,13 @@ HGLOBAL BuildCopy(const CardRows &rows, int indexForm, const wchar_t *path)
     for (size_t i = 0; i < rows.count; ++i) {
         const CardRow &row = rows.rows[i];
         if (indexForm) {
+            // A TAB in the title would end it where the line's path begins, as for a title
+            // typed in the title dialog: it is copied as a blank.
+            wchar_t *title = end;
             PutUnits(end, RowTitle(rows, i), row.titleUnits);
+            for (; title < end; ++title)
+                if (*title == L'\t')
+                    *title = L' ';
             *end++ = L'\t';
             PutUnits(end, path, pathUnits);
             *end++ = L'"';

@@ -74,6 +74,9 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "打ち込んだ題"}}, IDOK, IDOK, L"ソ能", L"打ち込んだ題"},
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "取り消す"}}, IDCANCEL, IDCANCEL, L"ソ能", L""},
         {L"ソ能", 2, {{IDC_TITLE_EDIT, "上の行表\r\n下の行"}}, IDOK, IDOK, L"ソ能", L"上の行表"},
+        // a TAB would end the title where an index line's path begins: it becomes a blank
+        {L"\t議題：予算\r\n二行目", -2, {}, IDOK, IDOK, L" 議題：予算", L" 議題：予算"},
+        {L"ソ能", 2, {{IDC_TITLE_EDIT, "\t題\t表\t\r\n下\t"}}, IDOK, IDOK, L"ソ能", L" 題 表 "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -101,10 +104,6 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
 // line, the index line in the block with the same stamp, the code, and the host on index.stk.
 TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
 {
-    // A stamp line is cut as a title is, within 511 ANSI bytes: 9 bytes in its first 5 units,
-    // then 125 pairs of 4 (509); the 2 bytes left would hold only half a pair.
-    const std::wstring unheldLine = L"é丂\xD800ソa" + Repeated(L"😀", 300);
-    const std::wstring unheldStamp = L"é丂\xD800ソa" + Repeated(L"😀", 125);
     struct Case {
         const char *name;
         int (*command)();
@@ -138,11 +137,6 @@ TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
          L"前文\r\n@\r\n2024/01/02(03:04:05)\r\n題1\r\n本文\r\n@\r\n2024/01/03(03:04:05)\r\n", 4, 1,
          "インデックスのタイトル",
          L"前文\r\n@\r\n#\r\n題1\r\n本文\r\n@\r\n#\r\n", 4, L"題表\t<path>\"#\"", 0},
-        {"index entry whose second line is no stamp", CmdRegisterIndex, L"@\r\n日付なし ソ\r\n題", 2, 0,
-         "インデックスのタイトル", L"@\r\n日付なし ソ\r\n題", 2, L"題表\t%ORVELPATH%\\doc 表.stk\"日付なし ソ\"", 1},
-        {"index entry whose second line the code page cannot hold", CmdRegisterIndex,
-         L"@\r\n" + unheldLine + L"\r\n題", 2, 0, "インデックスのタイトル", L"@\r\n" + unheldLine + L"\r\n題", 2,
-         L"題表\t<path>\"" + unheldStamp + L"\"", 0},
     };
     bool indexExists = false;
     for (const Case &c : cases) {
@@ -231,6 +225,50 @@ TEST_F(LinkRegister, RefusalsChangeNothingAndHandNothingOver)
     EXPECT_EQ(Started(1000), "");
 }
 
+// An index entry is filed only for a stamp line of the exact shape, the one following reads:
+// any other line (a hand-typed stamp, a blank in or around it, what the code page cannot
+// hold, none at all) is refused before the title dialog, and nothing is handed over.
+TEST_F(LinkRegister, IndexEntryRefusedBeforeTheDialogWhenTheStampLineIsNoStamp)
+{
+    const std::wstring unheldLine = L"é丂\xD800ソa" + Repeated(L"😀", 300);
+    const std::wstring refused = L"【QiroOrvel】タイムスタンプが正しくありません。";
+    struct Case {
+        std::wstring text;
+        int line;
+    } cases[] = {
+        {L"@\r\n日付なし ソ\r\n題", 2},
+        {L"@\r\n" + unheldLine + L"\r\n題", 2},
+        {L"前文\r\n@\r\n2024/01/05 (10:00:00)\r\n題\r\n本文", 4},
+        {L"@\r\n 2024/01/05(10:00:00)\r\n題", 2},
+        {L"@\r\n2024/01/05(10:00:00) \r\n題", 1},
+        {L"@\r\n2024/01/05(10:00:00)x\r\n題", 2},
+        {L"@\r\n\t2024/01/05(10:00:00)\r\n題", 2},
+        {L"@\r\n２０２４/01/05(10:00:00)\r\n題", 2},
+        {L"@\r\n2024/01/05(10:00:0😀)\r\n題", 2},
+        {L"@\r\n\r\n題", 2},
+        {L"前文\r\n@", 1}, // the card has no stamp line
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(harness::Ansi(c.text));
+        TestEditor editor(c.text);
+        editor.Editor().SetPath(base_ + "\\doc 表.stk");
+        editor.SetCaret(c.line, 0);
+        SharedHandover.PendingAction = 0;
+        SharedHandover.TransferSize = 0;
+        DialogAnswerer answerer({{{{IDC_TITLE_EDIT, "題"}}, IDOK}});
+        EXPECT_EQ(CmdRegisterIndex(), 0);
+        EXPECT_TRUE(answerer.Shown().empty());
+        EXPECT_TRUE(editor.WideText() == c.text);
+        EXPECT_EQ(editor.Caret().y, c.line);
+        EXPECT_TRUE(editor.WideStatus() == refused) << editor.Status();
+        EXPECT_TRUE(editor.Redraw());
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+        EXPECT_EQ(SharedHandover.TransferSize, 0);
+    }
+    EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Started(1000), "");
+}
+
 // With the path variable on and the base folder gone, the box comes once; the pin stays, the
 // block keeps what it held, nothing is pending or started.
 TEST_F(LinkRegister, InvalidBaseFolderShowsItsBoxOnceAndLeavesThePin)
@@ -270,6 +308,11 @@ TEST_F(LinkRegister, FilingPutsTheEntryUnderTheUnsortedCardAndSaves)
         {"second entry newest first", 5, head + "古い\r\n\r\n", head + entry + "\r\n古い\r\n\r\n", 3},
         {"no unsorted card", 5, "@\r\n2024/01/01(00:00:00)\r\n他", head + entry + "\r\n@\r\n2024/01/01(00:00:00)\r\n他", 3},
         {"created meanwhile by another", 4, "前文\r\n" + head + "古い", "前文\r\n" + head + entry + "\r\n古い", 4},
+        // the unsorted card lost its title line: it is written back, the next card is not touched
+        {"unsorted title line missing", 5, "@\r\n9999/99/99(99:99:99)\r\n@\r\n2024/01/01(00:00:00)\r\n大事",
+         head + entry + "\r\n@\r\n2024/01/01(00:00:00)\r\n大事", 3},
+        {"unsorted title line emptied", 5, "@\r\n9999/99/99(99:99:99)\r\n\r\n古い", head + entry + "\r\n\r\n古い", 3},
+        {"unsorted stamp the last line", 5, "@\r\n9999/99/99(99:99:99)", head + entry, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -334,6 +334,140 @@ TEST_P(LinkScenario, MarksOnACardSelectedWholeGoIntoThatCard)
     EXPECT_EQ(pin.Get("caret.logical"), "3,0");
 }
 
+namespace {
+
+// A script argument "A<TAB>B" (the script's own escape for the TAB).
+std::string TabArg(const std::string &before, const std::string &after)
+{
+    std::string a = Arg(before), b = Arg(after);
+    return a.substr(0, a.size() - 1) + "\\t" + b.substr(1);
+}
+
+std::string FileBytes(const std::string &path)
+{
+    std::string bytes;
+    return hostsim::ReadWholeFile(path, &bytes) ? bytes : "<missing>";
+}
+
+} // namespace
+
+// A TAB in a title, proposed from a tab-indented line or set in the dialog, becomes a blank in
+// every line made of it, so each can be followed: from index.stk to the card, the pin and the
+// anchor card; in the document from the anchor line to its card, and a pin line is a pin line.
+// The card list's index-form copy of that card reads the same.
+TEST_P(LinkScenario, ATabInATitleBecomesABlankInEveryLineMadeOfIt)
+{
+    std::string document = base_ + "\\sub 表\\題 表.stk";
+    temp_.Write("base 表ソ\\sub 表\\題 表.stk", "@\r\n2024/01/01(00:00:00)\r\n\t議題：予算\r\n本文\r\n");
+    std::string list = temp_.File("list"), dialog = temp_.File("dialog"), anchor = temp_.File("anchor"),
+                pin = temp_.File("pin"), saved = temp_.File("saved");
+    std::string script = "menu 40021\ndlg menu 1000 0 40007\ndlg dump " + Arg(list) + "\ndlg key Esc\n"
+                         "select 2 0 2 6\nmenu 40046\ndlg dump " + Arg(dialog) + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 3 0\nmenu 40051\ndlg set 1009 " + TabArg("ピン", "題") + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 3 1\nmenu 40049\ndlg set 1009 " + TabArg("錨", "表") + "\ndlg key Enter\nwait-children 30\n"
+                         "caret 4 2\nmenu 40047\ndump " + Arg(anchor) + "\n"
+                         "caret 5 2\nmenu 40047\ndump " + Arg(pin) + "\n"
+                         "save\ndump " + Arg(saved) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--clock", "2025/03/04 05:06:07", document}, 120), 0);
+
+    EXPECT_EQ(FromUtf8(ReadDump(list).Get("clipboard")),
+              " 議題：予算\t" + document + "\"2024/01/01(00:00:00)\"\\r\\n");
+    std::string shown = FromUtf8(FileBytes(dialog + "\\dialog.txt"));
+    EXPECT_NE(shown.find("control=1009|Edit| 議題：予算|-\n"), std::string::npos) << shown;
+
+    Dump atAnchor = ReadDump(anchor), atPin = ReadDump(pin), state = ReadDump(saved);
+    EXPECT_EQ(atAnchor.Get("caret.logical"), "8,0"); // the anchor card's title line
+    EXPECT_EQ(FromUtf8(atAnchor.Get("status")), "");
+    EXPECT_EQ(atPin.Get("caret.logical"), "5,2");
+    EXPECT_EQ(FromUtf8(atPin.Get("status")), "【QiroOrvel】同一ピンが見つかりません。");
+    EXPECT_EQ(state.All("wait-children"), std::vector<std::string>(3, "done"));
+    EXPECT_EQ(state.Get("error"), "");
+    EXPECT_EQ(state.All("child").size(), 3u);
+    EXPECT_EQ(FileBytes(document), "@\r\n2024/01/01(00:00:00)\r\n\t議題：予算\r\n本文\r\n"
+                                   "anc=錨 表\"2025/03/04(05:06:08)\"\r\n"
+                                   "pin=ピン 題\"2025/03/04(05:06:07)\"\r\n"
+                                   "@\r\n2025/03/04(05:06:08)\r\nanc=錨 表\r\n\r\n");
+    EXPECT_EQ(FileBytes(IndexPath()),
+              Utf8Bom + Utf8(Wide("@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                                  "anc=錨 表\t" + document + "\"2025/03/04(05:06:08)\"\r\n"
+                                  "pin=ピン 題\t" + document + "\"2025/03/04(05:06:07)\"\r\n"
+                                  " 議題：予算\t" + document + "\"2024/01/01(00:00:00)\"\r\n"
+                                  "\r\n")));
+    struct Case {
+        int line;
+        const char *caret;
+    } cases[] = {{3, "8,0"}, {4, "5,0"}, {5, "2,0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string status;
+        Dump arrived = Follow(c.line, &status);
+        EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+        EXPECT_EQ(arrived.Get("caret.logical"), c.caret);
+        EXPECT_EQ(status, "");
+    }
+}
+
+// index.stk whose unsorted card lost its title line: the host started on it writes that line
+// back and files the entry inside the unsorted card; the next card keeps its stamp line.
+TEST_P(LinkScenario, FilingWritesBackAMissingUnsortedTitleAndLeavesTheNextCard)
+{
+    const std::string next = "@\r\n2024/01/01(00:00:00)\r\n大事なカード\r\n";
+    temp_.Write("base 表ソ\\index.stk", "@\r\n9999/99/99(99:99:99)\r\n" + next);
+    std::string document = base_ + "\\sub 表\\札 能.stk", dump = temp_.File("dump");
+    std::string script = "caret 4 1\nmenu 40046\ndlg set 1009 " + Arg("題") + "\ndlg key Enter\n"
+                         "wait-children 30\ndump " + Arg(dump) + "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {document}, 60), 0);
+    Dump state = ReadDump(dump);
+    EXPECT_EQ(state.All("wait-children"), std::vector<std::string>{"done"});
+    EXPECT_EQ(state.All("child").size(), 1u);
+    EXPECT_EQ(FileBytes(IndexPath()), "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n"
+                                      "題\t" + document + "\"2024/01/02(03:04:05)\"\r\n" + next);
+    std::string status;
+    Dump arrived = Follow(3, &status);
+    EXPECT_EQ(FromUtf8(arrived.Get("path")), document);
+    EXPECT_EQ(arrived.Get("caret.logical"), "5,0");
+    EXPECT_EQ(status, "");
+}
+
+// A stamp line typed by hand, a blank inside or in front, is no stamp: registration is refused
+// before the title dialog, with its status text, and nothing is written, pending or started.
+// The card list's index-form copy writes such a stamp as the list shows it.
+TEST_P(LinkScenario, RegistrationRefusesAStampLineOfAnotherShape)
+{
+    const std::string text = "@\r\n2024/01/05 (10:00:00)\r\n手書きの札\r\n"  // 0-2
+                             "@\r\n 2024/01/05(10:00:00)\r\n字下げの札\r\n"; // 3-5
+    temp_.Write("hand.stk", text);
+    std::string document = temp_.File("hand.stk");
+    std::string first = temp_.File("first"), second = temp_.File("second"), list = temp_.File("list");
+    // Short verb limits: a dialog that opened would hold the dump only briefly.
+    std::string script = "limits 5000 3000\n"
+                         "caret 2 1\nmenu 40046\ndump " + Arg(first) + "\n"
+                         "caret 4 0\nmenu 40046\ndump " + Arg(second) + "\n"
+                         "menu 40021\ndlg menu 1000 0 40007\ndlg dump " + Arg(list) + "\ndlg key Esc\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {document}, 60), 0);
+    for (const std::string &dir : {first, second}) {
+        SCOPED_TRACE(dir);
+        Dump state = ReadDump(dir);
+        EXPECT_EQ(FromUtf8(state.Get("status")), "【QiroOrvel】タイムスタンプが正しくありません。");
+        EXPECT_EQ(state.Get("error"), "");
+        EXPECT_TRUE(state.All("child").empty());
+        EXPECT_EQ(state.Get("handover").substr(0, 2), "0,");
+        EXPECT_EQ(state.Get("modified"), "0");
+        EXPECT_EQ(state.text, text);
+    }
+    EXPECT_EQ(ReadDump(first).Get("caret.logical"), "2,1");
+    EXPECT_EQ(ReadDump(second).Get("caret.logical"), "4,0");
+    EXPECT_EQ(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Dump rows = ReadDialogDump(list);
+    std::vector<std::string> shown = rows.All("row");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(FromUtf8(shown[0]).find("1000|0|2024/01/05 (10:00:00|手書きの札|"), 0u) << shown[0];
+    EXPECT_EQ(FromUtf8(shown[1]).find("1000|1| 2024/01/05(10:00:00|字下げの札|"), 0u) << shown[1];
+    EXPECT_EQ(FromUtf8(ReadDump(list).Get("clipboard")), "手書きの札\t" + document + "\"2024/01/05 (10:00:00\"\\r\\n"
+                                               "字下げの札\t" + document + "\" 2024/01/05(10:00:00\"\\r\\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 

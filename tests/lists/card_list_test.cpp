@@ -896,6 +896,22 @@ TEST_F(CardList, CopiesKeepFieldsOfEveryLengthWhole)
     }
 }
 
+// A TAB in a card's title would end the index line's title where its path begins: the
+// index-form copy writes a blank there, at either end of the title and inside it, next to
+// characters that are not ASCII and a surrogate pair.
+TEST_F(CardList, IndexFormCopyWritesATabInATitleAsABlank)
+{
+    TestEditor editor("");
+    editor.Editor().SetPath("C:\\表.stk");
+    BareList list;
+    const std::wstring stamp = L"2004/05/01(10:20:30)";
+    FillRows(list.Window(), {{stamp, L"\t議題\t😀\t"}, {stamp, L"\t"}, {stamp, L"題"}});
+    ASSERT_EQ(CopyCardList(list.Window(), 1), 1);
+    const std::wstring tail = L"\tC:\\表.stk\"" + stamp + L"\"\r\n";
+    const std::wstring expected = L" 議題 😀 " + tail + L" " + tail + L"題" + tail;
+    EXPECT_EQ(ClipboardText(), expected);
+}
+
 // "Copy and paste as new" on an empty list copies nothing and still starts a host on "/i",
 // which opens a new document holding the clipboard's text as it was.
 TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
