@@ -451,8 +451,8 @@ TEST_P(MemoScenario, FilesOpenInNewHosts)
 // ---- the base folder's shapes ----
 
 // A folder stored with a closing backslash (as a drive root is) gets no second one; a folder
-// whose file path is exactly 259 bytes is used; one byte more refuses with the base-folder box,
-// owned by the editor: no file, no host, no code.
+// whose file path is exactly 259 bytes is used; one byte more refuses with the too-long-path
+// box, owned by the editor: no file, no host, no code.
 TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
 {
     std::string fits = temp_.Path() + "\\";
@@ -482,7 +482,7 @@ TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
         if (c.opened.empty()) {
             EXPECT_TRUE(children.empty());
             EXPECT_EQ(main.All("box"),
-                      std::vector<std::string>{U("QiroOrvel|ベースフォルダの指定に誤りがあります。|0x10|editor:1")});
+                      std::vector<std::string>{U("QiroOrvel|ベースフォルダのパスが長すぎます。|0x10|editor:1")});
             EXPECT_FALSE(Exists(over + "\\tavimemo.stk"));
             continue;
         }
@@ -495,6 +495,52 @@ TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
     }
     RemoveDirectoryA(fits.c_str());
     RemoveDirectoryA(over.c_str());
+}
+
+// A base folder that exists but leaves no room for the files in it (251 bytes: even
+// "\ToDo.stk" ends past 259) gets the box of a too long path, not that of a wrong setting, from
+// every memo, PIM and link command that needs a file there; owned by the editor, nothing
+// written, started or left pending.
+TEST_P(MemoScenario, TooLongBaseFolderHasItsOwnBox)
+{
+    std::string longBase = temp_.Path() + "\\";
+    while (longBase.size() < 251) longBase += "l";
+    ASSERT_TRUE(CreateDirectoryA(longBase.c_str(), NULL)) << GetLastError();
+    SetSettingText("BaseDir", longBase);
+    temp_.Write("札.stk", OldCard);
+    struct Case {
+        const char *name, *verbs;
+    } cases[] = {
+        {"open memo", "menu 40032"},
+        {"today's schedule", "menu 40041"},
+        {"to-do list", "menu 40042"},
+        {"help", "menu 40044"},
+        {"memo from the selection", "select 2 0 2 3\nmenu 40037"},
+        {"memo from the clipboard", "clipboard clip\nmenu 40038"},
+        {"index registration", "caret 2 0\nmenu 40046\ndlg type title\ndlg key Enter"},
+        {"index file from a plain line", "caret 2 0\nmenu 40047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = std::string(c.verbs) + "\nwait-children 10\ndump " + ScriptArg(temp_.File("main")) + "\nquit\n";
+        ASSERT_EQ(RunHostsim(script, {temp_.File("札.stk")}, 60), 0);
+        Dump main = ReadDump(temp_.File("main"));
+        EXPECT_EQ(main.All("error"), std::vector<std::string>{});
+        EXPECT_EQ(main.All("box"), std::vector<std::string>{U("QiroOrvel|ベースフォルダのパスが長すぎます。|0x10|editor:1")});
+        EXPECT_TRUE(main.All("child").empty());
+        EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+        EXPECT_EQ(main.text, OldCard);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((longBase + "\\*").c_str(), &found);
+        int entries = 0;
+        if (search != INVALID_HANDLE_VALUE) {
+            do entries += strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0;
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        EXPECT_EQ(entries, 0);
+    }
+    RemoveDirectoryA(longBase.c_str());
 }
 
 } // namespace
