@@ -142,6 +142,7 @@ int AskForMarkLine(const wchar_t *caption, wchar_t *path, long *below, wchar_t *
 
 int CmdSetPin()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     wchar_t path[PathUnits];
     wchar_t stamp[LineUnits];
     long below;
@@ -157,6 +158,7 @@ int CmdSetPin()
 
 int CmdSetAnchor()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     ViewPlace kept = KeepPlace();
     wchar_t path[PathUnits];
     wchar_t stamp[LineUnits];
@@ -196,6 +198,7 @@ int CmdSetAnchor()
 
 int CmdRegisterIndex()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     ViewPlace kept = KeepPlace();
     wchar_t path[PathUnits];
     if (!ReadDocumentPath(path))

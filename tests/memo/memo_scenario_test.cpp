@@ -547,6 +547,52 @@ TEST_P(MemoScenario, TooLongBaseFolderHasItsOwnBox)
 
 namespace {
 
+// ---- the status text ----
+
+// A pass refused for the sender's own file leaves its text in the status bar; any later
+// command that succeeds (a pass, a capture, a card move, a registration, a jump) leaves none:
+// the refusal is over and its text would blame this one.
+TEST_P(MemoScenario, SucceedingCommandAfterARefusalLeavesNoStatusText)
+{
+    const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
+    const std::string sender = temp_.File("送り 表.stk");
+    temp_.Write("受け.stk", "");
+    struct Case {
+        const char *name;
+        std::string verbs;
+    } cases[] = {
+        {"pass card", "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk"))},
+        {"memo from the selection", "select 2 0 2 3\nmenu 40037"},
+        {"memo from the clipboard", "clipboard clip\nmenu 40038"},
+        {"card down", "caret 2 1\nmenu 40026"},
+        {"card up", "caret 5 1\nmenu 40025"},
+        {"card to the top", "caret 5 1\nmenu 40024"},
+        {"pin", "caret 2 0\nmenu 40051\ndlg type pin\ndlg key Enter"},
+        {"anchor", "caret 2 0\nmenu 40049\ndlg type anchor\ndlg key Enter"},
+        {"index registration", "caret 2 0\nmenu 40046\ndlg type title\ndlg key Enter"},
+        {"index jump", "caret 2 0\nmenu 40047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_.Write("送り 表.stk", text);
+        std::string script = "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(sender) + "\n"
+                             "dump " + ScriptArg(temp_.File("refused")) + "\n" +
+                             c.verbs + "\nwait-children 30\n"
+                             "activate 1\n"
+                             "dump " + ScriptArg(temp_.File("main")) + "\nquit\n";
+        ASSERT_EQ(RunHostsim(script, {sender}, 90), 0);
+        Dump refused = ReadDump(temp_.File("refused"));
+        EXPECT_EQ(refused.Get("status"), U("同一ファイルは指定できません"));
+        EXPECT_EQ(refused.text, text);
+        Dump main = ReadDump(temp_.File("main"));
+        EXPECT_EQ(main.All("error"), std::vector<std::string>{});
+        EXPECT_EQ(main.Get("path"), U(sender));
+        // The command did its work: the document changed or a host was started.
+        EXPECT_TRUE(main.text != text || !main.All("child").empty());
+        EXPECT_EQ(main.Get("status"), "");
+    }
+}
+
 // ---- a host that does not start ----
 
 // The user's host cannot start another one (here its executable has gone from its folder by
