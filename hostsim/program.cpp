@@ -170,7 +170,7 @@ int RunHostProgram()
 
     std::wstring plugin = ModuleDir() + L"\\QiroOrvel.dll";
     std::wstring script, target;
-    std::string clock, profile, ownProcess;
+    std::string clock, profile, ownProcess, wrap, lines;
     bool about = false, clipboard = false, pluginGiven = false;
     EditorOptions options;
     std::vector<std::wstring> args = Arguments();
@@ -181,8 +181,8 @@ int RunHostProgram()
             plugin = args[++i];
             pluginGiven = true;
         }
-        else if (a == L"--wrap" && more) options.wrap = _wtoi(args[++i].c_str());
-        else if (a == L"--lines" && more) options.lines = _wtoi(args[++i].c_str());
+        else if (a == L"--wrap" && more) wrap = WideToAnsi(args[++i]);
+        else if (a == L"--lines" && more) lines = WideToAnsi(args[++i]);
         else if (a == L"--script" && more) script = args[++i];
         else if (a == L"--clock" && more) clock = WideToAnsi(args[++i]);
         else if (a == L"--profile" && more) profile = WideToAnsi(args[++i]);
@@ -216,6 +216,13 @@ int RunHostProgram()
         MarkChildScriptDone();
         return 2;
     }
+
+    // The view's shape too: a host started by a jump wraps and pages as the one it came from
+    // (profile sdk gets this by handing over to the running host).
+    wrap = Inherited("HOSTSIM_WRAP", wrap);
+    lines = Inherited("HOSTSIM_LINES", lines);
+    if (!wrap.empty()) options.wrap = atoi(wrap.c_str());
+    if (!lines.empty()) options.lines = atoi(lines.c_str());
 
     profile = Inherited("HOSTSIM_PROFILE", profile);
     ownProcess = Inherited("HOSTSIM_OWN_PROCESS", ownProcess);

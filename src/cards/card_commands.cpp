@@ -57,6 +57,7 @@ enum MoveDestination { MoveToTop, MoveUp, MoveDown };
 
 int MoveCard(MoveDestination destination)
 {
+    ShowStatus(L""); // no stale refusal text over a card that moved
     {
         RedrawOff redraw;
         ViewPlace kept = KeepPlace();

@@ -166,6 +166,7 @@ int AskForMarkLine(const wchar_t *caption, wchar_t *path, long *below, wchar_t *
 
 int CmdSetPin()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     wchar_t path[PathUnits];
     wchar_t stamp[LineUnits];
     long below;
@@ -181,6 +182,7 @@ int CmdSetPin()
 
 int CmdSetAnchor()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     ViewPlace kept = KeepPlace();
     wchar_t path[PathUnits];
     wchar_t stamp[LineUnits];
@@ -220,6 +222,7 @@ int CmdSetAnchor()
 
 int CmdRegisterIndex()
 {
+    ShowStatus(L""); // a refusal of this registration writes its own text
     wchar_t path[PathUnits];
     if (!ReadDocumentPath(path))
         return 0;

@@ -66,6 +66,7 @@ void AddMemoCardWith(HWND window, const HeldText *held)
 // memo file, else handed over to a new host on the memo file.
 void CaptureMemo(bool fromSelection)
 {
+    ShowStatus(L""); // no stale refusal text, as a pass
     if (fromSelection && !HasSelection())
         return;
     wchar_t current[PathUnits];
@@ -107,6 +108,9 @@ void CaptureMemo(bool fromSelection)
 
 void CmdPassCard()
 {
+    // A refusal's text left from an earlier command no longer applies; a refusal of this
+    // one writes its own below.
+    ShowStatus(L"");
     SelectCard(0);
     wchar_t current[PathUnits];
     GetFilePath(current); // a name too long to read is no file the dialog gives

@@ -14,6 +14,7 @@ namespace {
 const size_t TextReadLimit = 1024;
 
 const wchar_t BaseDirErrorText[] = L"ベースフォルダの指定に誤りがあります。";
+const wchar_t BaseDirTooLongText[] = L"ベースフォルダのパスが長すぎます。";
 const wchar_t ErrorCaption[] = L"QiroOrvel";
 
 // Puts `head` in place of the first `cut` units of the PathUnits `path`; refuses (0, path
@@ -33,6 +34,13 @@ int ReplacePrefix(wchar_t *path, size_t cut, const wchar_t *head)
 void BaseDirError()
 {
     MessageBoxW(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+}
+
+// The folder is right but leaves no room for its files: a box of its own, so the user
+// shortens the path instead of looking for a mistake in it.
+void BaseDirTooLong()
+{
+    MessageBoxW(PluginState.EditorWindow, BaseDirTooLongText, ErrorCaption, MB_ICONERROR);
 }
 
 } // namespace
@@ -182,7 +190,7 @@ int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated)
         !TextAppend(buffer, PathUnits, name)) {
         buffer[0] = 0;
         if (validated)
-            BaseDirError();
+            BaseDirTooLong();
         return 0;
     }
     return 1;

@@ -46,8 +46,8 @@ int ContractPathVariable(wchar_t *path);
 
 // `name` in the base folder, into `buffer` (PathUnits): the folder, one backslash unless the
 // folder already ends in one (a drive root such as C:\), and the name. `validated` nonzero:
-// the folder from GetValidBaseDir, whose box is shown when it is invalid, and shown as well
-// when folder and name would not fit in the system's limit; zero: the folder as stored
+// the folder from GetValidBaseDir, whose box is shown when it is invalid, and a box of
+// its own (the path too long) when folder and name would not fit in the system's limit; zero: the folder as stored
 // (ReadBaseDir), nothing shown. 0 when there is no usable path; the buffer is then empty.
 int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated);
 

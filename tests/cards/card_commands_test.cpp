@@ -86,8 +86,9 @@ protected:
 public:
     // Runs a command on an editor whose status bar holds a known text, while a card handed
     // to another window waits in the transfer block; afterwards redraw must be on, the status
-    // untouched, and the waiting card and its TransferSize as they were: a card command acts
-    // within its document and never writes the block.
+    // untouched (a card move clears it: an earlier refusal's text is over), and the waiting
+    // card and its TransferSize as they were: a card command acts within its document and
+    // never writes the block.
     template <typename Command> void Run(TestEditor &editor, Command command)
     {
         const std::wstring waiting = L"@\r\n2024/09/09(09:09:09)\r\n渡す途中の札 表😀\r\n";
@@ -107,6 +108,12 @@ public:
 
     harness::TempDir base;
     std::string expectedStatus = Before; // what Run expects in the status bar, once
+    // What a command leaves there when it writes nothing of its own.
+    void ExpectStatusAfter(int (*command)())
+    {
+        bool moves = command == CmdMoveCardUp || command == CmdMoveCardDown || command == CmdMoveCardToTop;
+        expectedStatus = moves ? "" : Before;
+    }
 };
 
 struct EditCase {
@@ -148,6 +155,7 @@ TEST_F(CardCommands, InsertWithoutTemplates)
         TestEditor editor(c.edit.text, c.edit.wrap);
         editor.SetCaret(c.edit.line, c.edit.col);
         int result = 0;
+        ExpectStatusAfter(c.command);
         Run(editor, [&] { result = c.command(); });
         EXPECT_EQ(result, 1);
         ExpectEdit(c.edit, editor);
@@ -288,6 +296,7 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
         TestEditor editor(c.edit.text, c.edit.wrap);
         editor.SetCaret(c.edit.line, c.edit.col);
         int result = 0;
+        ExpectStatusAfter(c.command);
         Run(editor, [&] { result = c.command(); });
         EXPECT_EQ(result, 1);
         ExpectEdit(c.edit, editor);
@@ -363,7 +372,8 @@ TEST_F(CardCommands, CommandsAfterACardSelectedWholeActOnThatCard)
         int result = 0;
         {
             harness::BoxAnswerer answerer(c.answers);
-            Run(editor, [&] { result = c.command(); });
+            ExpectStatusAfter(c.command);
+        Run(editor, [&] { result = c.command(); });
         }
         EXPECT_EQ(result, 1);
         EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
@@ -425,6 +435,7 @@ TEST_F(CardCommands, PrevAndNext)
         TestEditor editor(c.text);
         editor.SetCaret(c.line, c.col);
         int result = 0;
+        ExpectStatusAfter(c.command);
         Run(editor, [&] { result = c.command(); });
         EXPECT_EQ(result, 1);
         EXPECT_EQ(editor.Text(), c.text);
@@ -582,6 +593,7 @@ TEST_F(CardCommands, MovesRestampAndDoneKeepEveryCharacter)
         SCOPED_TRACE(c.name);
         TestEditor editor(c.text);
         editor.SetCaret(c.line, 0);
+        ExpectStatusAfter(c.command);
         Run(editor, [&] { c.command(); });
         // Compared unit by unit, the stamp made now masked.
         std::wstring text = editor.WideText();
@@ -655,6 +667,8 @@ template <typename Road> void ExpectEveryRow(CardCommands &fixture, Road road)
         TestEditor editor(Three);
         editor.SetCaret(c.line, 0);
         harness::BoxAnswerer answerer({IDYES});
+        bool moves = c.id == IDM_MOVE_CARD_UP || c.id == IDM_MOVE_CARD_DOWN || c.id == IDM_MOVE_CARD_TO_TOP;
+        fixture.expectedStatus = moves ? "" : Before;
         fixture.Run(editor, [&] { road(editor, c); });
         EXPECT_EQ(harness::MaskStamps(editor.Text()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);

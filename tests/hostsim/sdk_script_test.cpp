@@ -151,6 +151,49 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
         EXPECT_EQ(harness::RunHostsim("quit\n", {"--profile", name}, 60), 2) << name;
 }
 
+// --wrap and --lines reach every started host as the profile does, in each process model: a
+// started host of its own process wraps and pages as the one that started it.
+TEST(HostsimSdk, StartedHostsWrapAndPageAsTheirStarter)
+{
+    const std::vector<std::string> models[] = {
+        {"--profile", "classic"},
+        {"--profile", "sdk", "--own-process"},
+        {"--profile", "sdk"},
+    };
+    Unset profile("HOSTSIM_PROFILE"), ownProcess("HOSTSIM_OWN_PROCESS"), wrap("HOSTSIM_WRAP"), lines("HOSTSIM_LINES");
+    for (const std::vector<std::string> &options : models) {
+        SCOPED_TRACE(options[1] + (options.size() > 2 ? " own-process" : ""));
+        harness::TempDir dir;
+        // Line 0 is 10 units long, 3 rows at wrap 4; lines 1 to 20 one row each.
+        std::string text = "0123456789";
+        for (int i = 1; i <= 20; ++i) text += "\r\nx";
+        dir.Write("b.txt", text);
+        dir.Write("child.txt", "caret 0 9\n"
+                               "dump " + Arg(dir.File("end")) + "\n"
+                               "caret 20 0\n"
+                               "dump " + Arg(dir.File("down")) + "\n"
+                               "quit\n");
+        ChildScript child(dir.File("child.txt"));
+        std::string script = "launch " + Arg(dir.File("b.txt")) + "\n"
+                             "wait-children 30\n"
+                             "dump " + Arg(dir.File("parent")) + "\n"
+                             "quit\n";
+        std::vector<std::string> args = options;
+        for (const char *option : {"--wrap", "4", "--lines", "5"}) args.push_back(option);
+        args.push_back(dir.File("a.txt"));
+        ASSERT_EQ(harness::RunHostsim(script, args, 90), 0);
+        EXPECT_EQ(harness::ReadDump(dir.File("parent")).Get("wait-children"), "done");
+        harness::Dump end = harness::ReadDump(dir.File("end"));
+        EXPECT_EQ(end.Get("path"), Utf8Of(dir.File("b.txt")));
+        // Wrapped at 4: column 9 of line 0 is on its third row, column 1.
+        EXPECT_EQ(end.Get("caret.view"), "2,1");
+        // Line 20 is view row 22; five rows shown put the top at 18.
+        harness::Dump down = harness::ReadDump(dir.File("down"));
+        EXPECT_EQ(down.Get("caret.view"), "22,0");
+        EXPECT_EQ(down.Get("scroll"), "18,0");
+    }
+}
+
 // Hosts find each other by their run's session: a host still running from another run is
 // never handed a file.
 TEST(HostsimSdk, HostOfAnotherRunIsNeverReached)

@@ -357,7 +357,7 @@ TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
         BoxAnswerer boxes({});
         DispatchCommand(editor.Window(), command);
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].text, "ベースフォルダの指定に誤りがあります。");
+        EXPECT_EQ(boxes.Shown()[0].text, "ベースフォルダのパスが長すぎます。");
         EXPECT_EQ(editor.Text(), OldCard);
         EXPECT_EQ(SharedHandover.PendingAction, 0);
         WIN32_FIND_DATAA found;

@@ -451,8 +451,8 @@ TEST_P(MemoScenario, FilesOpenInNewHosts)
 // ---- the base folder's shapes ----
 
 // A folder stored with a closing backslash (as a drive root is) gets no second one; a folder
-// whose file path is exactly 259 bytes is used; one byte more refuses with the base-folder box,
-// owned by the editor: no file, no host, no code.
+// whose file path is exactly 259 bytes is used; one byte more refuses with the too-long-path
+// box, owned by the editor: no file, no host, no code.
 TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
 {
     std::string fits = temp_.Path() + "\\";
@@ -482,7 +482,7 @@ TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
         if (c.opened.empty()) {
             EXPECT_TRUE(children.empty());
             EXPECT_EQ(main.All("box"),
-                      std::vector<std::string>{U("QiroOrvel|ベースフォルダの指定に誤りがあります。|0x10|editor:1")});
+                      std::vector<std::string>{U("QiroOrvel|ベースフォルダのパスが長すぎます。|0x10|editor:1")});
             EXPECT_FALSE(Exists(over + "\\tavimemo.stk"));
             continue;
         }
@@ -497,9 +497,101 @@ TEST_P(MemoScenario, BaseFolderEndingInBackslashAndAtTheLengthLimit)
     RemoveDirectoryA(over.c_str());
 }
 
+// A base folder that exists but leaves no room for the files in it (251 bytes: even
+// "\ToDo.stk" ends past 259) gets the box of a too long path, not that of a wrong setting, from
+// every memo, PIM and link command that needs a file there; owned by the editor, nothing
+// written, started or left pending.
+TEST_P(MemoScenario, TooLongBaseFolderHasItsOwnBox)
+{
+    std::string longBase = temp_.Path() + "\\";
+    while (longBase.size() < 251) longBase += "l";
+    ASSERT_TRUE(CreateDirectoryA(longBase.c_str(), NULL)) << GetLastError();
+    SetSettingText("BaseDir", longBase);
+    temp_.Write("札.stk", OldCard);
+    struct Case {
+        const char *name, *verbs;
+    } cases[] = {
+        {"open memo", "menu 40032"},
+        {"today's schedule", "menu 40041"},
+        {"to-do list", "menu 40042"},
+        {"help", "menu 40044"},
+        {"memo from the selection", "select 2 0 2 3\nmenu 40037"},
+        {"memo from the clipboard", "clipboard clip\nmenu 40038"},
+        {"index registration", "caret 2 0\nmenu 40046\ndlg type title\ndlg key Enter"},
+        {"index file from a plain line", "caret 2 0\nmenu 40047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = std::string(c.verbs) + "\nwait-children 10\ndump " + ScriptArg(temp_.File("main")) + "\nquit\n";
+        ASSERT_EQ(RunHostsim(script, {temp_.File("札.stk")}, 60), 0);
+        Dump main = ReadDump(temp_.File("main"));
+        EXPECT_EQ(main.All("error"), std::vector<std::string>{});
+        EXPECT_EQ(main.All("box"), std::vector<std::string>{U("QiroOrvel|ベースフォルダのパスが長すぎます。|0x10|editor:1")});
+        EXPECT_TRUE(main.All("child").empty());
+        EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+        EXPECT_EQ(main.text, OldCard);
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((longBase + "\\*").c_str(), &found);
+        int entries = 0;
+        if (search != INVALID_HANDLE_VALUE) {
+            do entries += strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0;
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        EXPECT_EQ(entries, 0);
+    }
+    RemoveDirectoryA(longBase.c_str());
+}
+
 } // namespace
 
 namespace {
+
+// ---- the status text ----
+
+// A pass refused for the sender's own file leaves its text in the status bar; any later
+// command that succeeds (a pass, a capture, a card move, a registration, a jump) leaves none:
+// the refusal is over and its text would blame this one.
+TEST_P(MemoScenario, SucceedingCommandAfterARefusalLeavesNoStatusText)
+{
+    const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
+    const std::string sender = temp_.File("送り 表.stk");
+    temp_.Write("受け.stk", "");
+    struct Case {
+        const char *name;
+        std::string verbs;
+    } cases[] = {
+        {"pass card", "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk"))},
+        {"memo from the selection", "select 2 0 2 3\nmenu 40037"},
+        {"memo from the clipboard", "clipboard clip\nmenu 40038"},
+        {"card down", "caret 2 1\nmenu 40026"},
+        {"card up", "caret 5 1\nmenu 40025"},
+        {"card to the top", "caret 5 1\nmenu 40024"},
+        {"pin", "caret 2 0\nmenu 40051\ndlg type pin\ndlg key Enter"},
+        {"anchor", "caret 2 0\nmenu 40049\ndlg type anchor\ndlg key Enter"},
+        {"index registration", "caret 2 0\nmenu 40046\ndlg type title\ndlg key Enter"},
+        {"index jump", "caret 2 0\nmenu 40047"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_.Write("送り 表.stk", text);
+        std::string script = "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(sender) + "\n"
+                             "dump " + ScriptArg(temp_.File("refused")) + "\n" +
+                             c.verbs + "\nwait-children 30\n"
+                             "activate 1\n"
+                             "dump " + ScriptArg(temp_.File("main")) + "\nquit\n";
+        ASSERT_EQ(RunHostsim(script, {sender}, 90), 0);
+        Dump refused = ReadDump(temp_.File("refused"));
+        EXPECT_EQ(refused.Get("status"), U("同一ファイルは指定できません"));
+        EXPECT_EQ(refused.text, text);
+        Dump main = ReadDump(temp_.File("main"));
+        EXPECT_EQ(main.All("error"), std::vector<std::string>{});
+        EXPECT_EQ(main.Get("path"), U(sender));
+        // The command did its work: the document changed or a host was started.
+        EXPECT_TRUE(main.text != text || !main.All("child").empty());
+        EXPECT_EQ(main.Get("status"), "");
+    }
+}
 
 // ---- a host that does not start ----
 
