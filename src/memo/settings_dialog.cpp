@@ -34,14 +34,27 @@ const FlagBox FlagBoxes[] = {
     {IDC_USE_PATH_VARIABLE, ValueIsEnvUse},
 };
 
+// Set while the status bar shows one of the messages below, so that a folder accepted later
+// takes it away.
+bool StatusShowsFolderProblem = false;
+
 // The validation messages go to the status bar of the editor behind the dialog; before the
 // host has named any editor window there is no status bar, and the box says it instead.
 void ShowFolderProblem(HWND dialog, const wchar_t *text)
 {
-    if (IsWindow(PluginState.EditorWindow))
+    if (IsWindow(PluginState.EditorWindow)) {
         ShowStatus(text, PluginState.EditorWindow);
-    else
+        StatusShowsFolderProblem = true;
+    } else {
         MessageBoxW(dialog, text, ErrorCaption, MB_ICONERROR);
+    }
+}
+
+void ClearFolderProblem()
+{
+    if (StatusShowsFolderProblem && IsWindow(PluginState.EditorWindow))
+        ShowStatus(L"", PluginState.EditorWindow);
+    StatusShowsFolderProblem = false;
 }
 
 // The folder text of edit box 1004 as it will be stored: whole (a longer text than the
@@ -103,6 +116,7 @@ void OnOk(HWND dialog)
     for (const FlagBox &box : FlagBoxes)
         SetFlag(box.value, IsDlgButtonChecked(dialog, box.id) == BST_CHECKED ? 1 : 0);
     WriteBaseDir(folder);
+    ClearFolderProblem();
     EndDialog(dialog, IDOK);
 }
 

@@ -419,6 +419,15 @@ TEST_F(SettingsDialog, PropertiesQueryOpensTheSameDialogAndAnswersOne)
     }
 }
 
+// The BaseDir line of a host dump's values, "<none>" without one.
+std::string StoredBaseDir(const Dump &dump)
+{
+    for (const std::string &line : dump.All("reg"))
+        if (line.compare(0, 8, "BaseDir|") == 0)
+            return line;
+    return "<none>";
+}
+
 // Each scenario runs under both of the stand-in's profiles.
 class SettingsThroughHost : public ::testing::TestWithParam<std::string> {
 protected:
@@ -530,6 +539,33 @@ TEST_P(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
     EXPECT_EQ(after.Get("properties"), "1");
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{u("QiroOrvel|フォルダの選択でエラー発生|0x0|dialog:QiroOrvel")}));
     EXPECT_EQ(after.All("reg"), (std::vector<std::string>{u("BaseDir|sz|" + dir.Path())}));
+    ResetSettings();
+}
+
+// The status bar's complaint about the folder lasts only until a folder is accepted: OK on
+// an empty box and then on a folder that exists stores it and leaves the status bar empty.
+TEST_P(SettingsThroughHost, AnAcceptedFolderClearsTheEarlierComplaint)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string base = dir.File("基 表");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), NULL));
+    std::string script = "menu 40036\n"
+                         "dlg set 1004 \"\"\n"
+                         "dlg click 1\n"
+                         "dlg dump " + ScriptArg(dir.File("empty")) + "\n"
+                         "dlg set 1004 " + ScriptArg(base) + "\n"
+                         "dlg click 1\n"
+                         "dump " + ScriptArg(dir.File("accepted")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {dir.File("notes.stk")}, 60), 0);
+    Dump empty = ReadDump(dir.File("empty"));
+    EXPECT_EQ(empty.Get("status"), Utf8(Wide("フォルダが指定されていません")));
+    EXPECT_EQ(ReadDialogDump(dir.File("empty")).Get("caption"), "QiroOrvel"); // still open
+    Dump accepted = ReadDump(dir.File("accepted"));
+    EXPECT_EQ(accepted.Get("status"), "");
+    EXPECT_EQ(StoredBaseDir(accepted), Utf8(Wide("BaseDir|sz|" + base)));
+    EXPECT_EQ(accepted.All("error").size(), 0u) << accepted.Get("error");
     ResetSettings();
 }
 
