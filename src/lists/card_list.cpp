@@ -26,6 +26,10 @@ const wchar_t UntitledPath[] = L"C:\\無題";
 
 const int DefaultStampWidth = 120;
 const int DefaultTitleWidth = 280;
+// A stored width outside this range shows no text (0) or pushes the other column out of
+// reach, so it gives way to the column's default.
+const int MinColumnWidth = 1;
+const int MaxColumnWidth = 10000;
 const int DefaultWidth = 420;
 const int DefaultHeight = 230;
 // A stored value that reads as this is missing (no real rectangle has it).
@@ -299,6 +303,11 @@ void ShowListMenu(HWND list)
     }
 }
 
+int UsableColumnWidth(int width, int fallback)
+{
+    return width >= MinColumnWidth && width <= MaxColumnWidth ? width : fallback;
+}
+
 void OpenCardList(HWND dialog, int preselect)
 {
     POINT caret = GetCaret(PosView);
@@ -313,8 +322,8 @@ void OpenCardList(HWND dialog, int preselect)
     int titleWidth = DefaultTitleWidth;
     {
         SettingsKeyGuard key;
-        stampWidth = ReadSettingInt(key, L"clm0", DefaultStampWidth);
-        titleWidth = ReadSettingInt(key, L"clm1", DefaultTitleWidth);
+        stampWidth = UsableColumnWidth(ReadSettingInt(key, L"clm0", DefaultStampWidth), DefaultStampWidth);
+        titleWidth = UsableColumnWidth(ReadSettingInt(key, L"clm1", DefaultTitleWidth), DefaultTitleWidth);
     }
     AddColumn(list, 0, L"登録日時", stampWidth);
     AddColumn(list, 1, L"タイトル", titleWidth);
@@ -474,8 +483,10 @@ int SaveCardListPlacement(HWND dialog)
     RECT rect;
     GetWindowRect(dialog, &rect);
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
-    WriteSettingInt(key, L"clm0", (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
-    WriteSettingInt(key, L"clm1", (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    WriteSettingInt(key, L"clm0",
+                    UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), DefaultStampWidth));
+    WriteSettingInt(key, L"clm1",
+                    UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), DefaultTitleWidth));
     WriteSettingInt(key, L"rc_top", rect.top);
     WriteSettingInt(key, L"rc_bottom", rect.bottom);
     WriteSettingInt(key, L"rc_left", rect.left);

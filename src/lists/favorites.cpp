@@ -100,31 +100,46 @@ int SelectedEntry(HWND list)
     return (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, MAKELPARAM(LVNI_SELECTED, 0));
 }
 
-enum StoredFavorite { FavoriteEnd, FavoriteRead, FavoriteTooLong };
+enum StoredFavorite { FavoriteMissing, FavoriteRead, FavoriteUnreadable };
 
-// Reads one stored favourite whole, however long it is, so that one overlong value costs
-// only its own entry: with a read cut at the buffer, it would read as empty, end the list,
-// and every later favourite would be deleted by the next save.
+// Reads one stored favourite whole, however long it is. A value that is there but cannot be
+// shown (another type, empty, longer than a path) is unreadable: its position is kept as it
+// is, so that neither the entries behind it nor the value itself are lost by the next save.
 StoredFavorite ReadFavorite(HKEY key, const wchar_t *name, wchar_t (&path)[PathUnits])
 {
     path[0] = 0;
+    if (RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND)
+        return FavoriteMissing;
     DWORD type = 0;
     DWORD size = 0;
     void *data = NULL;
     // A value that grew while it was read (another host saved the list) is read again.
     if (!ReadSettingData(key, name, &type, &data, &size) || type != REG_SZ || size == 0) {
         free(data);
-        return FavoriteEnd;
+        return FavoriteUnreadable;
     }
-    StoredFavorite result = FavoriteEnd;
+    StoredFavorite result = FavoriteUnreadable;
     // The data need not hold a NUL.
     size_t length = TextLength((const wchar_t *)data, size / sizeof(wchar_t));
-    if (length > PathUnits - 1)
-        result = FavoriteTooLong;
-    else if (length > 0)
-        result = TextCopyN(path, PathUnits, (const wchar_t *)data, length) ? FavoriteRead : FavoriteTooLong;
+    if (length > 0 && length <= PathUnits - 1 && TextCopyN(path, PathUnits, (const wchar_t *)data, length))
+        result = FavoriteRead;
     free(data);
     return result;
+}
+
+// Marks the positions that hold an unreadable value, as the key holds them now (another host
+// may have saved meanwhile); returns how many there are.
+int UnreadablePositions(HKEY key, bool (&kept)[FavoritesLimit])
+{
+    int count = 0;
+    for (int position = 0; position < FavoritesLimit; ++position) {
+        wchar_t name[NameUnits];
+        ValueName(name, position);
+        wchar_t path[PathUnits];
+        kept[position] = key && ReadFavorite(key, name, path) == FavoriteUnreadable;
+        count += kept[position] ? 1 : 0;
+    }
+    return count;
 }
 
 // The context menu (116). 1 only when the chosen entry was opened, which closes the window.
@@ -200,10 +215,8 @@ void LoadFavorites(HWND list)
             wchar_t name[NameUnits];
             ValueName(name, position);
             wchar_t path[PathUnits];
-            StoredFavorite read = ReadFavorite(key, name, path);
-            if (read == FavoriteEnd)
-                break; // an empty value ends the list, even with later values stored
-            if (read == FavoriteRead)
+            // Every position: a gap or an unreadable value hides none of the later ones.
+            if (ReadFavorite(key, name, path) == FavoriteRead)
                 InsertEntry(list, EntryCount(list), path);
         }
     }
@@ -220,24 +233,27 @@ int SaveFavorites(HWND list)
 {
     // One open key for the whole save: the new values go over the old ones first and only
     // the positions behind the list are deleted, so a failed open loses nothing and a process
-    // loading meanwhile never finds the list empty.
+    // loading meanwhile never finds the list empty. Unreadable values stay where they are; the
+    // entries fill the other positions in list order.
     SettingsKeyGuard key;
     if (!key)
         return 0;
+    bool kept[FavoritesLimit];
+    UnreadablePositions(key, kept);
     int count = EntryCount(list);
-    if (count > FavoritesLimit)
-        count = FavoritesLimit;
-    for (int position = 0; position < count; ++position) {
+    int entry = 0;
+    for (int position = 0; position < FavoritesLimit; ++position) {
+        if (kept[position])
+            continue;
         wchar_t name[NameUnits];
         ValueName(name, position);
-        wchar_t path[PathUnits];
-        EntryPath(list, position, path);
-        WriteSettingText(key, name, path);
-    }
-    for (int position = count; position < FavoritesLimit; ++position) {
-        wchar_t name[NameUnits];
-        ValueName(name, position);
-        RegDeleteValueW(key, name); // a missing value is no error
+        if (entry < count) {
+            wchar_t path[PathUnits];
+            EntryPath(list, entry++, path);
+            WriteSettingText(key, name, path);
+        } else {
+            RegDeleteValueW(key, name); // a missing value is no error
+        }
     }
     return 1;
 }
@@ -270,7 +286,14 @@ int OpenSelectedFavorite(HWND list)
 
 int AddCurrentFileToFavorites(HWND list)
 {
-    if (EntryCount(list) >= FavoritesLimit) {
+    int kept = 0;
+    {
+        // The unreadable values hold their positions, so they count against the limit.
+        SettingsKeyGuard key;
+        bool positions[FavoritesLimit];
+        kept = UnreadablePositions(key, positions);
+    }
+    if (EntryCount(list) + kept >= FavoritesLimit) {
         ShowError(list, ListFullText);
         return 0;
     }

@@ -14,8 +14,9 @@ INT_PTR CALLBACK FavoritesDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 void SetUpFavoritesColumns(HWND list);
 // Fills `list` from the settings and selects the first entry.
 void LoadFavorites(HWND list);
-// Writes the whole list back: 1 when written, 0 when the key could not be opened (nothing
-// is then deleted either, so the stored list stays as it was).
+// Writes the whole list back around the values that could not be read, which keep their
+// positions: 1 when written, 0 when the key could not be opened (nothing is then deleted
+// either, so the stored list stays as it was).
 int SaveFavorites(HWND list);
 // Deletes the 32 favourite values; 0 when the key cannot be opened.
 int DeleteFavoriteValues();

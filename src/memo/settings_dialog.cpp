@@ -34,19 +34,65 @@ const FlagBox FlagBoxes[] = {
     {IDC_USE_PATH_VARIABLE, ValueIsEnvUse},
 };
 
+// Set while the status bar shows one of the messages below, so that a folder accepted later
+// takes it away.
+bool StatusShowsFolderProblem = false;
+
 // The validation messages go to the status bar of the editor behind the dialog; before the
 // host has named any editor window there is no status bar, and the box says it instead.
 void ShowFolderProblem(HWND dialog, const wchar_t *text)
 {
-    if (IsWindow(PluginState.EditorWindow))
+    if (IsWindow(PluginState.EditorWindow)) {
         ShowStatus(text, PluginState.EditorWindow);
-    else
+        StatusShowsFolderProblem = true;
+    } else {
         MessageBoxW(dialog, text, ErrorCaption, MB_ICONERROR);
+    }
+}
+
+void ClearFolderProblem()
+{
+    if (StatusShowsFolderProblem && IsWindow(PluginState.EditorWindow))
+        ShowStatus(L"", PluginState.EditorWindow);
+    StatusShowsFolderProblem = false;
+}
+
+// Drops the blanks and dots that end the text. The file system ignores them when it looks a
+// folder up, so "base. " passes the existence check, yet every path built on the text as typed
+// names a folder that does not exist. A last part of only dots ("." or "..") names a folder
+// itself and keeps them; its trailing blanks go.
+void TrimTrailingBlanksAndDots(wchar_t *text)
+{
+    size_t length = TextLength(text);
+    size_t part = length;
+    while (part > 0 && text[part - 1] != L'\\' && text[part - 1] != L'/' && text[part - 1] != L':')
+        --part;
+    bool onlyDots = true;
+    for (size_t i = part; i < length; ++i)
+        if (text[i] != L'.' && text[i] != L' ')
+            onlyDots = false;
+    while (length > part && (text[length - 1] == L' ' || (!onlyDots && text[length - 1] == L'.')))
+        --length;
+    text[length] = 0;
+}
+
+// "Z:" alone (or "Z:." and "Z:.."): the drive's current folder or one above it, which differ
+// from process to process.
+bool IsDriveWithoutFolder(const wchar_t *text)
+{
+    wchar_t letter = text[0];
+    if (!((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z')) || text[1] != L':')
+        return false;
+    for (const wchar_t *rest = text + 2; *rest; ++rest)
+        if (*rest != L'.')
+            return false;
+    return true;
 }
 
 // The folder text of edit box 1004 as it will be stored: whole (a longer text than the
-// system's limit would be stored cut, naming another folder) and made full, since every host
-// process would resolve a relative folder against its own current folder. 0 after the message.
+// system's limit would be stored cut, naming another folder), without trailing blanks and
+// dots, and made full, since every host process would resolve a relative folder against its
+// own current folder. What is checked afterwards is what is stored. 0 after the message.
 int ReadFolderBox(HWND dialog, wchar_t (&folder)[PathUnits])
 {
     folder[0] = 0;
@@ -54,22 +100,25 @@ int ReadFolderBox(HWND dialog, wchar_t (&folder)[PathUnits])
     wchar_t typed[TypedUnits] = L"";
     GetDlgItemTextW(dialog, IDC_BASE_DIR, typed, TypedUnits);
     size_t length = TextLength(typed);
-    if (length == 0) {
-        ShowFolderProblem(dialog, NoFolderText);
-        return 0;
-    }
     if (length > PathUnits - 1) {
         ShowFolderProblem(dialog, MissingFolderText);
         return 0;
     }
-    if (IsFullPath(typed)) {
-        TextCopy(folder, typed);
-        return 1;
+    TrimTrailingBlanksAndDots(typed);
+    if (!typed[0] || IsDriveWithoutFolder(typed)) {
+        ShowFolderProblem(dialog, NoFolderText);
+        return 0;
     }
     DWORD full = GetFullPathNameW(typed, PathUnits, folder, NULL);
     if (full == 0 || full >= PathUnits) {
         folder[0] = 0;
         ShowFolderProblem(dialog, MissingFolderText);
+        return 0;
+    }
+    // The full form may end in what ".." or a blank last part left behind.
+    TrimTrailingBlanksAndDots(folder);
+    if (!folder[0]) {
+        ShowFolderProblem(dialog, NoFolderText);
         return 0;
     }
     return 1;
@@ -103,6 +152,7 @@ void OnOk(HWND dialog)
     for (const FlagBox &box : FlagBoxes)
         SetFlag(box.value, IsDlgButtonChecked(dialog, box.id) == BST_CHECKED ? 1 : 0);
     WriteBaseDir(folder);
+    ClearFolderProblem();
     EndDialog(dialog, IDOK);
 }
 

@@ -312,6 +312,47 @@ TEST_P(CardListScenario, PlacementAndWidthsComeBack)
     EXPECT_EQ(unreachable.Get("rect"), first.Get("rect"));
 }
 
+// Stored column widths outside 1 to 10,000 pixels give way to the defaults, both when shown
+// and when written back at closing; the bounds themselves are kept.
+TEST_P(CardListScenario, StoredWidthsOutOfRangeFallBackToTheDefaults)
+{
+    struct Case {
+        const char *name, *clm0, *clm1, *shown;
+    } cases[] = {
+        {"zero", "0", "0", "1000|120|280"},
+        {"negative and the largest", "0xFFFFFFCE", "2147483647", "1000|120|280"},
+        {"one above the bound", "10001", "0x80000000", "1000|120|280"},
+        {"the bounds", "1", "10000", "1000|1|10000"},
+    };
+    std::string script;
+    int n = 0;
+    for (const Case &c : cases) {
+        ++n;
+        script += std::string("reg set clm0 dword ") + c.clm0 + "\n"
+                  "reg set clm1 dword " + c.clm1 + "\n"
+                  "menu 40021\n"
+                  "dlg dump " + Dir("shown" + std::to_string(n)) + "\n"
+                  "dlg close\n"
+                  "dump " + Dir("after" + std::to_string(n)) + "\n";
+    }
+    script += "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        EXPECT_EQ(harness::ReadDialogDump(dir_.File("shown" + std::to_string(n))).Get("columns"), c.shown);
+        std::vector<std::string> widths;
+        for (const std::string &line : harness::ReadDump(dir_.File("after" + std::to_string(n))).All("reg"))
+            if (line.compare(0, 3, "clm") == 0)
+                widths.push_back(line);
+        std::string shown = c.shown;
+        size_t bar = shown.find('|', 5);
+        EXPECT_EQ(widths, (std::vector<std::string>{"clm0|dword|" + shown.substr(5, bar - 5),
+                                                     "clm1|dword|" + shown.substr(bar + 1)}));
+    }
+}
+
 // A character 0 inside the text (a stray byte in a body or a title) is text like any other:
 // every card after it is listed and reached, and a field holding one ends there, so that the
 // copy carries no 0 byte that would cut the clipboard's text short.

@@ -157,24 +157,30 @@ TEST_F(FavoritesWindow, OpensWithTheFirstEntrySelectedAndTheFullPathColumnHidden
     EXPECT_EQ(StoredFavorites(), Favorites({a, b, "no backslash"})); // opening writes nothing
 }
 
-TEST_F(FavoritesWindow, LoadingStopsAtAGapAndSkipsAnOverlongValue)
+TEST_F(FavoritesWindow, LoadingReadsEveryPositionAndSkipsWhatCannotBeRead)
 {
     std::string a = temp_.File("a.stk"), c = temp_.File("c.stk"), d = temp_.File("d.stk");
     std::string overlong = "C:\\" + std::string(300, 'x') + ".stk";
     struct Case {
         const char *name;
         std::vector<std::pair<int, std::string>> stored;
+        std::vector<int> dwords; // positions holding a number instead of a text
         std::vector<std::string> loaded;
     } cases[] = {
-        {"00 and 02 without 01", {{0, a}, {2, c}}, {a}},
-        {"an overlong 01 costs only itself", {{0, a}, {1, overlong}, {2, c}, {3, d}}, {a, c, d}},
-        {"nothing stored", {}, {}},
+        {"00 and 02 without 01", {{0, a}, {2, c}}, {}, {a, c}},
+        {"an overlong 01 costs only itself", {{0, a}, {1, overlong}, {2, c}, {3, d}}, {}, {a, c, d}},
+        {"an empty 01 costs only itself", {{0, a}, {1, ""}, {2, c}}, {}, {a, c}},
+        {"a number at 01 costs only itself", {{0, a}, {2, c}}, {1}, {a, c}},
+        {"only 31 stored", {{31, d}}, {}, {d}},
+        {"nothing stored", {}, {}, {}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         ResetSettings();
         for (const auto &s : k.stored)
             SetSettingText(Name(s.first).c_str(), s.second);
+        for (int position : k.dwords)
+            SetSettingDword(Name(position).c_str(), 7);
         TestEditor editor("text");
         std::vector<Row> rows;
         RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND dlg) {
@@ -190,7 +196,7 @@ TEST_F(FavoritesWindow, LoadingStopsAtAGapAndSkipsAnOverlongValue)
 
 TEST_F(FavoritesWindow, AddingPutsTheDocumentAtTheTopAndSavesTheWholeListEachTime)
 {
-    // Stored 00 and 02 without 01: one entry, and the first save leaves 00 to k-1 only.
+    // Stored 00 and 02 without 01: two entries, and the first save leaves 00 to k-1 only.
     std::string a = temp_.File("a.stk"), c = temp_.File("c.stk"), current = temp_.File("今の表.stk");
     SetSettingText("frtfile00", a);
     SetSettingText("frtfile02", c);
@@ -201,25 +207,26 @@ TEST_F(FavoritesWindow, AddingPutsTheDocumentAtTheTopAndSavesTheWholeListEachTim
     std::vector<std::pair<std::string, std::string>> storedOnce, storedTwice;
     RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND d) {
                                         ChooseFromContextMenu(d, ListOf(d), "a");
-                                        WaitFor([&] { return RowCount(d) == 2; });
+                                        WaitFor([&] { return RowCount(d) == 3; });
                                         once = Rows(ListOf(d));
                                         storedOnce = StoredFavorites();
                                         ChooseFromContextMenu(d, ListOf(d), "a"); // twice is allowed
-                                        WaitFor([&] { return RowCount(d) == 3; });
+                                        WaitFor([&] { return RowCount(d) == 4; });
                                         twice = Rows(ListOf(d));
                                         storedTwice = StoredFavorites();
                                         ChooseFromContextMenu(d, ListOf(d), "d"); // removes a
-                                        WaitFor([&] { return RowCount(d) == 2; });
+                                        WaitFor([&] { return RowCount(d) == 3; });
                                         removed = Rows(ListOf(d));
                                         Press(d, IDCANCEL);
                                     }}});
-    EXPECT_EQ(once, (std::vector<Row>{{"今の表.stk", current, false}, {"a.stk", a, true}}));
-    EXPECT_EQ(storedOnce, Favorites({current, a}));
+    EXPECT_EQ(once, (std::vector<Row>{{"今の表.stk", current, false}, {"a.stk", a, true}, {"c.stk", c, false}}));
+    EXPECT_EQ(storedOnce, Favorites({current, a, c}));
     EXPECT_EQ(twice, (std::vector<Row>{{"今の表.stk", current, false}, {"今の表.stk", current, false},
-                                       {"a.stk", a, true}}));
-    EXPECT_EQ(storedTwice, Favorites({current, current, a}));
-    EXPECT_EQ(removed, (std::vector<Row>{{"今の表.stk", current, false}, {"今の表.stk", current, false}}));
-    EXPECT_EQ(StoredFavorites(), Favorites({current, current}));
+                                       {"a.stk", a, true}, {"c.stk", c, false}}));
+    EXPECT_EQ(storedTwice, Favorites({current, current, a, c}));
+    EXPECT_EQ(removed, (std::vector<Row>{{"今の表.stk", current, false}, {"今の表.stk", current, false},
+                                         {"c.stk", c, false}}));
+    EXPECT_EQ(StoredFavorites(), Favorites({current, current, c}));
     EXPECT_TRUE(boxes.Shown().size() == 1u && boxes.Shown()[0].caption == "削除の確認");
 }
 
@@ -465,7 +472,7 @@ TEST_P(FavoritesThroughHost, RightClickAddsAndRemovesAndEachChangeIsStoredWhole)
     TempDir dir;
     std::string a = dir.File("a表.stk"), c = dir.File("c.stk"), current = dir.File("今の ソ.stk");
     dir.Write("今の ソ.stk", "@\r\n");
-    SetSettingText("frtfile00", a); // 00 and 02 without 01
+    SetSettingText("frtfile00", a); // 00 and 02 without 01: both are listed
     SetSettingText("frtfile02", c);
     std::string script = "menu 40040\n"
                          "dlg dump " + ScriptArg(dir.File("opened")) + "\n"
@@ -501,18 +508,22 @@ TEST_P(FavoritesThroughHost, RightClickAddsAndRemovesAndEachChangeIsStoredWhole)
 
     Dump opened = ReadDialogDump(dir.File("opened"));
     EXPECT_EQ(opened.All("columns"), (std::vector<std::string>{"1008|200|0"}));
-    EXPECT_EQ(opened.All("row"), (std::vector<std::string>{u("1008|0|a表.stk|" + a + "|0|SF")})); // focused too
+    EXPECT_EQ(opened.All("row"), (std::vector<std::string>{u("1008|0|a表.stk|" + a + "|0|SF"), // focused too
+                                                            u("1008|1|c.stk|" + c + "|0|-")}));
 
     Dump added = ReadDialogDump(dir.File("added"));
     EXPECT_EQ(rows(added), (std::vector<std::string>{u("1008|0|今の ソ.stk|" + current + "|0|-"),
-                                                      u("1008|1|a表.stk|" + a + "|0|S")}));
+                                                      u("1008|1|a表.stk|" + a + "|0|S"),
+                                                      u("1008|2|c.stk|" + c + "|0|-")}));
     EXPECT_EQ(favorites(ReadDump(dir.File("added"))),
-              (std::vector<std::string>{u("frtfile00|sz|" + current), u("frtfile01|sz|" + a)}));
+              (std::vector<std::string>{u("frtfile00|sz|" + current), u("frtfile01|sz|" + a),
+                                        u("frtfile02|sz|" + c)}));
 
     Dump removed = ReadDialogDump(dir.File("removed"));
-    EXPECT_EQ(rows(removed), (std::vector<std::string>{u("1008|0|今の ソ.stk|" + current + "|0|-")}));
+    EXPECT_EQ(rows(removed), (std::vector<std::string>{u("1008|0|今の ソ.stk|" + current + "|0|-"),
+                                                        u("1008|1|c.stk|" + c + "|0|-")}));
     EXPECT_EQ(favorites(ReadDump(dir.File("removed"))),
-              (std::vector<std::string>{u("frtfile00|sz|" + current)}));
+              (std::vector<std::string>{u("frtfile00|sz|" + current), u("frtfile01|sz|" + c)}));
 
     Dump after = ReadDump(dir.File("after"));
     std::string question = u("削除の確認|選択されたお気に入りを削除しますか?|0x124|dialog:お気に入り");
@@ -553,6 +564,109 @@ TEST_P(FavoritesThroughHost, TheFirstFavouriteIsAddedToAnEmptyList)
     EXPECT_EQ(after.All("reg"), (std::vector<std::string>{value}));
     EXPECT_EQ(after.All("box").size(), 0u);
     EXPECT_EQ(after.All("error").size(), 0u);
+    ResetSettings();
+}
+
+// Values that cannot be shown (a number, an empty text, a text longer than a path) and a gap
+// among the stored favourites: every readable one is listed; a change writes the entries into
+// the other positions in list order and leaves the unreadable values where they were.
+TEST_P(FavoritesThroughHost, UnreadableValuesKeepTheirPositionsAndHideNoEntry)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string a = dir.File("a表.stk"), c = dir.File("c.stk"), d = dir.File("d.stk"), current = dir.File("今の ソ.stk");
+    std::string overlong = "C:\\" + std::string(300, 'x') + ".stk";
+    dir.Write("今の ソ.stk", "@\r\n");
+    SetSettingText("frtfile00", a);
+    SetSettingDword("frtfile01", 7);
+    SetSettingText("frtfile02", "");
+    SetSettingText("frtfile03", c);
+    SetSettingText("frtfile05", d); // 04 missing
+    SetSettingText("frtfile06", overlong);
+    std::string script = "menu 40040\n"
+                         "dlg dump " + ScriptArg(dir.File("opened")) + "\n"
+                         "dlg menu 1008 0 40006\n"
+                         "dlg dump " + ScriptArg(dir.File("added")) + "\n"
+                         "box yes\n"
+                         "dlg menu 1008 1 40005\n"
+                         "dlg dump " + ScriptArg(dir.File("removed")) + "\n"
+                         "dlg close\n"
+                         "menu 40040\n"
+                         "dlg dump " + ScriptArg(dir.File("reopened")) + "\n"
+                         "dlg close\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {current}, 60), 0);
+    auto u = [](const std::string &ansi) { return Utf8(Wide(ansi)); };
+    auto paths = [](const std::string &file) {
+        std::vector<std::string> out;
+        for (const std::string &line : ReadDialogDump(file).All("row")) {
+            size_t end = line.rfind('|', line.rfind('|') - 1); // before PARAM
+            size_t start = line.rfind('|', end - 1) + 1;
+            out.push_back(line.substr(start, end - start));
+        }
+        return out;
+    };
+    auto favorites = [&](const std::string &file) {
+        std::vector<std::string> values;
+        for (const std::string &line : ReadDump(file).All("reg"))
+            if (line.compare(0, 7, "frtfile") == 0)
+                values.push_back(line);
+        return values;
+    };
+    const std::string number = "frtfile01|dword|7", empty = "frtfile02|sz|", kept = u("frtfile06|sz|" + overlong);
+
+    EXPECT_EQ(paths(dir.File("opened")), (std::vector<std::string>{u(a), u(c), u(d)}));
+    EXPECT_EQ(paths(dir.File("added")), (std::vector<std::string>{u(current), u(a), u(c), u(d)}));
+    EXPECT_EQ(favorites(dir.File("added")),
+              (std::vector<std::string>{u("frtfile00|sz|" + current), number, empty, u("frtfile03|sz|" + a),
+                                        u("frtfile04|sz|" + c), u("frtfile05|sz|" + d), kept}));
+    EXPECT_EQ(paths(dir.File("removed")), (std::vector<std::string>{u(current), u(c), u(d)}));
+    EXPECT_EQ(favorites(dir.File("removed")),
+              (std::vector<std::string>{u("frtfile00|sz|" + current), number, empty, u("frtfile03|sz|" + c),
+                                        u("frtfile04|sz|" + d), kept}));
+    EXPECT_EQ(paths(dir.File("reopened")), (std::vector<std::string>{u(current), u(c), u(d)}));
+    Dump after = ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("error").size(), 0u) << after.Get("error");
+    ResetSettings();
+}
+
+// The limit of 32 counts the unreadable values too: with 29 entries and 2 of them one more is
+// taken, and the next is refused with the box.
+TEST_P(FavoritesThroughHost, UnreadableValuesCountAgainstTheLimit)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string current = dir.File("今の ソ.stk");
+    dir.Write("今の ソ.stk", "@\r\n");
+    for (int i = 0; i < 29; ++i)
+        SetSettingText(Name(i < 10 ? i : i + 2).c_str(), dir.File("札" + std::to_string(i) + ".stk"));
+    SetSettingDword("frtfile10", 7);
+    SetSettingText("frtfile11", "");
+    std::string script = "menu 40040\n"
+                         "dlg menu 1008 0 40006\n"
+                         "dlg dump " + ScriptArg(dir.File("added")) + "\n"
+                         "box ok\n"
+                         "dlg menu 1008 0 40006\n"
+                         "dlg dump " + ScriptArg(dir.File("refused")) + "\n"
+                         "dlg close\n"
+                         "dump " + ScriptArg(dir.File("after")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {current}, 60), 0);
+    EXPECT_EQ(ReadDialogDump(dir.File("added")).All("row").size(), 30u);
+    EXPECT_EQ(ReadDialogDump(dir.File("refused")).All("row").size(), 30u);
+    Dump after = ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("box"),
+              (std::vector<std::string>{Utf8(Wide("QiroOrvel|これ以上登録できません。|0x10|dialog:お気に入り"))}));
+    std::vector<std::string> values;
+    for (const std::string &line : after.All("reg"))
+        if (line.compare(0, 7, "frtfile") == 0)
+            values.push_back(line);
+    ASSERT_EQ(values.size(), 32u);
+    EXPECT_EQ(values[0], Utf8(Wide("frtfile00|sz|" + current)));
+    EXPECT_EQ(values[10], "frtfile10|dword|7");
+    EXPECT_EQ(values[11], "frtfile11|sz|");
+    EXPECT_EQ(values[31], Utf8(Wide("frtfile31|sz|" + dir.File("札28.stk"))));
     ResetSettings();
 }
 

@@ -263,6 +263,46 @@ TEST_F(SettingsDialog, RelativeFolderIsStoredAsItsFullPath)
     EXPECT_EQ(StoredText("BaseDir"), folder);
 }
 
+// Trailing blanks and dots are dropped before the folder is checked, and the full path that
+// was checked is stored; a drive letter alone names no folder and is refused.
+TEST_F(SettingsDialog, TrailingBlanksAndDotsAreDroppedAndADriveAloneIsRefused)
+{
+    std::string base = temp_.File("基 表");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA(temp_.File("基 表\\sub").c_str(), NULL));
+    struct Case {
+        const char *name;
+        std::string text, stored, message;
+    } cases[] = {
+        {"two blanks", base + "  ", base, ""},
+        {"a dot", base + ".", base, ""},
+        {"dots and blanks", base + ". . ", base, ""},
+        {"a parent step and a blank", base + "\\sub\\.. ", base, ""},
+        {"dots after a subfolder", base + "\\sub...", base + "\\sub", ""},
+        {"blanks only", "   ", "C:\\前の", "フォルダが指定されていません"},
+        {"a drive alone", "Z:", "C:\\前の", "フォルダが指定されていません"},
+        {"a drive and a dot", "c:.", "C:\\前の", "フォルダが指定されていません"},
+        {"a missing folder with a dot", temp_.File("無い表") + ".", "C:\\前の", "指定されたフォルダが存在しません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        SetSettingText("BaseDir", "C:\\前の");
+        TestEditor editor("text", 0, 30, "Text");
+        bool stayedOpen = false;
+        RunSettings(editor.Window(), {{IDC_BASE_DIR, [&](HWND d) {
+                                           SetText(d, IDC_BASE_DIR, c.text);
+                                           Press(d, IDOK);
+                                           stayedOpen = IsWindow(d) && IsWindowVisible(d);
+                                           if (stayedOpen)
+                                               Press(d, IDCANCEL);
+                                       }}});
+        EXPECT_EQ(stayedOpen, !c.message.empty());
+        EXPECT_EQ(editor.Status(), c.message);
+        EXPECT_EQ(StoredText("BaseDir"), c.stored);
+    }
+}
+
 TEST_F(SettingsDialog, CancelStoresNothingAndLeavesTheSnapshot)
 {
     SetSettingText("BaseDir", temp_.Path());
@@ -419,6 +459,15 @@ TEST_F(SettingsDialog, PropertiesQueryOpensTheSameDialogAndAnswersOne)
     }
 }
 
+// The BaseDir line of a host dump's values, "<none>" without one.
+std::string StoredBaseDir(const Dump &dump)
+{
+    for (const std::string &line : dump.All("reg"))
+        if (line.compare(0, 8, "BaseDir|") == 0)
+            return line;
+    return "<none>";
+}
+
 // Each scenario runs under both of the stand-in's profiles.
 class SettingsThroughHost : public ::testing::TestWithParam<std::string> {
 protected:
@@ -530,6 +579,61 @@ TEST_P(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
     EXPECT_EQ(after.Get("properties"), "1");
     EXPECT_EQ(after.All("box"), (std::vector<std::string>{u("QiroOrvel|フォルダの選択でエラー発生|0x0|dialog:QiroOrvel")}));
     EXPECT_EQ(after.All("reg"), (std::vector<std::string>{u("BaseDir|sz|" + dir.Path())}));
+    ResetSettings();
+}
+
+// The status bar's complaint about the folder lasts only until a folder is accepted: OK on
+// an empty box and then on a folder that exists stores it and leaves the status bar empty.
+TEST_P(SettingsThroughHost, AnAcceptedFolderClearsTheEarlierComplaint)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string base = dir.File("基 表");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), NULL));
+    std::string script = "menu 40036\n"
+                         "dlg set 1004 \"\"\n"
+                         "dlg click 1\n"
+                         "dlg dump " + ScriptArg(dir.File("empty")) + "\n"
+                         "dlg set 1004 " + ScriptArg(base) + "\n"
+                         "dlg click 1\n"
+                         "dump " + ScriptArg(dir.File("accepted")) + "\n"
+                         "quit\n";
+    ASSERT_EQ(RunHostsim(script, {dir.File("notes.stk")}, 60), 0);
+    Dump empty = ReadDump(dir.File("empty"));
+    EXPECT_EQ(empty.Get("status"), Utf8(Wide("フォルダが指定されていません")));
+    EXPECT_EQ(ReadDialogDump(dir.File("empty")).Get("caption"), "QiroOrvel"); // still open
+    Dump accepted = ReadDump(dir.File("accepted"));
+    EXPECT_EQ(accepted.Get("status"), "");
+    EXPECT_EQ(StoredBaseDir(accepted), Utf8(Wide("BaseDir|sz|" + base)));
+    EXPECT_EQ(accepted.All("error").size(), 0u) << accepted.Get("error");
+    ResetSettings();
+}
+
+// A folder typed with trailing blanks or dots through hostsim.exe: OK stores the folder that
+// exists, not the text as typed.
+TEST_P(SettingsThroughHost, TrailingBlanksAndDotsAreNotStored)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string base = dir.File("基 表");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), NULL));
+    std::string script;
+    const char *const endings[] = {"  ", ".", " . "};
+    for (const char *ending : endings)
+        script += "menu 40036\n"
+                  "dlg set 1004 " + ScriptArg(base + ending) + "\n"
+                  "dlg click 1\n"
+                  "dump " + ScriptArg(dir.File(std::string("after") + (ending[0] == '.' ? "dot" : ending[1] == ' ' ? "blanks" : "mixed"))) + "\n";
+    script += "quit\n";
+    ASSERT_EQ(RunHostsim(script, {dir.File("notes.stk")}, 60), 0);
+    std::string stored = Utf8(Wide("BaseDir|sz|" + base));
+    for (const char *name : {"blanks", "dot", "mixed"}) {
+        SCOPED_TRACE(name);
+        Dump after = ReadDump(dir.File(std::string("after") + name));
+        EXPECT_EQ(StoredBaseDir(after), stored);
+        EXPECT_EQ(after.Get("status"), "");
+        EXPECT_EQ(after.All("error").size(), 0u) << after.Get("error"); // the dialog closed
+    }
     ResetSettings();
 }
 
