@@ -186,10 +186,21 @@ static std::string WideTo(UINT codePage, const std::wstring &wide)
 std::string WideToAnsi(const std::wstring &wide) { return WideTo(CP_ACP, wide); }
 std::string WideToUtf8(const std::wstring &wide) { return WideTo(CP_UTF8, wide); }
 
+// The clipboard is one for every process, and another host (its dump, its paste) may have it
+// open for a moment: tried again for a while, as programs do, before the host gives up.
+static bool OpenTheClipboard()
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        if (OpenClipboard(nullptr)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 bool ReadClipboardText(std::wstring *text)
 {
     text->clear();
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const wchar_t *p = data ? (const wchar_t *)GlobalLock(data) : nullptr;
     if (p) {
@@ -205,7 +216,7 @@ bool ReadClipboardText(std::wstring *text)
 
 bool PutClipboardText(const std::wstring &text)
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     EmptyClipboard();
     bool put = false;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
@@ -221,7 +232,7 @@ bool PutClipboardText(const std::wstring &text)
 
 bool PutClipboardBitmap()
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     EmptyClipboard();
     const DWORD pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
@@ -233,7 +244,7 @@ bool PutClipboardBitmap()
 
 bool EmptyTheClipboard()
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     BOOL done = EmptyClipboard();
     CloseClipboard();
     return done != FALSE;
