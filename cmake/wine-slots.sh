@@ -5,11 +5,12 @@
 # different slots (ctest hands each test one: see wine-run.sh and test.sh).
 #
 #   wine-slots.sh make BUILD ID...   makes each slot anew from BUILD/wineprefix, warms its server
+#   wine-slots.sh warm BUILD ID...   starts and warms the server of a made slot
 #   wine-slots.sh stop BUILD         stops the server of every slot of BUILD
 #
 # A slot is the build's prefix with the files that Wine maps but never writes (programs,
 # libraries, fonts, code page tables: 97% of its bytes) hard-linked, and every other file (the
-# registry, .ini files, the user's folders) copied: a few MB and a tenth of a second a slot.
+# registry, .ini files, the user's folders) copied: about 10 MB, and a second with the warm-up.
 set -euo pipefail
 unset WINESERVER WINELOADER WINEDLLPATH # this system's Wine, whatever the caller's shell says
 what="$1"
@@ -23,6 +24,26 @@ stop_slot() {
   WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
   # A server that was killed may still hold its prefix for a moment.
   WINEPREFIX="$1" wineserver -w >/dev/null 2>&1 || true
+}
+
+# The server stays up between tests until stopped (test.sh stops it) and is started with no
+# pipes attached, so that Wine's helper processes hold none of ctest's; the slot keeper keeps
+# the desktop open between tests (cmake/slot_keeper.cpp).
+warm_slot() {
+  local slot="$1" arch
+  arch="$(sed -n 's/^#arch=//p' "$slot/system.reg" | head -1)"
+  (
+    export WINEPREFIX="$slot" WINEARCH="${arch:-win32}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -d "$build/locale/ja_JP.UTF-8" ] && export LOCPATH="$build/locale"
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    local wine=wine # the loader of the slot's kind, as in wine-run.sh
+    [ "$WINEARCH" = win64 ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+    if [ -f "$build/slot_keeper.exe" ]; then
+      env LC_ALL=ja_JP.UTF-8 "$wine" "$build/slot_keeper.exe" </dev/null >/dev/null 2>&1 || true
+    else
+      env LC_ALL=ja_JP.UTF-8 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    fi
+  )
 }
 
 make_slot() {
@@ -40,17 +61,7 @@ make_slot() {
       cp -p "$f" "$f.own" && mv -f "$f.own" "$f"
     done
   mv "$slot.part" "$slot"
-  # The server stays up between tests (and ten minutes after the last, should nobody stop it as
-  # test.sh does), warmed with no pipes attached, so that Wine's helper processes hold none of
-  # ctest's.
-  local arch
-  arch="$(sed -n 's/^#arch=//p' "$slot/system.reg" | head -1)"
-  (
-    export WINEPREFIX="$slot" WINEARCH="${arch:-win32}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    [ -d "$build/locale/ja_JP.UTF-8" ] && export LOCPATH="$build/locale"
-    wineserver -p600 </dev/null >/dev/null 2>&1
-    env LC_ALL=ja_JP.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  )
+  warm_slot "$slot"
   echo "$id" >"$slot/.qiro-slot"
 }
 
@@ -68,6 +79,10 @@ case "$what" in
     for pid in "${pids[@]}"; do wait "$pid" || rc=1; done
     exit $rc
     ;;
+  warm)
+    # A slot whose server had stopped (wine-run.sh).
+    for id in "$@"; do warm_slot "$slots/$id"; done
+    ;;
   stop)
     [ -d "$slots" ] || exit 0
     for slot in "$slots"/*/; do
@@ -76,7 +91,7 @@ case "$what" in
     wait
     ;;
   *)
-    echo "usage: wine-slots.sh make BUILD ID... | stop BUILD" >&2
+    echo "usage: wine-slots.sh make BUILD ID... | warm BUILD ID... | stop BUILD" >&2
     exit 2
     ;;
 esac

@@ -256,10 +256,21 @@ std::wstring Utf8ToWide(const std::string &utf8)
     return out;
 }
 
+// The clipboard is one for every process, and another host (its dump, its paste) may have it
+// open for a moment: tried again for a while, as programs do, before the host gives up.
+static bool OpenTheClipboard()
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        if (OpenClipboard(nullptr)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 bool ReadClipboardText(std::wstring *text)
 {
     text->clear();
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     const wchar_t *p = data ? (const wchar_t *)GlobalLock(data) : nullptr;
     if (p) {
@@ -275,7 +286,7 @@ bool ReadClipboardText(std::wstring *text)
 
 bool PutClipboardText(const std::wstring &text)
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     EmptyClipboard();
     bool put = false;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
@@ -291,7 +302,7 @@ bool PutClipboardText(const std::wstring &text)
 
 bool PutClipboardBitmap()
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     EmptyClipboard();
     const DWORD pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
@@ -303,7 +314,7 @@ bool PutClipboardBitmap()
 
 bool EmptyTheClipboard()
 {
-    if (!OpenClipboard(nullptr)) return false;
+    if (!OpenTheClipboard()) return false;
     BOOL done = EmptyClipboard();
     CloseClipboard();
     return done != FALSE;

@@ -161,7 +161,9 @@ TEST_P(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
                                            temp_.File("small.stk"));
     Dump held = WaitForDump(temp_.File("holder"));
     EXPECT_EQ(held.text, "");
-    EXPECT_EQ(ReadDump(temp_.File("arrived_small")).text, small);
+    // Waited for: wait-children can end before a started host's hand-over to the holder
+    // (profile sdk) has reached it, so the holder's dump may come first.
+    EXPECT_EQ(WaitForDump(temp_.File("arrived_small")).text, small);
 
     const std::string rest = "@\r\n2024/03/01(00:00:00)\r\n残る札 ソ\r\n";
     for (size_t bytes : {(size_t)70000, (size_t)8 << 20}) {
@@ -181,7 +183,7 @@ TEST_P(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
         CloseHandle(sender.hThread);
         CloseHandle(sender.hProcess);
 
-        Dump arrived = ReadDump(temp_.File("arrived_" + name));
+        Dump arrived = WaitForDump(temp_.File("arrived_" + name));
         EXPECT_EQ(arrived.text.size(), handed.size());
         EXPECT_TRUE(arrived.text == handed);
         Dump sent = ReadDump(temp_.File("sender_" + name));

@@ -191,7 +191,9 @@ TEST_F(SettingsDialog, WithoutAnEditorWindowTheMessageIsABoxOwnedByTheDialog)
     DialogDriver driver({{IDC_BASE_DIR, [&](HWND d) {
                               dialog = d;
                               PressLater(d, IDOK);
-                              WaitDisabled(d); // the box is in front of it
+                              // Until the box has come and gone: answered at once, it may
+                              // have gone before a look at the dialog would find it disabled.
+                              WaitFor([&] { return boxes.Shown().size() == 1 && IsWindowEnabled(d); }, 10000);
                           }},
                          {IDC_BASE_DIR, [&](HWND d) { Press(d, IDCANCEL); }}});
     EXPECT_EQ(PlugInProc(NULL, 2305, 0, 0), 1);
