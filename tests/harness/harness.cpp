@@ -615,4 +615,15 @@ std::string ListCellText(HWND list, int row, int column)
     return text;
 }
 
+std::wstring WideListCellText(HWND list, int row, int column)
+{
+    wchar_t text[1024] = L"";
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+    return text;
+}
+
 } // namespace harness

@@ -209,5 +209,7 @@ std::wstring MaskStamps(const std::wstring &text, const wchar_t *keep = nullptr,
 
 // The ANSI text of one cell (row, column) of a list view, as the list gives it back.
 std::string ListCellText(HWND list, int row, int column);
+// The same as UTF-16, every character as the list holds it.
+std::wstring WideListCellText(HWND list, int row, int column);
 
 } // namespace harness

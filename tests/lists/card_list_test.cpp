@@ -41,16 +41,7 @@ std::ostream &operator<<(std::ostream &out, const Row &r)
 }
 
 // One cell's text in UTF-16, whatever the code page can hold (harness::ListCellText gives ANSI).
-std::wstring WideCell(HWND list, int row, int column)
-{
-    wchar_t text[1024] = L"";
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 1024;
-    SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
-    return text;
-}
+std::wstring WideCell(HWND list, int row, int column) { return harness::WideListCellText(list, row, column); }
 
 std::vector<Row> RowsOf(HWND list)
 {

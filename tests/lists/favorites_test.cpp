@@ -683,15 +683,7 @@ TEST_F(FavoritesWindow, ANameTheCodePageCannotHoldIsListedAndStoredWhole)
     TestEditor editor("text");
     editor.Editor().SetPath(current);
     std::wstring shownName, shownPath, reloaded;
-    auto cell = [](HWND list, int row, int column) {
-        wchar_t text[MAX_PATH] = L"";
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
-        return std::wstring(text);
-    };
+    auto cell = WideListCellText;
     RunFavorites(editor.Window(), {{IDC_FAVORITES_LIST, [&](HWND d) {
                                         ChooseFromContextMenu(d, ListOf(d), "a");
                                         WaitFor([&] { return RowCount(d) == 1; });
