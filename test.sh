@@ -17,7 +17,11 @@ jobs=""
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    -j) jobs="${2:-}"; shift 2 ;;
+    -j)
+      [ $# -ge 2 ] || { echo "test.sh: -j takes a number of slots" >&2; exit 2; }
+      jobs="$2"
+      shift 2
+      ;;
     -j*) jobs="${1#-j}"; shift ;;
     *) args+=("$1"); shift ;;
   esac
