@@ -36,12 +36,14 @@ warm_slot() {
     export WINEPREFIX="$slot" WINEARCH="${arch:-win32}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     [ -d "$build/locale/ja_JP.UTF-8" ] && export LOCPATH="$build/locale"
     wineserver -p </dev/null >/dev/null 2>&1 || true
-    local wine=wine # the loader of the slot's kind, as in wine-run.sh
-    [ "$WINEARCH" = win64 ] && [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+    local wine=(wine) # the loader of the slot's kind, as in wine-run.sh
+    if [ "$WINEARCH" = win64 ] && [ -x /usr/lib/wine/wine64 ]; then
+      wine=(setarch "$(uname -m)" -R /usr/lib/wine/wine64)
+    fi
     if [ -f "$build/slot_keeper.exe" ]; then
-      env LC_ALL=ja_JP.UTF-8 "$wine" "$build/slot_keeper.exe" </dev/null >/dev/null 2>&1 || true
+      env LC_ALL=ja_JP.UTF-8 "${wine[@]}" "$build/slot_keeper.exe" </dev/null >/dev/null 2>&1 || true
     else
-      env LC_ALL=ja_JP.UTF-8 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+      env LC_ALL=ja_JP.UTF-8 "${wine[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
     fi
   )
 }
