@@ -47,7 +47,7 @@ size_t WithMark(size_t bytesWithNul)
 // larger text, in any process, commits the pages its text needs.
 HANDLE MakeBlock()
 {
-    return CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
+    return CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
                               (DWORD)TransferBlockBytes, TransferBlockName);
 }
 
@@ -139,7 +139,7 @@ public:
     {
         if (size <= 1 || (size_t)size > TransferBlockBytes)
             return;
-        HandleGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
+        HandleGuard mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
         size_t bytes = WithMark((size_t)size);
         char *copy = (char *)copy_.Allocate(MarkBytes + bytes + sizeof(wchar_t));
         if (!mapping || !copy)

@@ -9,7 +9,7 @@
 #pragma once
 #include <stddef.h>
 
-#define TransferBlockName "QIROORVELMMF"
+#define TransferBlockName L"QIROORVELMMF"
 
 // The most a text with its NUL and its mark may take: reserved by whoever makes the block,
 // committed and mapped only as far as a text needs.

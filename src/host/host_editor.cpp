@@ -88,6 +88,7 @@ int IsModified(HWND window)
 void GetConfigName(char *buffer, HWND window)
 {
     buffer[0] = '\0';
+    // The host names configurations only in ANSI (their names are plain ASCII, as "STK").
     SendMessageA(window, MsgGetConfigName, 0, (LPARAM)buffer);
     buffer[HostPathBytes - 1] = '\0';
 }

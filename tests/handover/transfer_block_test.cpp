@@ -17,7 +17,7 @@ struct OtherWriter {
     HandleGuard mapping;
     char *data;
     explicit OtherWriter(size_t bytes)
-        : mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName)), data(NULL)
+        : mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName)), data(NULL)
     {
         if (mapping)
             data = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
@@ -245,7 +245,7 @@ ULONG BlockHandleCount()
     } info = {};
     typedef LONG(WINAPI * QueryObject)(HANDLE, int, void *, ULONG, ULONG *);
     QueryObject query = (QueryObject)(void *)GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject");
-    HandleGuard probe(OpenFileMappingA(FILE_MAP_READ, FALSE, TransferBlockName));
+    HandleGuard probe(OpenFileMappingW(FILE_MAP_READ, FALSE, TransferBlockName));
     if (!query || !probe || query(probe, 0, &info, sizeof info, NULL) != 0)
         return 0;
     return info.HandleCount - 1; // without the probe itself

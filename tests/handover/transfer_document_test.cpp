@@ -23,7 +23,7 @@ TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
     EXPECT_EQ(editor.Text(), "一行目\r\n三行目\r\n");
     {
         // Behind the text's NUL the writer leaves its build's mark (see the block's tests).
-        HandleGuard mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
+        HandleGuard mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 1,
                                                TransferBlockName));
         MappedView view;
         ASSERT_TRUE(view.Map(mapping));
@@ -77,7 +77,7 @@ TEST(TransferDocument, TextReplacedByAnotherWriterNeverReachesTheHost)
     TestEditor editor("表の札\r\n");
     int size = PutTextToTransfer(L"札");
     ASSERT_EQ(size, 4);
-    HandleGuard mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
+    HandleGuard mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
     ASSERT_TRUE(mapping);
     char *data = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096);
     ASSERT_TRUE(data);
