@@ -181,7 +181,9 @@ bool BrowseTo(HWND browser, const std::string &ansiPath)
 {
     HWND tree = GetDlgItem(browser, BrowserTreeId);
 
-    // The tree expands to the folder in its own time.
+    // The tree expands to the folder in its own time: each level lists its folders, so the walk
+    // takes longer where a folder on the way has many (a checkout under a crowded /tmp), and
+    // longer still while other slots' tests load the machine.
     // The folder's own name: after the last backslash that is no trail byte (表 ends in 0x5C).
     size_t after = 0;
     for (size_t i = 0; i < ansiPath.size(); ++i) {
@@ -192,7 +194,7 @@ bool BrowseTo(HWND browser, const std::string &ansiPath)
     }
     std::string last = ansiPath.substr(after);
     bool shown = false;
-    for (int waited = 0; waited < 10000 && !shown; waited += 100) {
+    for (int waited = 0; waited < 30000 && !shown; waited += 100) {
         // Asked again now and then: a browser still filling its tree may drop the first.
         if (waited % 1000 == 0)
             SendWait(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)ansiPath.c_str());

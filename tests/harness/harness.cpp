@@ -114,6 +114,13 @@ std::string TempRoot()
     return root;
 }
 
+std::string DriveCTempRoot()
+{
+    std::string root = "C:\\qiro-tmp";
+    CreateDirectoryA(root.c_str(), nullptr);
+    return root;
+}
+
 std::string SourceDir()
 {
     std::string unix = QIRO_SOURCE_DIR;
@@ -427,9 +434,11 @@ void SetSettingText(const wchar_t *name, const std::wstring &text)
 
 // ---- TempDir ----
 
-TempDir::TempDir()
+TempDir::TempDir() : TempDir(TempRoot()) {}
+
+TempDir::TempDir(const std::string &root)
 {
-    path_ = TempRoot() + "\\" + UniqueName("t");
+    path_ = root + "\\" + UniqueName("t");
     CreateDirectoryA(path_.c_str(), nullptr);
 }
 

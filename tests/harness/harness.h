@@ -20,6 +20,10 @@ std::string BuildDir();  // the build folder (QiroOrvel.dll, QiroOrvelTest.dll, 
 std::string SourceDir();
 // The build's temp area (BuildDir()\tmp) of this test's slot: tests in other slots run beside.
 std::string TempRoot();
+// A temp area on the prefix's own drive C: (C:\qiro-tmp; each slot has a C: of its own): the
+// same short path wherever the checkout lies, for tests that walk the shell's folder tree to a
+// folder (under a crowded, busy /tmp the folder browser did not always get there).
+std::string DriveCTempRoot();
 
 // A stand-in editor window of this process holding an ANSI text, with the plug-in's
 // EditorWindow pointed at it. No plug-in events are reported unless asked for.
@@ -128,10 +132,11 @@ void SetSettingDword(const wchar_t *name, DWORD value);
 void SetSettingText(const wchar_t *name, const std::string &ansi);
 void SetSettingText(const wchar_t *name, const std::wstring &text);
 
-// A fresh folder under the build's temp area, removed at destruction.
+// A fresh folder under the build's temp area (or under `root`), removed at destruction.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::string &root);
     ~TempDir();
     const std::string &Path() const { return path_; } // ANSI, no trailing backslash
     std::string File(const std::string &name) const;  // Path() + "\\" + name

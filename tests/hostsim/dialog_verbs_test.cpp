@@ -227,7 +227,7 @@ TEST(HostsimDialogVerbs, AStuckDialogIsCancelledAtTheVerbsTimeLimit)
 // file-system path, and a folder that cannot be selected (an error, then Cancel).
 TEST(HostsimDialogVerbs, FolderBrowserChoosesCancelsAndOffersAPlaceWithoutAPath)
 {
-    harness::TempDir dir;
+    harness::TempDir dir(harness::DriveCTempRoot()); // the browser walks its tree to the folder
     const std::string folder = dir.File("表 ソ");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     std::string script = "test-dialog browse\n"

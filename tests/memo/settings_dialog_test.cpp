@@ -375,7 +375,8 @@ TEST_F(SettingsDialog, OwnShortcutsInATextDocumentAreStoredButNotInstalled)
 
 TEST_F(SettingsDialog, FolderBrowserChoiceFillsTheBoxAndCancelStoresNothing)
 {
-    std::string folder = temp_.File("選ぶ表");
+    TempDir browsable(DriveCTempRoot()); // the browser walks its tree to the folder
+    std::string folder = browsable.File("選ぶ表");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
     SetSettingText("BaseDir", "C:\\前の");
     TestEditor editor("text", 0, 30, "Text");
@@ -539,7 +540,7 @@ TEST_P(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
 TEST_P(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
 {
     ResetSettings();
-    TempDir dir;
+    TempDir dir(DriveCTempRoot()); // the browser walks its tree to the folder
     std::string chosen = dir.File("選んだ 表");
     ASSERT_TRUE(CreateDirectoryA(chosen.c_str(), NULL));
     SetSettingText("BaseDir", dir.Path());
