@@ -94,6 +94,21 @@ void CALLBACK HandOverTimer(HWND, UINT, UINT_PTR, DWORD)
 
 // An option given on the command line, else the inherited environment variable; given, it is
 // put into the environment so that every host started from this one has it too.
+// A started host's slow start-up: for `ms` it only answers messages (idle, as a host loading
+// its settings), before it hands over, loads the plug-in or shows a window.
+void StartSlowly(DWORD ms)
+{
+    ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)(end - now), QS_ALLINPUT);
+    }
+}
+
 std::string Inherited(const char *variable, const std::string &given)
 {
     if (!given.empty()) {
@@ -236,6 +251,11 @@ int RunHostProgram()
     if (script.empty()) {
         script = PathVariable(L"HOSTSIM_CHILD_SCRIPT");
         child = !script.empty();
+    }
+    // Only hosts started by another run slowly: the variable is inherited from the test.
+    if (child) {
+        std::string delay = Inherited("HOSTSIM_START_DELAY_MS", "");
+        if (!delay.empty() && atoi(delay.c_str()) > 0) StartSlowly((DWORD)atoi(delay.c_str()));
     }
 
     // Profile sdk: a host started while one of its session runs hands its document and its

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/plugin_state.h"
 #include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "host/host_editor.h"
 
 enum { CommandLineUnits = 780, InputIdleWaitMs = 10000 };
@@ -89,6 +90,12 @@ bool IsCurrentDocument(const wchar_t *path)
 
 int HandOverTo(const wchar_t *path, int action)
 {
+    // A card on its way holds the code as well as the block: a code set now (the schedule's,
+    // which writes no block) would leave it for no window to take.
+    if (action != ActionPasteCard && CardOnItsWay()) {
+        ShowStatus(PendingCardText);
+        return 0;
+    }
     // A host started on the file in front of the user reports nothing that would take the
     // code (today's host only makes an open document current, and it is current already; an
     // older one would open the file twice). The action runs here once the command returns.

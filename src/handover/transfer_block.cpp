@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "base/file_paths.h"
 #include "base/guards.h"
 #include "base/text.h"
 #include "base/plugin_state.h"
@@ -37,10 +38,36 @@ const size_t AnsiMarkBytes = sizeof OwnAnsiMark;
 static_assert(sizeof OtherMark == MarkBytes && MarkBytes > AnsiMarkBytes,
               "the marks are read over the same bytes");
 
-// The bytes of a text of `bytesWithNul` and, where the block has room, its mark.
+// What stands behind the mark: the file the hand-over is for and, for a passed card, its
+// ticket (0 for any other text). Copied as bytes: behind a text of odd length it is unaligned.
+struct HandOverTarget {
+    LONG Ticket;
+    wchar_t Path[PathUnits];
+};
+const size_t TargetBytes = sizeof(HandOverTarget);
+
+// The block's last allocation unit holds the record of the card on its way; texts stay below.
+const size_t RecordUnitBytes = 64 * 1024;
+const size_t TextAreaBytes = TransferBlockBytes - RecordUnitBytes;
+
+// The same 16 bytes in both builds, at the same place of the block.
+struct CardPassRecord {
+    volatile LONG State;     // FreeBlock, WritingBlock, a pending card's ticket, or it | TakingBit
+    volatile LONG LastTicket;
+    volatile LONG SenderProcess; // the process that cut the pending card
+    LONG Unused;
+};
+static_assert(sizeof(CardPassRecord) == 16, "four 32-bit integers");
+const LONG FreeBlock = 0;
+const LONG WritingBlock = -1;
+const LONG TakingBit = 0x40000000;
+const LONG TicketMask = TakingBit - 1;
+
+// The bytes of a text of `bytesWithNul` and, where the text area has room, its mark and target.
 size_t WithMark(size_t bytesWithNul)
 {
-    return bytesWithNul + MarkBytes <= TransferBlockBytes ? bytesWithNul + MarkBytes : bytesWithNul;
+    size_t whole = bytesWithNul + MarkBytes + TargetBytes;
+    return whole <= TextAreaBytes ? whole : bytesWithNul;
 }
 
 // Whoever makes the block reserves the whole limit and commits nothing: a later writer of a
@@ -99,7 +126,7 @@ private:
 // Refuses, with the status message, a text that with its NUL does not fit in the block.
 bool Fits(size_t units)
 {
-    if (units < (TransferBlockBytes - MarkBytes) / sizeof(wchar_t))
+    if (units < (TextAreaBytes - MarkBytes - TargetBytes) / sizeof(wchar_t))
         return true;
     ShowStatus(HeldTooLargeText);
     return false;
@@ -112,20 +139,103 @@ bool MapForWriting(size_t bytes, BlockView &view)
     return WriterHandle && view.Map(WriterHandle, bytes);
 }
 
-// Stores `units` units of `text`, a NUL and the mark; the result is the text's size in bytes
-// with its NUL, or 0.
-int StoreText(const wchar_t *text, size_t units)
+// The record, mapped once and kept with the writer's handle. Null when the block cannot be
+// had or is smaller (made by another kind of holder): then no hand-over starts.
+CardPassRecord *Record()
+{
+    static char *unit;
+    if (!unit) {
+        if (!WriterHandle)
+            WriterHandle = MakeBlock();
+        char *view = WriterHandle ? (char *)MapViewOfFile(WriterHandle, FILE_MAP_ALL_ACCESS, 0,
+                                                          (DWORD)TextAreaBytes, RecordUnitBytes)
+                                  : NULL;
+        if (view && !VirtualAlloc(view, sizeof(CardPassRecord), MEM_COMMIT, PAGE_READWRITE) &&
+            !Committed(view, sizeof(CardPassRecord))) {
+            UnmapViewOfFile(view);
+            view = NULL;
+        }
+        unit = view;
+    }
+    return (CardPassRecord *)unit;
+}
+
+// True while the process `id` runs (a pending card's sender, that alone can put it back).
+bool ProcessRuns(LONG id)
+{
+    if ((DWORD)id == GetCurrentProcessId())
+        return true;
+    HandleGuard process(OpenProcess(SYNCHRONIZE, FALSE, (DWORD)id));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
+// The block for one writer: 1 when this writer has it (the record reads WritingBlock). A
+// card on its way refuses every writer with the status text; another writer at work is
+// waited for a moment; a card whose sender has ended can be put back by nobody and no longer
+// holds the block.
+int ClaimBlock()
+{
+    CardPassRecord *record = Record();
+    if (!record)
+        return 0;
+    for (int wait = 0; wait < 200; ++wait) {
+        LONG seen = InterlockedCompareExchange(&record->State, WritingBlock, FreeBlock);
+        if (seen == FreeBlock)
+            return 1;
+        if (seen != WritingBlock) {
+            if (!ProcessRuns(record->SenderProcess) &&
+                InterlockedCompareExchange(&record->State, WritingBlock, seen) == seen)
+                return 1;
+            ShowStatus(PendingCardText);
+            return 0;
+        }
+        Sleep(5);
+    }
+    // A writer that has held the block for a second has ended in the middle: its text is
+    // no hand-over of anybody's any more.
+    InterlockedExchange(&record->State, WritingBlock);
+    return 1;
+}
+
+// The block's record afterwards: free again, or holding the ticket of the card just stored.
+void ReleaseBlock(LONG state)
+{
+    if (CardPassRecord *record = Record())
+        InterlockedExchange(&record->State, state);
+}
+
+// Stores `units` units of `text`, a NUL, the mark and the target; the result is the text's
+// size in bytes with its NUL, or 0. The caller holds the block.
+int StoreText(const wchar_t *text, size_t units, const wchar_t *target, LONG ticket)
 {
     if (units == 0 || !Fits(units))
         return 0;
+    HandOverTarget behind;
+    ZeroMemory(&behind, sizeof behind);
+    behind.Ticket = ticket;
+    if (target && !TextCopy(behind.Path, PathUnits, target))
+        return 0; // a cut path would name another file
     BlockView view;
     size_t size = (units + 1) * sizeof(wchar_t);
-    if (!MapForWriting(size + MarkBytes, view))
+    if (!MapForWriting(size + MarkBytes + TargetBytes, view))
         return 0;
     memcpy(view.Data(), text, units * sizeof(wchar_t));
     memset(view.Data() + units * sizeof(wchar_t), 0, sizeof(wchar_t));
     memcpy(view.Data() + size, OwnMark, MarkBytes);
+    memcpy(view.Data() + size + MarkBytes, &behind, TargetBytes);
     return (int)size;
+}
+
+// StoreText for a writer that is no passed card: the block claimed and freed around it.
+int StoreHandOver(const wchar_t *text, size_t units, const wchar_t *target)
+{
+    if (units == 0 || !Fits(units) || !ClaimBlock())
+        return 0;
+    int size = StoreText(text, units, target, 0);
+    ReleaseBlock(FreeBlock);
+    return size;
 }
 
 // The block's text for one reading, when it is exactly the text of `size` bytes (NUL
@@ -141,7 +251,7 @@ public:
             return;
         HandleGuard mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
         size_t bytes = WithMark((size_t)size);
-        char *copy = (char *)copy_.Allocate(MarkBytes + bytes + sizeof(wchar_t));
+        char *copy = (char *)copy_.Allocate(MarkBytes + TargetBytes + bytes + sizeof(wchar_t));
         if (!mapping || !copy)
             return;
         {
@@ -153,6 +263,8 @@ public:
         Read(copy, (size_t)size, bytes > (size_t)size);
     }
     const wchar_t *Text() const { return text_; }
+    // The target written behind a text of this build's mark; none for any other text.
+    const HandOverTarget *Target() const { return targeted_ ? &target_ : NULL; }
 
 private:
     void Read(const char *copy, size_t size, bool marked)
@@ -165,8 +277,12 @@ private:
             size_t units = size / sizeof(wchar_t);
             const wchar_t *text = (const wchar_t *)copy;
             // An empty text is no hand-over: no writer stores one.
-            if (size % sizeof(wchar_t) == 0 && units > 1 && TextLength(text, units) == units - 1)
+            if (size % sizeof(wchar_t) == 0 && units > 1 && TextLength(text, units) == units - 1) {
                 text_ = text;
+                memcpy(&target_, mark + MarkBytes, TargetBytes);
+                target_.Path[PathUnits - 1] = 0;
+                targeted_ = target_.Path[0] != 0;
+            }
             return;
         }
         // An earlier version's ANSI text: its first NUL is its last byte.
@@ -181,16 +297,20 @@ private:
     HeapBlock copy_;
     HeapBlock wide_;
     const wchar_t *text_ = NULL;
+    HandOverTarget target_;
+    bool targeted_ = false;
 };
 
 } // namespace
 
-int PutTextToTransfer(const wchar_t *text)
+const wchar_t PendingCardText[] = L"【QiroOrvel】前のカードの転送が終わっていません。";
+
+int PutTextToTransfer(const wchar_t *text, const wchar_t *target)
 {
-    return StoreText(text, TextLength(text));
+    return StoreHandOver(text, TextLength(text), target);
 }
 
-int PutSelectionToTransfer(int cut)
+int PutSelectionToTransfer(int cut, const wchar_t *target)
 {
     // Read whole first (a NUL character or a size too large refuses it), stored, and only then
     // cut: a text that could not be stored is never lost.
@@ -199,7 +319,7 @@ int PutSelectionToTransfer(int cut)
     HeldText selection;
     if (!HoldSelection(selection, 0))
         return 0;
-    int size = StoreText(selection.Text(), selection.Length());
+    int size = StoreHandOver(selection.Text(), selection.Length(), target);
     if (size == 0)
         return 0;
     if (cut)
@@ -207,12 +327,93 @@ int PutSelectionToTransfer(int cut)
     return size;
 }
 
-int PutClipboardToTransfer()
+int PassHeldToTransfer(const HeldText &card, const wchar_t *target, LONG *ticket)
+{
+    *ticket = 0;
+    if (card.Empty() || !Fits(card.Length()) || !ClaimBlock())
+        return 0;
+    CardPassRecord *record = Record();
+    LONG own = InterlockedIncrement(&record->LastTicket) & TicketMask;
+    if (own == 0)
+        own = InterlockedIncrement(&record->LastTicket) & TicketMask;
+    int size = StoreText(card.Text(), card.Length(), target, own);
+    if (size == 0) {
+        ReleaseBlock(FreeBlock);
+        return 0;
+    }
+    InterlockedExchange(&record->SenderProcess, (LONG)GetCurrentProcessId());
+    ReleaseBlock(own); // pending from here: the card's window may take it
+    *ticket = own;
+    return size;
+}
+
+int PassSelectionToTransfer(const wchar_t *target, HeldText &kept, LONG *ticket)
+{
+    *ticket = 0;
+    if (NothingSelected() || !Fits(GetSelectedText(NULL, 0) - 1) || !HoldSelection(kept, 0))
+        return 0;
+    int size = PassHeldToTransfer(kept, target, ticket);
+    if (size)
+        ExecCommand(HostDelete); // stored and marked: only now is it cut
+    return size;
+}
+
+PassedCardState PassedCard(LONG ticket)
+{
+    CardPassRecord *record = Record();
+    LONG state = record ? record->State : FreeBlock;
+    if (ticket != 0 && state == ticket)
+        return CardPending;
+    if (ticket != 0 && state == (ticket | TakingBit))
+        return CardBeingTaken;
+    return CardGone;
+}
+
+int CardOnItsWay()
+{
+    CardPassRecord *record = Record();
+    LONG state = record ? record->State : FreeBlock;
+    return state != FreeBlock && state != WritingBlock && ProcessRuns(record->SenderProcess);
+}
+
+int TakePassedCard(LONG ticket)
+{
+    CardPassRecord *record = Record();
+    return record && ticket != 0 &&
+           InterlockedCompareExchange(&record->State, ticket | TakingBit, ticket) == ticket;
+}
+
+void EndPassedCard(LONG ticket)
+{
+    if (CardPassRecord *record = Record())
+        InterlockedCompareExchange(&record->State, FreeBlock, ticket | TakingBit);
+}
+
+int PutClipboardToTransfer(const wchar_t *target)
 {
     HeldText clipboard;
     if (!HoldClipboard(clipboard) || clipboard.Empty())
         return 0;
-    return StoreText(clipboard.Text(), clipboard.Length());
+    return StoreHandOver(clipboard.Text(), clipboard.Length(), target);
+}
+
+int TransferIsFor(int size, const wchar_t *path)
+{
+    BlockText block(size);
+    return block.Target() && SameFilePath(block.Target()->Path, path);
+}
+
+int InsertPassedCard(int size)
+{
+    // The copy is checked first; the card is then this window's only when its ticket is still
+    // the pending one (its sender has not taken it back): no writer can have replaced the text
+    // while that ticket stood.
+    BlockText block(size);
+    if (!block.Text() || !block.Target() || !TakePassedCard(block.Target()->Ticket))
+        return 0;
+    InsertText(block.Text());
+    EndPassedCard(block.Target()->Ticket);
+    return 1;
 }
 
 int InsertTransfer(int size)

@@ -131,7 +131,7 @@ int CmdIndexJump()
         BuildPinTarget(target, LineUnits, stamp);
     else
         BuildStampLineTarget(target, LineUnits, stamp);
-    int size = PutTextToTransfer(target);
+    int size = PutTextToTransfer(target, path);
     if (size == 0)
         return 1; // nothing stored: no code, no host
     SharedHandover.TransferSize = size;
@@ -211,8 +211,15 @@ int CmdCyclePins()
     return FinishJump(origin, failure);
 }
 
-int CompleteJump(HWND)
+int CompleteJump(HWND window)
 {
+    // Meant for the target file's own window: another window that became active first keeps
+    // its caret and gives the code back.
+    wchar_t path[PathUnits];
+    if (GetFilePath(path, window) != PathRead || !TransferIsFor(SharedHandover.TransferSize, path)) {
+        GiveBackPendingAction(ActionJump);
+        return 0;
+    }
     wchar_t pattern[LineUnits];
     if (!ReadTransfer(SharedHandover.TransferSize, pattern, LineUnits) || !pattern[0])
         return 0;

@@ -122,7 +122,7 @@ int LaunchIndexFiling(const wchar_t *prefix, const wchar_t *title, const wchar_t
     wchar_t line[IndexLineBytes];
     if (!BuildIndexLine(line, IndexLineBytes, prefix, title, path, stamp))
         return 0;
-    int size = PutTextToTransfer(line);
+    int size = PutTextToTransfer(line, indexPath);
     if (size == 0)
         return 0; // nothing stored: no code, no host
     SharedHandover.TransferSize = size;
@@ -269,7 +269,7 @@ int FileIndexEntry(HWND window, int action)
     wchar_t indexPath[PathUnits];
     wchar_t path[PathUnits];
     if (GetFilePath(path, window) != PathRead || !BaseFolderFile(indexPath, IndexFileName, 0) ||
-        !SameFilePath(path, indexPath)) {
+        !SameFilePath(path, indexPath) || !TransferIsFor(SharedHandover.TransferSize, path)) {
         GiveBackPendingAction(action);
         return 0;
     }

@@ -16,9 +16,6 @@
 
 namespace {
 
-const wchar_t SameFileText[] = L"同一ファイルは指定できません";
-
-
 void InsertCardHead()
 {
     wchar_t stamp[LineUnits];
@@ -89,7 +86,7 @@ void CaptureMemo(bool fromSelection)
 
     int size = 0;
     if (fromSelection) {
-        size = PutSelectionToTransfer(0);
+        size = PutSelectionToTransfer(0, memo);
         if (size == 0)
             return; // the selection could not be stored: no memo card of nothing
     } else {
@@ -97,7 +94,7 @@ void CaptureMemo(bool fromSelection)
         // stored makes none.
         HeldText clipboard;
         HoldClipboard(clipboard);
-        if (!clipboard.Empty() && (size = PutTextToTransfer(clipboard.Text())) == 0)
+        if (!clipboard.Empty() && (size = PutTextToTransfer(clipboard.Text(), memo)) == 0)
             return;
     }
     InterlockedExchange(&SharedHandover.TransferSize, size);
@@ -105,52 +102,6 @@ void CaptureMemo(bool fromSelection)
 }
 
 } // namespace
-
-void CmdPassCard()
-{
-    // A refusal's text left from an earlier command no longer applies; a refusal of this
-    // one writes its own below.
-    ShowStatus(L"");
-    SelectCard(0);
-    wchar_t current[PathUnits];
-    GetFilePath(current); // a name too long to read is no file the dialog gives
-    wchar_t chosen[PathUnits] = L"";
-    if (!ChooseStkFile(PluginState.EditorWindow, chosen))
-        return; // the card stays selected
-    // Compared as Windows names files: in another letter case it is the same file, and a card
-    // cut here and pasted there would be lost or doubled when both windows are saved.
-    if (SameFilePath(chosen, current)) {
-        ShowStatus(SameFileText);
-        return;
-    }
-
-    POINT start = GetSelStart(PosView);
-    int size = PutSelectionToTransfer(1);
-    if (size == 0)
-        return; // nothing stored, so nothing was cut
-    InterlockedExchange(&SharedHandover.TransferSize, size);
-    if (HandOverTo(chosen, ActionPasteCard))
-        return;
-
-    // No host took the card: it goes back where it was, selected as before.
-    SetCaret(PosView, start);
-    InsertTransfer(size);
-    SetSelection(start, GetCaret(PosView));
-}
-
-void ReceivePassedCard(HWND window)
-{
-    ExecCommand(HostDocEnd, window);
-    POINT end = GetCaret(PosLogical, window);
-    bool emptyDocument = end.x == 0 && end.y == 0;
-    ExecCommand(HostDocStart, window);
-    // The last card of a file without a final line break arrives without one; its last line
-    // would join the receiver's first "@" line and merge two cards.
-    if (InsertTransfer(SharedHandover.TransferSize) && !emptyDocument &&
-        GetCaret(PosLogical, window).x != 0)
-        InsertText(L"\r\n", window);
-    ExecCommand(HostDocStart, window);
-}
 
 void AddMemoCard(HWND window)
 {

@@ -12,6 +12,7 @@
 #include "lists/card_list.h"
 #include "lists/favorites.h"
 #include "memo/capture.h"
+#include "memo/card_pass.h"
 #include "memo/memo_files.h"
 #include "memo/settings_dialog.h"
 #include "memo/settings_store.h"
@@ -93,5 +94,6 @@ int DispatchCommand(HWND window, int commandId)
             break;
         }
     }
+    StartPassWatch(); // a card just passed is watched until it has arrived or gone back
     return 1;
 }

@@ -10,7 +10,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH)
         PluginState.ModuleHandle = instance;
-    else if (reason == DLL_PROCESS_DETACH && reserved == NULL)
+    else if (reason == DLL_PROCESS_DETACH && reserved == NULL) {
         RemoveShortcuts(NULL);
+        StopPassWatch();
+    }
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
 #include "memo/capture.h"
+#include "memo/card_pass.h"
 #include "memo/memo_files.h"
 #include "links/link_follow.h"
 #include "links/link_register.h"

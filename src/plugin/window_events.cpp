@@ -7,6 +7,7 @@
 
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
+#include "memo/card_pass.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
@@ -232,6 +233,39 @@ void RunHeldBackEvents()
 }
 
 } // namespace
+
+namespace {
+
+const UINT PassWatchMs = 250;
+UINT_PTR PassWatchTimer;
+
+void CALLBACK PassWatchTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    // A command or an arrival is at work (its dialog's loop delivers the tick): the next one.
+    if (PluginState.HeldBack.Depth > 0)
+        return;
+    {
+        BusyScope busy; // as for a command: putting the card back reports edits
+        WatchPassedCard();
+    }
+    if (!PassedCardWaiting())
+        StopPassWatch();
+}
+
+} // namespace
+
+void StartPassWatch()
+{
+    if (!PassWatchTimer && PassedCardWaiting())
+        PassWatchTimer = SetTimer(NULL, 0, PassWatchMs, PassWatchTick);
+}
+
+void StopPassWatch()
+{
+    if (PassWatchTimer)
+        KillTimer(NULL, PassWatchTimer);
+    PassWatchTimer = 0;
+}
 
 BusyScope::BusyScope()
 {

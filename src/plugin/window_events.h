@@ -12,6 +12,11 @@ LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LP
                                     UINT_PTR id, DWORD_PTR data);
 int RunPendingAction(HWND window, int action);
 
+// The watch over a card this process passed (memo/card_pass.h), on a timer of the host's
+// thread while one is on its way or waits to go back; stopped before the module unloads.
+void StartPassWatch();
+void StopPassWatch();
+
 // Marks a command or an arrival handler running, for the life of the guard: events reported
 // meanwhile are only noted, and done when the outermost guard ends.
 class BusyScope {

@@ -419,7 +419,7 @@ TEST_F(WindowEvents, AnArrivalWaitsForTheAutoSaveToReturn)
     SaveWatch watch;
     Watch = &watch;
     ASSERT_TRUE(SetWindowSubclass(editor.Window(), BoxDuringSave, 1, 0));
-    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    int size = PassCardTo(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n", dir.File("auto.stk"));
     ASSERT_GT(size, 0);
     SharedHandover.TransferSize = size;
     SharedHandover.PendingAction = 1; // a passed card, for whichever window comes first

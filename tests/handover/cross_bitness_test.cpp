@@ -130,6 +130,51 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
     }
 }
 
+// A 32-bit editor's card is on its way (its host comes up slowly): a 64-bit editor's pass is
+// refused and keeps its card, and the 32-bit card arrives in its file.
+TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
+{
+    const std::string card = "@\r\n2024/01/02(00:00:00)\r\n三十二の札 表\r\n";
+    const std::string stays = "@\r\n2024/01/03(00:00:00)\r\n六十四の札 ソ\r\n";
+    const std::string receiver = "@\r\n2024/03/03(00:00:00)\r\n受け側 能\r\n";
+    SetSettingDword("IsDefaultOn", 1);
+    ASSERT_TRUE(CreateDirectoryA(temp_.File("base").c_str(), NULL));
+    SetSettingText("BaseDir", temp_.File("base"));
+    temp_.Write("x86.stk", card);
+    temp_.Write("x64.stk", stays);
+    temp_.Write("c.stk", receiver);
+    temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child")) + "\nsave\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
+    SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", "4000");
+    temp_.Write("x86.script", "caret 1 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("c.stk")) +
+                                  "\ndump " + ScriptArg(temp_.File("sent")) + "\nwait-children 30\nquit\n");
+    std::string line = Quoted(X86BuildDir() + "\\hostsim.exe") + " --plugin " +
+                       Quoted(X86BuildDir() + "\\QiroOrvel.dll") + " --script " +
+                       Quoted(temp_.File("x86.script")) + " " + Quoted(temp_.File("x86.stk"));
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION sender = {};
+    ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &sender));
+    for (int waited = 0; waited < 30000 && ReadDump(temp_.File("sent")).Get("windows").empty(); waited += 50)
+        Sleep(50);
+    EXPECT_EQ(TextOf("sent"), "");
+
+    EXPECT_EQ(RunHostsim("caret 1 0\nkey Ctrl+Shift+P\ndump " + ScriptArg(temp_.File("x64")) + "\nquit\n",
+                         {temp_.File("x64.stk")}),
+              0);
+    Dump x64 = ReadDump(temp_.File("x64"));
+    EXPECT_EQ(x64.text, stays);
+    EXPECT_EQ(x64.Get("status"), Utf8(Wide("【QiroOrvel】前のカードの転送が終わっていません。")));
+    EXPECT_TRUE(x64.All("child").empty());
+
+    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(sender.hThread);
+    CloseHandle(sender.hProcess);
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", NULL);
+    EXPECT_EQ(temp_.Read("c.stk"), card + receiver);
+}
+
 TEST_F(CrossBitness, A32BitWindowLeavesThe64BitHandOverForA64BitWindow)
 {
     const std::string text = "六十四の札 表ソ能\r\n二行目";

@@ -174,3 +174,43 @@ TEST(TransferDocument, SelectionTooLargeForTheBlockIsRefusedBeforeAnyCut)
     DestroyWindow(window);
     Huge = NULL;
 }
+
+// A passed card holds the block: every other writer is refused with the status text until
+// exactly one taker (its window or its sender) has taken it; the target travels with it.
+TEST(TransferDocument, APassedCardHoldsTheBlockUntilOneTakesIt)
+{
+    TestEditor editor(L"@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n残り\r\n");
+    const wchar_t target[] = L"C:\\受け 表\\能.stk";
+    editor.Select(0, 0, 3, 0);
+    HeldText kept;
+    LONG ticket = 0;
+    int size = PassSelectionToTransfer(target, kept, &ticket);
+    ASSERT_GT(size, 0);
+    ASSERT_NE(ticket, 0);
+    EXPECT_EQ(editor.Text(), "残り\r\n");
+    EXPECT_TRUE(std::wstring(kept.Text()) == L"@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n");
+    EXPECT_EQ(TransferIsFor(size, L"c:\\受け 表\\能.STK"), 1);
+    EXPECT_EQ(TransferIsFor(size, L"C:\\受け 表\\別.stk"), 0);
+    EXPECT_EQ(PassedCard(ticket), CardPending);
+    EXPECT_EQ(CardOnItsWay(), 1);
+
+    EXPECT_EQ(PutTextToTransfer(L"飛び先", L"C:\\other.stk"), 0);
+    EXPECT_TRUE(editor.WideStatus() == L"【QiroOrvel】前のカードの転送が終わっていません。");
+    editor.Select(0, 0, 1, 0);
+    HeldText second;
+    LONG secondTicket = 0;
+    EXPECT_EQ(PassSelectionToTransfer(target, second, &secondTicket), 0);
+    EXPECT_EQ(editor.Text(), "残り\r\n"); // nothing cut
+
+    // The arrival takes it once: a second window, or the sender taking it back, gets nothing.
+    editor.SetCaret(0, 0);
+    EXPECT_EQ(InsertPassedCard(size), 1);
+    EXPECT_EQ(InsertPassedCard(size), 0);
+    EXPECT_EQ(TakePassedCard(ticket), 0);
+    EXPECT_EQ(PassedCard(ticket), CardGone);
+    EXPECT_EQ(editor.Text(), "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n残り\r\n");
+    int jump = PutTextToTransfer(L"飛び先", L"C:\\other.stk");
+    EXPECT_GT(jump, 0);
+    EXPECT_EQ(InsertPassedCard(jump), 0); // a text with no ticket is no card
+    EXPECT_EQ(TransferIsFor(PutTextToTransfer(L"宛先なし"), L"C:\\other.stk"), 0);
+}

@@ -14,6 +14,8 @@
 #include "hostsim/host.h"
 #include "hostsim/program.h"
 #include "base/plugin_state.h"
+#include "handover/held_text.h"
+#include "handover/transfer_block.h"
 
 namespace harness {
 
@@ -634,5 +636,18 @@ std::wstring WideListCellText(HWND list, int row, int column)
     SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
     return text;
 }
+
+int PassCardTo(const std::wstring &card, const std::wstring &target)
+{
+    HeldText held;
+    wchar_t *text = held.Allocate(card.size());
+    if (!text)
+        return 0;
+    std::copy(card.begin(), card.end(), text);
+    LONG ticket = 0;
+    return PassHeldToTransfer(held, target.c_str(), &ticket);
+}
+
+int PassCardTo(const std::wstring &card, const std::string &ansiTarget) { return PassCardTo(card, Wide(ansiTarget)); }
 
 } // namespace harness

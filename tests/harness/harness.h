@@ -214,6 +214,11 @@ std::wstring MaskStamps(const std::wstring &text, const wchar_t *keep = nullptr,
 
 // The ANSI text of one cell (row, column) of a list view, as the list gives it back.
 std::string ListCellText(HWND list, int row, int column);
+
+// Puts `card` into the block as a sender of this build passes a card to the file `target`:
+// pending under a ticket of its own. Returns the size for TransferSize (0 when refused).
+int PassCardTo(const std::wstring &card, const std::wstring &target);
+int PassCardTo(const std::wstring &card, const std::string &ansiTarget);
 // The same as UTF-16, every character as the list holds it.
 std::wstring WideListCellText(HWND list, int row, int column);
 

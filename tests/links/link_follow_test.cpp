@@ -203,8 +203,10 @@ TEST_F(LinkFollow, ArrivalLandsOnTheTargetOrSaysItIsMissing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.block.substr(0, 40));
         TestEditor editor(text, 0, 4);
+        editor.Editor().SetPath(temp_.File("target.stk"));
         editor.SetCaret(8, 1);
-        SharedHandover.TransferSize = PutTextToTransfer(harness::Wide(c.block).c_str());
+        SharedHandover.TransferSize =
+            PutTextToTransfer(harness::Wide(c.block).c_str(), harness::Wide(temp_.File("target.stk")).c_str());
         SharedHandover.JumpKind = c.kind;
         editor.Editor().ResetCounts();
         CompleteJump(editor.Window());
@@ -233,9 +235,11 @@ TEST_F(LinkFollow, ArrivalPlacesTheViewAsTheJumpSettingsSay)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.top) + std::to_string(c.selectsTitle));
         TestEditor editor(text, 0, 10);
+        editor.Editor().SetPath(temp_.File("target.stk"));
         PluginState.SettingsSnapshot.JumpScrollsToTop = c.top;
         PluginState.SettingsSnapshot.JumpSelectsTitle = c.selectsTitle;
-        SharedHandover.TransferSize = PutTextToTransfer(L"^\\Q2024/01/02(03:04:05)\\E");
+        SharedHandover.TransferSize =
+            PutTextToTransfer(L"^\\Q2024/01/02(03:04:05)\\E", harness::Wide(temp_.File("target.stk")).c_str());
         SharedHandover.JumpKind = 1;
         CompleteJump(editor.Window());
         EXPECT_EQ(editor.Caret().y, title);

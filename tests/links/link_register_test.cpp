@@ -318,7 +318,7 @@ TEST_F(LinkRegister, FilingPutsTheEntryUnderTheUnsortedCardAndSaves)
         SCOPED_TRACE(c.name);
         TestEditor editor(c.text);
         editor.Editor().SetPath(IndexPath());
-        SharedHandover.TransferSize = PutTextToTransfer(harness::Wide(entry).c_str());
+        SharedHandover.TransferSize = PutTextToTransfer(harness::Wide(entry).c_str(), harness::Wide(IndexPath()).c_str());
         EXPECT_EQ(FileIndexEntry(editor.Window(), c.action), 1);
         EXPECT_EQ(editor.Text(), c.expected);
         EXPECT_EQ(editor.Caret().y, c.caretLine);
@@ -334,7 +334,7 @@ TEST_F(LinkRegister, FilingInAnotherDocumentGivesTheCodeBack)
     for (int action : {4, 5}) {
         TestEditor editor("");
         editor.Editor().SetPath(base_ + "\\tavimemo.stk");
-        SharedHandover.TransferSize = PutTextToTransfer(L"題\tC:\\a.stk\"2024/01/02(03:04:05)\"");
+        SharedHandover.TransferSize = PutTextToTransfer(L"題\tC:\\a.stk\"2024/01/02(03:04:05)\"", harness::Wide(IndexPath()).c_str());
         SharedHandover.PendingAction = 0;
         EXPECT_EQ(FileIndexEntry(editor.Window(), action), 0);
         EXPECT_EQ(editor.Text(), "");

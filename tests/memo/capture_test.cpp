@@ -264,15 +264,26 @@ TEST_F(MemoRoom, PassedCardArrivesOnTop)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        TestEditor other(WideOldCard);
+        other.Editor().SetPath(temp_.File("other.stk"));
+        other.SetCaret(2, 1);
         TestEditor editor(c.receiver);
+        editor.Editor().SetPath(temp_.File("chosen.stk"));
         editor.SetCaret(2, 1);
-        SharedHandover.TransferSize = PutTextToTransfer(c.handed.c_str());
+        SharedHandover.TransferSize = PassCardTo(c.handed, temp_.File("chosen.stk"));
         SharedHandover.PendingAction = ActionPasteCard;
+        // Another file's window that becomes active first gives the code back untouched.
+        OnEvents(other.Window(), 0x2000, 0);
+        EXPECT_EQ(other.WideText(), WideOldCard);
+        EXPECT_EQ(other.Caret().y, 2);
+        EXPECT_EQ(SharedHandover.PendingAction, ActionPasteCard);
         OnEvents(editor.Window(), 0x2000, 0);
         EXPECT_EQ(editor.WideText(), c.expected);
         EXPECT_EQ(editor.Caret().x, 0);
         EXPECT_EQ(editor.Caret().y, 0);
         EXPECT_EQ(SharedHandover.PendingAction, 0);
+        // Taken once: the block is free for the next hand-over.
+        EXPECT_GT(PutTextToTransfer(L"次"), 0);
     }
 }
 

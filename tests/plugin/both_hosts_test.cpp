@@ -224,7 +224,7 @@ TEST_F(BothHosts, TabSwitchesMoveShortcutsAndTakeTheHandOver)
     PressKey(view, "Ctrl+B");
     EXPECT_EQ(Ansi(stk->Doc().SelectedText()), "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n二枚目\r\n");
 
-    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    int size = PassCardTo(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n", dir.File("b.txt"));
     ASSERT_GT(size, 0);
     SharedHandover.TransferSize = size;
     SharedHandover.PendingAction = ActionPasteCard;
@@ -276,7 +276,7 @@ TEST_F(BothHosts, ACardArrivingDuringTheDeleteBoxWaitsForTheDelete)
     ConnectPlugin();
     hostsim::Editor *stk = hostsim::Host::Instance().Open(dir.File("a.stk"));
     stk->Doc().SetCaret(hostsim::Pos{2, 0});
-    int size = PutTextToTransfer(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n");
+    int size = PassCardTo(L"@\r\n2024/02/02(00:00:00)\r\n渡す札\r\n", dir.File("a.stk"));
     ASSERT_GT(size, 0);
     SharedHandover.TransferSize = size;
     SharedHandover.PendingAction = ActionPasteCard;

@@ -1,0 +1,181 @@
+// Every hand-over arrives once, in the window of its own file, and a passed card is never
+// lost: the races a user meets while a started host is still coming up, through hostsim.exe
+// under both profiles. The started hosts come up slowly (HOSTSIM_START_DELAY_MS), as a real
+// host does while type-ahead runs on; they dump, save and quit.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+const std::string CardA = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n";
+const std::string CardB = "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n";
+const std::string CardC = "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
+const std::string Receiver = "@\r\n2024/03/03(00:00:00)\r\n受け側\r\n";
+const std::string Other = "@\r\n2024/03/04(00:00:00)\r\n別の文書\r\n本文\r\n";
+const char PendingText[] = "【QiroOrvel】前のカードの転送が終わっていません。";
+const char TakenBackText[] = "【QiroOrvel】カードを渡せなかったため元に戻しました。";
+
+std::string U(const std::string &ansi) { return Utf8(Wide(ansi)); }
+
+class Delivery : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        ASSERT_TRUE(CreateDirectoryA(temp_.File("base").c_str(), NULL));
+        SetSettingText("BaseDir", temp_.File("base"));
+        SetSettingDword("IsDefaultOn", 1);
+        temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child") + "\\{file}") + "\nsave\nquit\n");
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
+        StartDelay(2000);
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", NULL);
+        ResetSettings();
+    }
+    void StartDelay(int ms) { SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", std::to_string(ms).c_str()); }
+
+    Dump Run(const std::string &script, const std::string &document)
+    {
+        std::string all = script + "dump " + ScriptArg(temp_.File("main")) + "\nquit\n";
+        EXPECT_EQ(RunHostsim(all, {"--clock", "2024/03/01 09:00:00", document}, 120), 0);
+        return ReadDump(temp_.File("main"));
+    }
+    Dump ChildDump(const std::string &fileName) const { return ReadDump(temp_.File("child") + "\\" + fileName); }
+    std::string Pass(const std::string &file) const
+    {
+        return "key Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File(file)) + "\n";
+    }
+
+    HostsimProfile profile_{GetParam()};
+    TempDir temp_;
+};
+
+// Two passes in a row: the first card arrives in its file; the second sender is refused while
+// the first is on its way and keeps its card; the other file is never opened for it.
+TEST_P(Delivery, ASecondPassWhileACardIsOnItsWayIsRefused)
+{
+    temp_.Write("s.stk", CardB + CardC);
+    temp_.Write("b.stk", Receiver);
+    temp_.Write("c.stk", Receiver);
+    Dump main = Run("caret 1 0\n" + Pass("b.stk") + "caret 1 0\nkey Ctrl+Shift+P\n"
+                    "dump " + ScriptArg(temp_.File("second")) + "\nwait-children 30\n",
+                    temp_.File("s.stk"));
+
+    EXPECT_EQ(ReadDump(temp_.File("second")).Get("status"), U(PendingText));
+    EXPECT_EQ(main.text, CardC);
+    EXPECT_EQ(main.All("child").size(), 1u);
+    EXPECT_EQ(ChildDump("b.stk").text, CardB + Receiver);
+    EXPECT_EQ(temp_.Read("b.stk"), CardB + Receiver);
+    EXPECT_EQ(temp_.Read("c.stk"), Receiver);
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+}
+
+// A memo capture while the card is on its way is refused too: the block holds the card.
+TEST_P(Delivery, AMemoCaptureWhileACardIsOnItsWayIsRefused)
+{
+    temp_.Write("s.stk", CardB + CardC);
+    temp_.Write("b.stk", Receiver);
+    Dump main = Run("clipboard " + ScriptArg("メモの文") + "\ncaret 1 0\n" + Pass("b.stk") +
+                        "key Ctrl+Shift+V\ndump " + ScriptArg(temp_.File("memo")) + "\nwait-children 30\n",
+                    temp_.File("s.stk"));
+
+    EXPECT_EQ(ReadDump(temp_.File("memo")).Get("status"), U(PendingText));
+    EXPECT_EQ(main.All("child").size(), 1u);
+    EXPECT_EQ(temp_.Read("b.stk"), CardB + Receiver);
+    EXPECT_EQ(GetFileAttributesA(temp_.File("base\\memo.stk").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The user comes to another open document before the card's host is up: that document is
+// left alone (text and caret), and the card arrives in its own file afterwards.
+TEST_P(Delivery, APassedCardArrivesOnlyInItsOwnFile)
+{
+    temp_.Write("s.stk", CardB + CardC);
+    temp_.Write("c.stk", Receiver);
+    temp_.Write("d.stk", Other);
+    Dump main = Run("open " + ScriptArg(temp_.File("d.stk")) + "\ncaret 3 1\nactivate 1\ncaret 1 0\n" +
+                        Pass("c.stk") + "activate 2\ndump " + ScriptArg(temp_.File("other")) +
+                        "\nwait-children 30\n",
+                    temp_.File("s.stk"));
+
+    Dump other = ReadDump(temp_.File("other"));
+    EXPECT_EQ(other.text, Other);
+    EXPECT_EQ(other.Get("caret.logical"), "3,1");
+    EXPECT_EQ(ChildDump("c.stk").text, CardB + Receiver);
+    EXPECT_EQ(temp_.Read("c.stk"), CardB + Receiver);
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+}
+
+// The same for a jump from an index line: the other document keeps its caret and shows no
+// "target not found"; the target file's host lands on the card's title line.
+TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
+{
+    temp_.Write("t.stk", CardA + CardB);
+    temp_.Write("d.stk", Other);
+    temp_.Write("base\\index.stk", "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n渡す札 ソ\t" +
+                                       temp_.File("t.stk") + "\"2024/01/02(00:00:00)\"\r\n");
+    Dump main = Run("open " + ScriptArg(temp_.File("d.stk")) + "\ncaret 3 1\nactivate 1\ncaret 3 2\n"
+                    "key F9\nactivate 2\ndump " + ScriptArg(temp_.File("other")) + "\nwait-children 30\n",
+                    temp_.File("base\\index.stk"));
+
+    Dump other = ReadDump(temp_.File("other"));
+    EXPECT_EQ(other.text, Other);
+    EXPECT_EQ(other.Get("caret.logical"), "3,1");
+    EXPECT_EQ(other.Get("status"), "");
+    Dump target = ChildDump("t.stk");
+    EXPECT_EQ(target.Get("caret.logical"), "5,0");
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+}
+
+struct TakeBackCase {
+    const char *name;
+    std::string meanwhile; // what the user does in the sender while the card is away
+    std::string after, selection;
+};
+
+class TakeBack : public Delivery {};
+
+// A card whose host does not come up within the time limit goes back into its document,
+// selected, with the status text, where the card that followed it now begins (or at the end
+// when that card is gone); the host that comes up late opens its file without it.
+TEST_P(TakeBack, ACardNoWindowTookGoesBack)
+{
+    const std::vector<TakeBackCase> cases = {
+        {"NothingChanged", "", CardA + CardB + CardC, "3,0-6,0"},
+        {"ALineTypedAbove", "caret 0 0\ntype " + ScriptArg("追記") + "\nkey Enter\n",
+         "追記\r\n" + CardA + CardB + CardC, "4,0-7,0"},
+        {"TheNextCardDeleted", "select 3 0 6 0\nkey Delete\n", CardA + CardB, "3,0-6,0"},
+    };
+    SetSettingDword("PassTimeout", 2);
+    StartDelay(6000);
+    for (const TakeBackCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_.Write("s.stk", CardA + CardB + CardC);
+        temp_.Write("c.stk", Receiver);
+        Dump main = Run("caret 4 0\n" + Pass("c.stk") + c.meanwhile + "wait-children 40\n", temp_.File("s.stk"));
+
+        EXPECT_EQ(main.text, c.after);
+        EXPECT_EQ(main.Get("selection"), c.selection);
+        EXPECT_EQ(main.Get("status"), U(TakenBackText));
+        EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+        EXPECT_EQ(main.All("wait-children"), std::vector<std::string>{"done"});
+        EXPECT_EQ(ChildDump("c.stk").text, Receiver);
+        EXPECT_EQ(temp_.Read("c.stk"), Receiver);
+    }
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Delivery, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Profiles, TakeBack, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
