@@ -150,7 +150,10 @@ void CmdPassCard()
     // one writes its own below.
     ShowStatus(L"");
     // One cut card on its way at a time, also this process's own waiting to go back: a second
-    // one would replace it in the block and be lost with it.
+    // one would replace it in the block and be lost with it. One that has arrived since the
+    // last look is forgotten first.
+    if (Passed.ticket && !Passed.takenBack && PassedCard(Passed.ticket) == CardGone)
+        Forget();
     if (Passed.ticket || CardOnItsWay()) {
         ShowStatus(PendingCardText);
         return;
