@@ -116,6 +116,10 @@ TEST(HeldText, ClipboardTextIsReadNoFurtherThanItsBlock)
         EXPECT_TRUE(std::wstring(held.Text()) == c.held);
         EXPECT_EQ(held.Length(), c.held.size());
     }
+    // Not left behind: once in a CI run the process crashed at its end after this test had
+    // passed, and a clipboard text without its NUL is the one unusual thing it leaves; Wine
+    // looks at the clipboard's texts as a process ends.
+    PutClipboardUnits(L"", false);
 }
 
 TEST(HeldText, InsertHeldPutsTheTextAtTheCaret)
