@@ -272,6 +272,11 @@ void VerbWaitChildren(Script &script, const VerbArgs &a)
     script.WaitForChildren((DWORD)(a.Count() >= 1 ? a.Num(0) : 30) * 1000);
 }
 
+void VerbWaitEvent(Script &script, const VerbArgs &a)
+{
+    script.WaitForEvent(a.Text(0), (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
+}
+
 void VerbSleep(Script &script, const VerbArgs &a)
 {
     if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
@@ -321,6 +326,7 @@ const VerbEntry Verbs[] = {
     {L"save", 0, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSave},
     {L"launch", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLaunch},
     {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
+    {L"wait-event", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitEvent},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
     {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
@@ -577,6 +583,14 @@ void Script::WaitForChildren(DWORD ms)
     waitUntil_ = GetTickCount() + ms;
 }
 
+void Script::WaitForEvent(const std::wstring &name, DWORD ms)
+{
+    // Made when it does not exist yet: the hosts may reach the barrier before its setter.
+    waitEvent_ = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    if (!waitEvent_) Fail("wait-event: no event");
+    waitUntil_ = GetTickCount() + ms;
+}
+
 void Script::SetLimits(DWORD defaultMs, DWORD dialogMs)
 {
     defaultLimit_ = defaultMs;
@@ -648,6 +662,18 @@ void Script::Step(bool ownLoop)
     }
     CheckRunningLimits();
     CancelUnansweredSaveAs();
+    if (waitEvent_) {
+        bool set = WaitForSingleObject(waitEvent_, 0) == WAIT_OBJECT_0;
+        if (set || (int)(GetTickCount() - waitUntil_) >= 0) {
+            CloseHandle(waitEvent_);
+            waitEvent_ = nullptr;
+            Record("wait-event", set ? "set" : "timeout");
+            if (!set) Fail("wait-event timeout");
+        } else {
+            Schedule(5);
+            return;
+        }
+    }
     if (waiting_) {
         if (UnfinishedChildren() + UnfinishedHostedScripts(hosted_ ? this : nullptr) == 0) {
             waiting_ = false;

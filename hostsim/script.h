@@ -82,7 +82,7 @@ public:
     void StartHosted(class Editor *openedTab, unsigned serial);
     bool Done() const { return doneMarked_ || quitting_; }
     unsigned HostedSerial() const { return serial_; }
-    bool Finished() const { return next_ >= lines_.size() && !waiting_; }
+    bool Finished() const { return next_ >= lines_.size() && !waiting_ && !waitEvent_; }
 
     // For the verbs' handlers.
     void Fail(const std::string &what);          // error= in the dump, and stderr
@@ -93,6 +93,9 @@ public:
     // Whether this script's next verb is a dialog verb (it will answer a dialog).
     bool NextIsDialogVerb() const;
     void WaitForChildren(DWORD ms);
+    // Until the named event is set (a barrier several hosts wait on), at most `ms`; the loop
+    // runs meanwhile.
+    void WaitForEvent(const std::wstring &name, DWORD ms);
     // The time limits of the verbs after this one (a test of the limits needs no 20 s wait).
     void SetLimits(DWORD defaultMs, DWORD dialogMs);
     void Quit(int code);
@@ -129,6 +132,7 @@ private:
     bool quitting_ = false;
     bool waiting_ = false;
     DWORD waitUntil_ = 0;
+    HANDLE waitEvent_ = nullptr; // wait-event: the event waited for, waitUntil_ its limit
     HWND window_ = nullptr;
     bool hosted_ = false;
     unsigned serial_ = 0;

@@ -136,6 +136,30 @@ TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
     EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
 }
 
+// A second jump started before the first arrived replaces it: the first file's host opens
+// without moving its caret or showing a status, the second lands on its card once.
+TEST_P(Delivery, ANewerJumpReplacesAPendingOne)
+{
+    temp_.Write("t1.stk", CardA + CardB);
+    temp_.Write("t2.stk", CardA + CardB);
+    temp_.Write("base\\index.stk", "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n一\t" + temp_.File("t1.stk") +
+                                       "\"2024/01/02(00:00:00)\"\r\n二\t" + temp_.File("t2.stk") +
+                                       "\"2024/01/02(00:00:00)\"\r\n");
+    // One process per document under sdk too: two hosted child scripts running at once in the
+    // shared host would both dump the tab that is current.
+    SetEnvironmentVariableA("HOSTSIM_OWN_PROCESS", "1");
+    Dump main = Run("caret 3 0\nkey F9\ncaret 4 0\nkey F9\nwait-children 30\n", temp_.File("base\\index.stk"));
+    SetEnvironmentVariableA("HOSTSIM_OWN_PROCESS", NULL);
+
+    EXPECT_EQ(main.All("child").size(), 2u);
+    Dump first = ChildDump("t1.stk");
+    EXPECT_EQ(first.Get("caret.logical"), "0,0");
+    EXPECT_EQ(first.Get("status"), "");
+    Dump second = ChildDump("t2.stk");
+    EXPECT_EQ(second.Get("caret.logical"), "5,0");
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+}
+
 struct TakeBackCase {
     const char *name;
     std::string meanwhile; // what the user does in the sender while the card is away
