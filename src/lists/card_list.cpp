@@ -503,9 +503,10 @@ int CopyCardList(HWND list, int indexForm)
     // A name too long to read is copied as nothing rather than as another file's name.
     if (GetFilePathOrRefuse(path) == PathTooLong)
         return 0;
-    // Also for the list form, so that an invalid base folder is reported either way.
+    // Also for the list form, so that an invalid base folder is reported either way; its box
+    // belongs to the list, which stays modal over the editor.
     if (PluginState.SettingsSnapshot.UsePathVariable)
-        ContractPathVariable(path);
+        ContractPathVariable(path, list);
 
     CardRows read = {};
     const CardRows *rows = &ShownRows;

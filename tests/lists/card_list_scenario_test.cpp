@@ -233,6 +233,66 @@ TEST_P(CardListScenario, CopiesOnTheClipboardAndInANewHost)
               Escaped(U("表\t\"" + stamps[0] + "\"\r\n")));
 }
 
+// The box of a copy (the invalid base folder behind the path variable) belongs to the list:
+// after it the list keeps the keyboard, so typing and Ctrl+L do not reach the document, and
+// Esc closes the one list. "Copy and paste as new" gets the same owner.
+TEST_P(CardListScenario, ABoxFromACopyLeavesTheListModal)
+{
+    harness::SetSettingDword("IsDefaultOn", 1);
+    harness::SetSettingDword("IsEnvUse", 1);
+    harness::SetSettingText("BaseDir", dir_.File("no such folder"));
+    dir_.Write("child.script", "quit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir_.File("child.script").c_str());
+    const std::string caption = U("Card: 5枚 表ソ.stk");
+    const std::string box = U("QiroOrvel|ベースフォルダの指定に誤りがあります。|0x10|dialog:") + caption;
+    struct Case { const char *name; const char *command; } cases[] = {
+        {"list form", "40003"}, {"index form", "40007"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = "caret 0 0\n"
+                             "menu 40021\n"
+                             "dlg menu 1000 1 " + std::string(c.command) + "\n"
+                             "dlg dump " + Dir("boxed") + "\n"
+                             "dlg type x\n"
+                             "dlg key Ctrl+L\n"
+                             "dlg key Down\n"
+                             "dlg dump " + Dir("keys") + "\n"
+                             "dlg key Esc\n"
+                             "dump " + Dir("closed") + "\n"
+                             "quit\n";
+        ASSERT_EQ(harness::RunHostsim(script, {"--lines", "6", Doc()}), 0);
+        harness::Dump boxed = harness::ReadDialogDump(dir_.File("boxed"));
+        EXPECT_EQ(boxed.Get("caption"), caption);
+        EXPECT_EQ(boxed.Get("active"), "dialog:" + caption);
+        EXPECT_EQ(boxed.Get("focus"), "control:1000");
+        harness::Dump keys = harness::ReadDialogDump(dir_.File("keys"));
+        EXPECT_EQ(keys.Get("caption"), caption);
+        EXPECT_EQ(keys.Get("owner"), "editor:1");
+        EXPECT_EQ(keys.Get("focus"), "control:1000");
+        EXPECT_EQ(keys.All("row")[2].substr(keys.All("row")[2].size() - 3), "|SF");
+        EXPECT_EQ(harness::ReadDump(dir_.File("keys")).Get("caret.logical"), "8,0"); // the list still jumps
+        harness::Dump closed = harness::ReadDump(dir_.File("closed"));
+        EXPECT_EQ(closed.All("box"), std::vector<std::string>{box});
+        EXPECT_EQ(closed.text, Five);
+        EXPECT_EQ(closed.Get("modified"), "0");
+        EXPECT_EQ(closed.Get("keys"), "");
+        EXPECT_EQ(closed.All("error").size(), 0u);
+    }
+
+    std::string script = "menu 40021\n"
+                         "dlg menu 1000 0 40002\n"
+                         "dlg key Esc\n"
+                         "wait-children 30\n"
+                         "dump " + Dir("pasted") + "\n"
+                         "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+    harness::Dump pasted = harness::ReadDump(dir_.File("pasted"));
+    EXPECT_EQ(pasted.All("box"), std::vector<std::string>{box});
+    EXPECT_EQ(pasted.All("child").size(), 1u);
+    EXPECT_EQ(pasted.Get("wait-children"), "done");
+}
+
 // An empty document lists no card; copying and opening a new host from its empty list still
 // starts the host on "/i", and the clipboard keeps what it held.
 TEST_P(CardListScenario, AnEmptyListStillOpensANewHost)

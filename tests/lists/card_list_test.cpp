@@ -694,6 +694,68 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
     }
 }
 
+// A box raised by a copy (here the invalid base folder behind the path variable, for all three
+// copies) belongs to the list: once it is closed the editor under the list is still disabled,
+// the list has the focus again, keys stay in the list and Esc closes it.
+TEST_F(CardList, ABoxFromACopyLeavesTheListModal)
+{
+    harness::TempDir dir;
+    dir.Write("child.script", "dump " + harness::ScriptArg(dir.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
+    harness::SetSettingText("BaseDir", dir.File("no such folder"));
+    PluginState.SettingsSnapshot.UsePathVariable = 1;
+    // The new host that "copy and paste as new" starts may take the activation from this
+    // process once it shows: there only what this thread decides is looked at, last.
+    struct Case { const char *name, *keys; bool startsHost; } cases[] = {
+        {"list form", "c", false}, {"index form", "i", false}, {"copy and paste as new", "p", true},
+    };
+    for (const Case &c : cases) {
+        TestEditor editor(Five, 0, 6);
+        editor.SetCaret(0, 0);
+        harness::BoxAnswerer boxes({IDOK});
+        HWND dialogSeen = NULL;
+        bool editorEnabled = true, listHasFocus = false, listActive = false, editorHasFocus = true;
+        int caretAfterDown = -1;
+        {
+            ListSteps steps({[&](HWND dialog, HWND list) {
+                                 dialogSeen = dialog;
+                                 harness::MenuDriver driver(c.keys);
+                                 SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
+                             },
+                             [&](HWND dialog, HWND list) {
+                                 editorEnabled = IsWindowEnabled(editor.Window()) != 0;
+                                 listHasFocus = GetFocus() == list;
+                                 listActive = GetActiveWindow() == dialog;
+                                 editorHasFocus = GetFocus() == editor.Window();
+                                 Key(VK_DOWN);
+                             },
+                             [&](HWND, HWND) { caretAfterDown = editor.Caret().y; Key(VK_ESCAPE); },
+                             [](HWND, HWND) { ADD_FAILURE() << "Esc left the list open"; }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            EXPECT_EQ(steps.Done(), 3u) << c.name;
+        }
+        std::vector<harness::ShownBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。") << c.name;
+        EXPECT_EQ(shown[0].owner, dialogSeen) << c.name;
+        EXPECT_FALSE(editorEnabled) << c.name;
+        EXPECT_FALSE(editorHasFocus) << c.name;
+        if (!c.startsHost) {
+            EXPECT_TRUE(listHasFocus) << c.name;
+            EXPECT_TRUE(listActive) << c.name;
+            EXPECT_EQ(caretAfterDown, FiveMarks[1]) << c.name;
+        }
+        EXPECT_FALSE(editor.Editor().SawKey("Down")) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(editor.Window())) << c.name; // the list closed
+    }
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    // The started host has run its script before its folder goes.
+    std::string state = dir.File("child") + "\\state.txt";
+    for (int waited = 0; waited < 30000 && GetFileAttributesA(state.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
+        Sleep(100);
+    EXPECT_NE(GetFileAttributesA(state.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // An empty list copies nothing and leaves the clipboard alone; the box of an invalid base
 // folder still comes with the path variable on.
 TEST_F(CardList, EmptyListCopiesNothing)
