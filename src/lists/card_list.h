@@ -19,7 +19,9 @@ int ScanCards(HWND list, int preselect);
 // the list) also activates and focuses the editor; live jumps leave the keyboard with the
 // list. 1 on success; 0 after an error box.
 int JumpToSelectedCard(HWND list, int handKeyboard);
-// Gives the window its stored rectangle (or the default one) and shows it. Returns 1.
+// Gives the window its stored rectangle (or the default one) and shows it, its size kept
+// (shrunk to the nearest monitor's work area when larger) and moved so that its caption lies
+// whole on that work area. Returns 1.
 int PlaceCardList(HWND dialog);
 // Stores the rectangle and the column widths; 0 when the window is minimised (nothing
 // stored), else 1.

@@ -30,6 +30,20 @@ const char *const Five = "前書き\r\n"
                          "@\r\n2004/05/04(13:00:00)\r\n四\r\n"
                          "@\r\n2004/05/05(14:00:00)\r\n五\r\n";
 
+// The work area of the monitor the stand-in's windows are on (the slot's one screen).
+RECT WorkArea()
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info.rcWork;
+}
+
+std::string Rect(long l, long t, long r, long b)
+{
+    return std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," + std::to_string(b);
+}
+
 class CardListScenario : public ::testing::Test, public ::testing::WithParamInterface<std::string> {
 protected:
     harness::HostsimProfile profile_{GetParam()}; // each scenario under both profiles
@@ -321,8 +335,8 @@ TEST_P(CardListScenario, AnEmptyListStillOpensANewHost)
 }
 
 // Placement and widths stored at closing and used at the next opening; closed while minimised
-// nothing is stored; a stored rectangle partly left of the screen stays, one beyond every
-// monitor gives the default place and size.
+// nothing is stored; a stored rectangle partly left of the screen, or beyond every monitor,
+// keeps its size and is moved until its caption lies whole on the work area.
 TEST_P(CardListScenario, PlacementAndWidthsComeBack)
 {
     std::string script = "menu 40021\n"
@@ -367,9 +381,78 @@ TEST_P(CardListScenario, PlacementAndWidthsComeBack)
     harness::Dump third = harness::ReadDialogDump(dir_.File("third"));
     EXPECT_EQ(third.Get("rect"), "40,50,540,350");
     EXPECT_EQ(third.Get("columns"), "1000|150|200");
-    EXPECT_EQ(harness::ReadDialogDump(dir_.File("negative")).Get("rect"), "-50,50,540,350");
+    RECT w = WorkArea();
+    EXPECT_EQ(harness::ReadDialogDump(dir_.File("negative")).Get("rect"),
+              Rect(w.left, 50, w.left + 590, 350));
     harness::Dump unreachable = harness::ReadDialogDump(dir_.File("unreachable"));
-    EXPECT_EQ(unreachable.Get("rect"), first.Get("rect"));
+    EXPECT_EQ(unreachable.Get("rect"), Rect(w.right - 500, 50, w.right, 350));
+}
+
+// Stored rectangles that only touch the monitor (a 2 x 2 corner, the caption above the
+// screen), lie far off it or are larger than it: the window keeps its size (shrunk to the
+// work area when larger) and its caption lies whole on the work area, and that is stored.
+TEST_P(CardListScenario, AStoredRectangleOutOfReachIsMovedOnTheWorkArea)
+{
+    RECT w = WorkArea();
+    struct Case {
+        const char *name;
+        RECT stored;
+        std::string shown; // "" for the bottom case, checked apart
+    } cases[] = {
+        {"2 x 2 at the top-left corner", {w.left - 498, w.top - 298, w.left + 2, w.top + 2},
+         Rect(w.left, w.top, w.left + 500, w.top + 300)},
+        {"caption above the screen", {w.left + 30, w.top - 20, w.left + 530, w.top + 280},
+         Rect(w.left + 30, w.top, w.left + 530, w.top + 300)},
+        {"far off-screen", {w.right + 30000, w.top - 30000, w.right + 30500, w.top - 29700},
+         Rect(w.right - 500, w.top, w.right, w.top + 300)},
+        {"larger than the screen", {w.left - 100, w.top - 100, w.right + 300, w.bottom + 300},
+         Rect(w.left, w.top, w.right, w.bottom)},
+        {"2 x 2 at the bottom-right corner", {w.right - 2, w.bottom - 2, w.right + 498, w.bottom + 298}, ""},
+    };
+    std::string script;
+    int n = 0;
+    for (const Case &c : cases) {
+        ++n;
+        script += "reg set rc_left dword " + std::to_string((long)c.stored.left) + "\n"
+                  "reg set rc_top dword " + std::to_string((long)c.stored.top) + "\n"
+                  "reg set rc_right dword " + std::to_string((long)c.stored.right) + "\n"
+                  "reg set rc_bottom dword " + std::to_string((long)c.stored.bottom) + "\n"
+                  "menu 40021\n"
+                  "dlg dump " + Dir("shown" + std::to_string(n)) + "\n"
+                  "dlg close\n"
+                  "dump " + Dir("after" + std::to_string(n)) + "\n";
+    }
+    script += "quit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        std::string shown = harness::ReadDialogDump(dir_.File("shown" + std::to_string(n))).Get("rect");
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            // The caption's foot on the work area's bottom edge: the window's top a caption's
+            // height above it.
+            int l = 0, t = 0, r = 0, b = 0;
+            ASSERT_EQ(sscanf(shown.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+            EXPECT_EQ(l, (int)w.right - 500);
+            EXPECT_EQ(r, (int)w.right);
+            EXPECT_EQ(b - t, 300);
+            EXPECT_LE(t + GetSystemMetrics(SM_CYCAPTION), (int)w.bottom);
+            EXPECT_GE(t, (int)w.bottom - 2 * (GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME)));
+        }
+        int l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(sscanf(shown.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+        std::vector<std::string> stored;
+        for (const std::string &line : harness::ReadDump(dir_.File("after" + std::to_string(n))).All("reg"))
+            if (line.compare(0, 3, "rc_") == 0)
+                stored.push_back(line);
+        EXPECT_EQ(stored, (std::vector<std::string>{"rc_bottom|dword|" + std::to_string(b),
+                                                     "rc_left|dword|" + std::to_string(l),
+                                                     "rc_right|dword|" + std::to_string(r),
+                                                     "rc_top|dword|" + std::to_string(t)}));
+    }
 }
 
 // Stored column widths outside 1 to 10,000 pixels give way to the defaults, both when shown

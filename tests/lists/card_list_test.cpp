@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -538,15 +539,13 @@ TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
 }
 
 // The window is placed from the stored rectangle, or at the editor's client origin at
-// 420 x 230 when none is stored or the stored one would be out of reach; closing stores the
-// rectangle and the column widths, unless the window is minimised.
+// 420 x 230 when none is stored or the stored one is incomplete or too small; closing stores
+// the rectangle and the column widths, unless the window is minimised.
 TEST_F(CardList, PlacementIsStoredAndReused)
 {
     TestEditor editor(Five);
     POINT origin = {0, 0};
     ClientToScreen(editor.Window(), &origin);
-    RECT desk;
-    GetWindowRect(GetDesktopWindow(), &desk);
     struct Case {
         const char *name;
         std::vector<std::pair<const char *, int>> stored;
@@ -554,10 +553,6 @@ TEST_F(CardList, PlacementIsStoredAndReused)
     } cases[] = {
         {"none stored", {}, {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"stored", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}, {"rc_bottom", 340}}, {30, 40, 530, 340}},
-        {"negative left on the screen", {{"rc_left", -50}, {"rc_top", 40}, {"rc_right", 350}, {"rc_bottom", 340}}, {-50, 40, 350, 340}},
-        {"beyond every monitor",
-         {{"rc_left", (int)desk.right + 100}, {"rc_top", 40}, {"rc_right", (int)desk.right + 600}, {"rc_bottom", 340}},
-         {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"too small", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 31}, {"rc_bottom", 41}},
          {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"one value missing", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}},
@@ -576,6 +571,73 @@ TEST_F(CardList, PlacementIsStoredAndReused)
         EXPECT_EQ(shown.right, c.expected.right) << c.name;
         EXPECT_EQ(shown.bottom, c.expected.bottom) << c.name;
         // What the window showed is what it stored.
+        EXPECT_EQ((int)StoredDword(L"rc_left"), (int)shown.left) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_top"), (int)shown.top) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_right"), (int)shown.right) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_bottom"), (int)shown.bottom) << c.name;
+    }
+}
+
+// A stored rectangle that only touches the monitor, lies beside it or is larger than it: the
+// size is kept (shrunk to the work area when larger) and the window moved the least that puts
+// its caption whole on the nearest monitor's work area, the caption being the window's width
+// from its top down to the client area. What is shown is stored at closing.
+TEST_F(CardList, AStoredRectangleOutOfReachIsMovedUntilItsCaptionIsOnTheWorkArea)
+{
+    TestEditor editor(Five);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT w = info.rcWork;
+    const int workWidth = w.right - w.left, workHeight = w.bottom - w.top;
+    // Expected: left, top, width, height; top = bottom means "the caption's foot on the work
+    // area's bottom edge" (its height is the dialog's own).
+    const int AtBottom = INT_MIN;
+    struct Case {
+        const char *name;
+        RECT stored;
+        int left, top, width, height;
+    } cases[] = {
+        {"partly left of the work area", {w.left - 50, w.top + 40, w.left + 350, w.top + 340}, w.left, w.top + 40, 400, 300},
+        {"2 x 2 at the top-left corner", {w.left - 498, w.top - 298, w.left + 2, w.top + 2}, w.left, w.top, 500, 300},
+        {"2 x 2 at the bottom-right corner", {w.right - 2, w.bottom - 2, w.right + 498, w.bottom + 298},
+         w.right - 500, AtBottom, 500, 300},
+        {"caption above the screen", {w.left + 30, w.top - 20, w.left + 530, w.top + 280}, w.left + 30, w.top, 500, 300},
+        {"caption just above the screen's top", {w.left + 30, w.top - 1, w.left + 530, w.top + 299}, w.left + 30, w.top, 500, 300},
+        {"far right of every monitor", {w.right + 30000, w.top + 40, w.right + 30500, w.top + 340}, w.right - 500, w.top + 40, 500, 300},
+        {"far above and left", {-30500, -30300, -30000, -30000}, w.left, w.top, 500, 300},
+        {"far below", {w.left + 30, w.bottom + 30000, w.left + 530, w.bottom + 30300}, w.left + 30, AtBottom, 500, 300},
+        {"larger than the work area", {w.left - 100, w.top - 100, w.right + 300, w.bottom + 300}, w.left, w.top, workWidth, workHeight},
+        {"wider only, below the top", {w.left - 10, w.top + 20, w.right + 10, w.top + 220}, w.left, w.top + 20, workWidth, 200},
+    };
+    for (const Case &c : cases) {
+        harness::ResetSettings();
+        harness::SetSettingDword("rc_left", (DWORD)c.stored.left);
+        harness::SetSettingDword("rc_top", (DWORD)c.stored.top);
+        harness::SetSettingDword("rc_right", (DWORD)c.stored.right);
+        harness::SetSettingDword("rc_bottom", (DWORD)c.stored.bottom);
+        RECT shown = {};
+        POINT client = {0, 0};
+        {
+            ListSteps steps({[&](HWND dialog, HWND) {
+                GetWindowRect(dialog, &shown);
+                ClientToScreen(dialog, &client);
+            }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        EXPECT_EQ(shown.left, c.left) << c.name;
+        if (c.top == AtBottom)
+            EXPECT_EQ(client.y, w.bottom) << c.name;
+        else
+            EXPECT_EQ(shown.top, c.top) << c.name;
+        EXPECT_EQ(shown.right - shown.left, c.width) << c.name;
+        EXPECT_EQ(shown.bottom - shown.top, c.height) << c.name;
+        // The caption whole on the work area.
+        EXPECT_GE(shown.left, w.left) << c.name;
+        EXPECT_LE(shown.right, w.right) << c.name;
+        EXPECT_GE(shown.top, w.top) << c.name;
+        EXPECT_LE(client.y, w.bottom) << c.name;
+        EXPECT_GT(client.y, shown.top) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_left"), (int)shown.left) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_top"), (int)shown.top) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_right"), (int)shown.right) << c.name;
