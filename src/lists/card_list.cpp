@@ -88,27 +88,43 @@ void SetItemState(HWND list, int index, UINT state)
     SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
 }
 
-// The rows into the list: the count first and the list's redraw off, so that 100,000 rows
-// cost one insertion each and no repaint.
+// The list is an owner-data (virtual) one: it holds no rows, only their count, and asks for
+// each row's texts as it draws them (AnswerCardListRequest), so its filling and its teardown
+// cost the same for 10 cards as for 100,000.
 void FillList(HWND list, const CardRows &rows)
 {
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_SETITEMCOUNT, (WPARAM)rows.count, 0);
-    for (size_t i = 0; i < rows.count; ++i) {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = (int)i;
-        item.pszText = (LPWSTR)RowStamp(rows, i);
-        item.lParam = (LPARAM)rows.rows[i].markLine;
-        int index = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
-        if (index < 0)
+}
+
+// A row's text of the kept rows: column 0 the stamp, column 1 the title.
+const wchar_t *RowText(const CardRows &rows, size_t row, int column, size_t *units)
+{
+    *units = column == 0 ? rows.rows[row].stampUnits : rows.rows[row].titleUnits;
+    return column == 0 ? RowStamp(rows, row) : RowTitle(rows, row);
+}
+
+// Typing in the list goes to the next row whose stamp begins with what was typed, as a list
+// that holds its rows searches its column 0 itself: from `start` to the end, then (with
+// LVFI_WRAP) from the top, letters in either case.
+int FindRowByStamp(const CardRows &rows, const NMLVFINDITEMW *request)
+{
+    const LVFINDINFOW &find = request->lvfi;
+    if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz || rows.count == 0)
+        return -1;
+    size_t wanted = TextLength(find.psz);
+    bool partial = (find.flags & LVFI_PARTIAL) != 0;
+    size_t start = request->iStart > 0 && (size_t)request->iStart < rows.count ? (size_t)request->iStart : 0;
+    size_t rounds = (find.flags & LVFI_WRAP) ? rows.count : rows.count - start;
+    for (size_t k = 0; k < rounds; ++k) {
+        size_t i = (start + k) % rows.count;
+        size_t units = rows.rows[i].stampUnits;
+        if (partial ? units < wanted : units != wanted)
             continue;
-        LVITEMW title = {};
-        title.iSubItem = 1;
-        title.pszText = (LPWSTR)RowTitle(rows, i);
-        SendMessageW(list, LVM_SETITEMTEXTW, (WPARAM)index, (LPARAM)&title);
+        if (wanted == 0 || CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, RowStamp(rows, i), (int)wanted,
+                                          find.psz, (int)wanted) == CSTR_EQUAL)
+            return (int)i;
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    return -1;
 }
 
 // The row selected first: row 0, or with `preselect` the row of the preselected stamp; -1
@@ -133,17 +149,14 @@ int SelectFirstRow(HWND list, const CardRows &rows, int preselect)
     return index;
 }
 
-// The rows of a list that this window did not fill, read back from its items.
+// The rows of a list that this window did not fill, read back from its items (the copies
+// need their texts alone).
 int ReadListRows(HWND list, CardRows *rows)
 {
     int n = ItemCount(list);
     for (int i = 0; i < n; ++i) {
         wchar_t stamp[LineUnits] = L"";
         wchar_t title[LineUnits] = L"";
-        LVITEMW item = {};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
         LVITEMW text = {};
         text.cchTextMax = LineUnits;
         text.pszText = stamp;
@@ -154,7 +167,7 @@ int ReadListRows(HWND list, CardRows *rows)
         stamp[LineUnits - 1] = title[LineUnits - 1] = 0;
         size_t stampUnits = CardFieldUnits(stamp, TextLength(stamp));
         size_t titleUnits = CardFieldUnits(title, TextLength(title));
-        if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, (int)item.lParam))
+        if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, 0))
             return 0;
     }
     return 1;
@@ -452,13 +465,10 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
         ErrorBox(list, SeveralSelectedText);
         return 0;
     }
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
-    int line = (int)item.lParam;
+    // The owner-data list holds no item parameter: the mark line comes from the kept rows.
+    int line = ShownRowMarkLine(list, (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
     if (line < 0)
-        line = 0;
+        return 0; // no row of this window's cards: nothing to jump to
     // Lines count from 0: the line count itself is already past the end.
     if (line >= GetLineCount()) {
         PluginState.MessageBuffer[0] = 0;
@@ -478,6 +488,37 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
         SetFocus(PluginState.EditorWindow);
     }
     return 1;
+}
+
+int ShownRowMarkLine(HWND list, int row)
+{
+    if (list != ShownRowsList || row < 0 || (size_t)row >= ShownRows.count)
+        return -1;
+    return ShownRows.rows[row].markLine;
+}
+
+int AnswerCardListRequest(const NMHDR *header, LRESULT *result)
+{
+    if (!header || header->hwndFrom != ShownRowsList || !ShownRowsList)
+        return 0;
+    if (header->code == LVN_GETDISPINFOW) {
+        LVITEMW &item = ((NMLVDISPINFOW *)header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iItem >= 0) {
+            item.pszText[0] = 0;
+            if ((size_t)item.iItem < ShownRows.count && (item.iSubItem == 0 || item.iSubItem == 1)) {
+                size_t units = 0;
+                const wchar_t *text = RowText(ShownRows, (size_t)item.iItem, item.iSubItem, &units);
+                TextCopyN(item.pszText, (size_t)item.cchTextMax, text, units);
+            }
+        }
+        *result = 0;
+        return 1;
+    }
+    if (header->code == LVN_ODFINDITEMW) {
+        *result = FindRowByStamp(ShownRows, (const NMLVFINDITEMW *)header);
+        return 1;
+    }
+    return 0;
 }
 
 int PlaceCardList(HWND dialog)
@@ -584,6 +625,11 @@ INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         HWND list = PluginState.CardListControl;
         if (!header || header->hwndFrom != list)
             return 0;
+        LRESULT answer = 0;
+        if (AnswerCardListRequest(header, &answer)) {
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+            return 1;
+        }
         if (header->code == NM_DBLCLK && SelectedCount(list) > 0)
             SendMessageW(dialog, WM_COMMAND, IDOK, 0);
         // One jump per newly selected row: the deselection and focus changes around it

@@ -82,6 +82,12 @@ TEST_P(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
                          "menu 40021\n"
                          "dlg dblclick 1000 3\n"
                          "dump " + Dir("clicked") + "\n"
+                         "menu 40021\n"
+                         "dlg key End\n"
+                         "dlg dump " + Dir("end") + "\n"
+                         "dlg key Home\n"
+                         "dlg dump " + Dir("home") + "\n"
+                         "dlg key Esc\n"
                          "quit\n";
     ASSERT_EQ(harness::RunHostsim(script, {"--lines", "6", Doc()}), 0);
 
@@ -92,11 +98,11 @@ TEST_P(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
     EXPECT_EQ(open.Get("owner"), "editor:1");
     EXPECT_EQ(open.Get("focus"), "control:1000");
     EXPECT_EQ(open.All("row"),
-              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の札") + "|1|SF",
-                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|5|-",
-                                        "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|-",
-                                        "1000|3|2004/05/04(13:00:00)|" + U("四") + "|13|-",
-                                        "1000|4|2004/05/05(14:00:00)|" + U("五") + "|16|-"}));
+              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の札") + "|-|SF",
+                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|-|-",
+                                        "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|-|-",
+                                        "1000|3|2004/05/04(13:00:00)|" + U("四") + "|-|-",
+                                        "1000|4|2004/05/05(14:00:00)|" + U("五") + "|-|-"}));
     EXPECT_EQ(open.Get("columns"), "1000|120|280");
     EXPECT_EQ(openEditor.Get("caret.logical"), "11,2");
     EXPECT_EQ(openEditor.Get("selection"), "11,0-11,2");
@@ -122,6 +128,10 @@ TEST_P(CardListScenario, ArrowsStepTheEditorAndEscKeepsTheLastCard)
     harness::Dump clicked = harness::ReadDump(dir_.File("clicked"));
     EXPECT_EQ(clicked.Get("caret.logical"), "13,0");
     EXPECT_EQ(clicked.All("error").size(), 0u);
+    // Every row leads to its card's mark line: the last and the first too.
+    EXPECT_EQ(harness::ReadDump(dir_.File("end")).Get("caret.logical"), "16,0");
+    EXPECT_EQ(harness::ReadDump(dir_.File("home")).Get("caret.logical"), "1,0");
+    EXPECT_EQ(harness::ReadDump(dir_.File("home")).All("error").size(), 0u);
 }
 
 // Ctrl+Enter preselects the caret's card; Enter with JumpSelectsTitle jumps and selects the
@@ -143,6 +153,8 @@ TEST_P(CardListScenario, PreselectAndEnter)
                          "dlg dump " + Dir("none") + "\n"
                          "dlg key Enter\n"
                          "dlg dump " + Dir("refused") + "\n"
+                         "dlg row 1000 1\n"
+                         "dlg dump " + Dir("second") + "\n"
                          "dlg key Esc\n"
                          "dump " + Dir("closed") + "\n"
                          "quit\n";
@@ -150,21 +162,25 @@ TEST_P(CardListScenario, PreselectAndEnter)
 
     std::vector<std::string> pre = harness::ReadDialogDump(dir_.File("pre")).All("row");
     ASSERT_EQ(pre.size(), 5u);
-    EXPECT_EQ(pre[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|SF");
+    EXPECT_EQ(pre[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|-|SF");
     EXPECT_EQ(harness::ReadDump(dir_.File("pre")).Get("caret.logical"), "11,1");
     harness::Dump jumped = harness::ReadDump(dir_.File("jumped"));
     EXPECT_EQ(jumped.Get("selection"), "10,0-10,3");
     EXPECT_EQ(jumped.Get("caret.logical"), "10,3");
 
     std::vector<std::string> none = harness::ReadDialogDump(dir_.File("none")).All("row");
-    EXPECT_EQ(none, (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|A|0|-",
-                                              "1000|1|2004/05/01(10:00:00)|B|3|-"}));
+    EXPECT_EQ(none, (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|A|-|-",
+                                              "1000|1|2004/05/01(10:00:00)|B|-|-"}));
     harness::Dump refused = harness::ReadDialogDump(dir_.File("refused"));
     EXPECT_EQ(refused.Get("caption"), "Card: 2" + U("枚 long.stk"));
+    EXPECT_EQ(harness::ReadDump(dir_.File("refused")).Get("caret.logical"), "5,0");
+    // The second row then leads to its card (mark line 3), whose title is selected.
+    EXPECT_EQ(harness::ReadDump(dir_.File("refused")).Get("selection"), "none");
+    EXPECT_EQ(harness::ReadDump(dir_.File("second")).Get("selection"), "5,0-5,1");
     std::vector<std::string> boxes = harness::ReadDump(dir_.File("closed")).All("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], U("QiroOrvel|選択されていません|0x10|dialog:Card: 2枚 long.stk"));
-    EXPECT_EQ(harness::ReadDump(dir_.File("closed")).Get("caret.logical"), "5,0");
+    EXPECT_EQ(harness::ReadDump(dir_.File("closed")).Get("selection"), "5,0-5,1");
 }
 
 // The list opened on the caret's card (Ctrl+Enter) leaves the user's selection as it was,
@@ -181,7 +197,7 @@ TEST_P(CardListScenario, PreselectKeepsTheSelection)
                          "quit\n";
     ASSERT_EQ(harness::RunHostsim(script, {Doc()}), 0);
     harness::Dump open = harness::ReadDialogDump(dir_.File("open"));
-    EXPECT_EQ(open.All("row")[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|8|SF");
+    EXPECT_EQ(open.All("row")[2], "1000|2|2004/05/03(12:00:00)|" + U("能の札") + "|-|SF");
     for (const char *name : {"open", "closed"}) {
         harness::Dump dump = harness::ReadDump(dir_.File(name));
         EXPECT_EQ(dump.Get("selection"), "10,1-11,2") << name;
@@ -508,6 +524,8 @@ TEST_P(CardListScenario, ACharacterZeroHidesNoCard)
     dir_.Write("zero.stk", text);
     std::string script = "menu 40021\n"
                          "dlg dump " + Dir("zero") + "\n"
+                         "dlg key Down\n"
+                         "dlg dump " + Dir("second") + "\n"
                          "dlg key End\n"
                          "dlg menu 1000 2 40003\n"
                          "dlg dump " + Dir("copied") + "\n"
@@ -517,9 +535,10 @@ TEST_P(CardListScenario, ACharacterZeroHidesNoCard)
     harness::Dump zero = harness::ReadDialogDump(dir_.File("zero"));
     EXPECT_EQ(zero.Get("caption"), U("Card: 3枚 zero.stk"));
     EXPECT_EQ(zero.All("row"),
-              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の") + "|0|SF",
-                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|4|-",
-                                        "1000|2|2004/05/03(12:00:00)|" + U("能") + "|7|-"}));
+              (std::vector<std::string>{"1000|0|2004/05/01(10:00:00)|" + U("表の") + "|-|SF",
+                                        "1000|1|2004/05/02(11:00:00)|" + U("ソの札") + "|-|-",
+                                        "1000|2|2004/05/03(12:00:00)|" + U("能") + "|-|-"}));
+    EXPECT_EQ(harness::ReadDump(dir_.File("second")).Get("caret.logical"), "4,0");
     harness::Dump copied = harness::ReadDump(dir_.File("copied"));
     EXPECT_EQ(copied.Get("caret.logical"), "7,0");
     EXPECT_EQ(copied.Get("clipboard"),
@@ -545,7 +564,7 @@ TEST_P(CardListScenario, HundredThousandCards)
     EXPECT_EQ(big.Get("caption"), U("Card: 100000枚 big.stk"));
     std::vector<std::string> rows = big.All("row");
     ASSERT_EQ(rows.size(), 100000u);
-    EXPECT_EQ(rows.back(), "1000|99999|2004/05/01(10:20:30)|" + U("表の札99999") + "|399996|-");
+    EXPECT_EQ(rows.back(), "1000|99999|2004/05/01(10:20:30)|" + U("表の札99999") + "|-|-");
     EXPECT_EQ(harness::ReadDump(dir_.File("after")).Get("caret.logical"), "399996,0");
 }
 

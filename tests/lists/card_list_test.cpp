@@ -44,17 +44,14 @@ std::ostream &operator<<(std::ostream &out, const Row &r)
 // One cell's text in UTF-16, whatever the code page can hold (harness::ListCellText gives ANSI).
 std::wstring WideCell(HWND list, int row, int column) { return harness::WideListCellText(list, row, column); }
 
+// The rows of a list ScanCards filled: the texts as the list shows them (an owner-data list
+// asks its parent), the mark line from the rows kept beside it (the list holds no parameter).
 std::vector<Row> RowsOf(HWND list)
 {
     std::vector<Row> rows;
     int n = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        LVITEMA lv = {};
-        lv.mask = LVIF_PARAM;
-        lv.iItem = i;
-        SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&lv);
-        rows.push_back({WideCell(list, i, 0), WideCell(list, i, 1), (int)lv.lParam});
-    }
+    for (int i = 0; i < n; ++i)
+        rows.push_back({WideCell(list, i, 0), WideCell(list, i, 1), ShownRowMarkLine(list, i)});
     return rows;
 }
 
@@ -64,15 +61,25 @@ int SelectedRow(HWND list)
     return (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
 }
 
-// A bare report-view list with two columns in a window of its own.
+// A report-view list with two columns in a window of its own: owner data, as the card list's
+// (the parent answers its requests from the rows ScanCards keeps), or plain, filled by a test.
 class BareList {
 public:
-    BareList()
+    explicit BareList(bool ownerData = true)
     {
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&classes);
-        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                                0, 0, 300, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        WNDCLASSW type = {};
+        type.lpfnWndProc = ParentProc;
+        type.hInstance = GetModuleHandleW(NULL);
+        type.lpszClassName = L"QiroBareListParent";
+        RegisterClassW(&type); // again for each list: the class stays
+        parent_ = CreateWindowExW(0, L"QiroBareListParent", L"", WS_POPUP, 0, 0, 300, 200, NULL, NULL,
+                                  GetModuleHandleW(NULL), NULL);
+        list_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                    (ownerData ? LVS_OWNERDATA : 0),
+                                0, 0, 300, 200, parent_, NULL, GetModuleHandleW(NULL), NULL);
         for (int c = 0; c < 2; ++c) {
             LVCOLUMNA column = {};
             column.mask = LVCF_WIDTH;
@@ -80,10 +87,17 @@ public:
             SendMessageA(list_, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
         }
     }
-    ~BareList() { DestroyWindow(list_); }
+    ~BareList() { DestroyWindow(parent_); }
     HWND Window() const { return list_; }
 private:
-    HWND list_;
+    static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        LRESULT answer = 0;
+        if (message == WM_NOTIFY && AnswerCardListRequest((const NMHDR *)lParam, &answer))
+            return answer;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND parent_, list_;
 };
 
 std::string Repeat(const std::string &piece, int times)
@@ -408,7 +422,8 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     EXPECT_EQ(headers[1], "タイトル");
     EXPECT_EQ(widths[0], 120);
     EXPECT_EQ(widths[1], 280);
-    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA),
+              LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA);
     EXPECT_TRUE(exStyle & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(owner, editor.Window());
     EXPECT_EQ(caretInside.y, 11);
@@ -442,6 +457,37 @@ TEST_F(CardList, ArrowKeysJumpLiveAndEscKeepsTheLastCard)
     EXPECT_EQ(editor.Caret().x, 0);
     // Centred in a window of six lines: three above the mark line.
     EXPECT_EQ(editor.Scroll().y, FiveMarks[2] - 3);
+}
+
+// Letters typed in the list reach the next row whose stamp begins with them, in either case,
+// from the row after the focused one and round from the top, and the editor jumps there; a
+// letter no stamp begins with moves nothing. (The owner-data list asks the window for the row.)
+TEST_F(CardList, TypedLettersReachTheNextRowWhoseStampBeginsWithThem)
+{
+    const char *const text = "@\r\n2004/05/01(10:20:30)\r\nA\r\n"
+                             "@\r\nabc\r\nB\r\n"
+                             "@\r\nAbd\r\nC\r\n"
+                             "@\r\n2005/01/01(00:00:00)\r\nD\r\n";
+    TestEditor editor(text);
+    std::vector<int> selected, lines;
+    auto type = [](wchar_t c) {
+        return [c](HWND, HWND list) {
+            Sleep(600); // past the time within which letters make one search text
+            PostMessageW(list, WM_CHAR, c, 1);
+        };
+    };
+    auto look = [&](HWND, HWND list) {
+        selected.push_back(SelectedRow(list));
+        lines.push_back(editor.Caret().y);
+    };
+    {
+        ListSteps steps({type(L'A'), look, type(L'a'), look, type(L'2'), look, type(L'2'), look,
+                         type(L'z'), look});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        EXPECT_EQ(steps.Done(), 10u);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(lines, (std::vector<int>{3, 6, 9, 0, 0}));
 }
 
 // Enter jumps to the selected card and closes; a double click too. The first opening
@@ -503,15 +549,18 @@ TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
              SendMessageA(list, LVM_SETITEMSTATE, 3, (LPARAM)&item);
          },
          "複数選択されています"},
-        // Lines count from 0, so the line count itself names no line.
+        // Lines count from 0, so the line count itself names no line: the document shrank to
+        // 16 lines behind the list, whose last card's mark is line 16.
         {"line equal to the line count",
-         [](HWND, HWND list) {
+         [&editor](HWND, HWND list) {
              LVITEMA item = {};
-             item.mask = LVIF_PARAM;
-             item.lParam = 20;
-             SendMessageA(list, LVM_SETITEMA, 0, (LPARAM)&item);
+             item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+             SendMessageA(list, LVM_SETITEMSTATE, 4, (LPARAM)&item);
+             std::wstring sixteen;
+             for (int i = 0; i < 15; ++i) sixteen += L"行\r\n";
+             editor.Editor().Doc().SetText(sixteen + L"行");
          },
-         "20行は存在しません"},
+         "16行は存在しません"},
     };
     for (const Case &c : cases) {
         editor.SetCaret(7, 0);
@@ -939,7 +988,7 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
 {
     TestEditor editor("");
     editor.Editor().SetPath("C:\\メモ\\表.stk");
-    BareList list;
+    BareList list(false);
     const std::wstring beyond = L"😀𠮷é丂\xD800";
     FillRows(list.Window(), {{L"2004/05/01(10:20:30)", L"表の札"}, {L"2004/05/02(10:20:30)", L"ソ"},
                              {beyond, beyond + L"能"}});
@@ -992,7 +1041,7 @@ TEST_F(CardList, CopiesKeepFieldsOfEveryLengthWhole)
     for (const std::string &path : paths) {
         editor.Editor().SetPath(path);
         const std::wstring widePath = harness::Wide(path);
-        BareList list;
+        BareList list(false);
         std::vector<std::pair<std::wstring, std::wstring>> rows;
         std::wstring listForm, indexForm;
         for (int titleUnits : lengths) {
@@ -1018,7 +1067,7 @@ TEST_F(CardList, IndexFormCopyWritesATabInATitleAsABlank)
 {
     TestEditor editor("");
     editor.Editor().SetPath("C:\\表.stk");
-    BareList list;
+    BareList list(false);
     const std::wstring stamp = L"2004/05/01(10:20:30)";
     FillRows(list.Window(), {{stamp, L"\t議題\t😀\t"}, {stamp, L"\t"}, {stamp, L"題"}});
     ASSERT_EQ(CopyCardList(list.Window(), 1), 1);
