@@ -35,8 +35,9 @@ const int DefaultHeight = 230;
 // A stored value that reads as this is missing (no real rectangle has it).
 const int Missing = INT_MIN;
 
-// The rows shown by the open list, kept beside the list view: the copy and the preselection
-// read them in one pass over memory instead of two list-view reads per row.
+// The rows shown by the open list, kept beside its owner-data list view, which holds none:
+// the texts it draws, the row typed letters reach, the preselection, the jump's mark line and
+// the copies (one pass over memory) all come from here.
 CardRows ShownRows;
 HWND ShownRowsList;
 
