@@ -1,8 +1,9 @@
 // The card list's benchmark: generated notebooks of Japanese cards in the stand-in editor of
-// this process, the list's opening timed against its floor side by side, its growth from
-// 10,000 to 100,000 cards, the host messages of every command at 1,000 and 100,000 cards,
-// and the two copies against one memcpy-like pass plus the clipboard's own cost.
-// Prints a table of medians (Markdown) on stdout.
+// this process; the list's opening timed against its reading floor and its closing, side by
+// side with a plain list view filled and destroyed as the former (not owner-data) list was,
+// at 1,000 to 200,000 cards; its growth; the host messages of every command at 1,000 and
+// 100,000 cards; and the two copies against one memcpy-like pass plus the clipboard's own
+// cost. Prints a table of medians (Markdown) on stdout.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -94,11 +95,13 @@ std::string Notebook(int cards)
     return hostsim::WideToAnsi(text);
 }
 
-// ---- The list's opening, measured from the owner --------------------------------------
+// ---- The list's opening and closing, measured from the owner -------------------------
 
 // The dialog's own loop sends WM_ENTERIDLE to its owner once its queue is empty: by then the
-// window has been filled, placed and shown. The owner then runs `atIdle` and closes it.
-double IdleAt;
+// window has been filled, placed and shown. The owner then runs `atIdle` and closes it; the
+// closing runs from there until the command has returned (the window and its list destroyed,
+// the placement stored).
+double IdleAt, CloseAt;
 std::function<void(HWND dialog)> AtIdle;
 bool IdleSeen;
 
@@ -109,6 +112,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         IdleSeen = true;
         HWND dialog = (HWND)lParam;
         if (AtIdle) AtIdle(dialog);
+        CloseAt = Now();
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         return 0;
     }
@@ -128,21 +132,24 @@ HWND MakeOwner()
 
 HWND Owner;
 
-// Seconds from the command to the shown window.
-double TimeOpening(int command, std::function<void(HWND)> atIdle = nullptr)
+// Seconds from the command to the shown window; `closing` (when given) the seconds from the
+// close to the command's return.
+double TimeOpening(int command, std::function<void(HWND)> atIdle = nullptr, double *closing = nullptr)
 {
     AtIdle = atIdle;
     IdleSeen = false;
     double start = Now();
     DispatchCommand(Owner, command);
+    double end = Now();
     AtIdle = nullptr;
+    if (closing) *closing = IdleSeen ? end - CloseAt : -1;
     return IdleSeen ? IdleAt - start : -1;
 }
 
-// The floor: the whole text through GetSelectedTextW, one plain pass over it, and a bare
-// report-view list (not owner-data) filled with the same rows: the count first, redraw off,
-// one insertion with column 0 and the parameter and one text of column 1 per row.
-double TimeFloor(const CardRows &rows, size_t *checksum, double *fill)
+// The reading floor: the whole text selected and read through GetSelectedTextW (its size,
+// then the text), one plain pass over it, and the walk with the conversion of the fields
+// into rows; what any list of the cards must do before it shows one.
+double TimeReadingFloor(size_t *checksum, double *walk)
 {
     double start = Now();
     ExecCommand(HostSelectAll);
@@ -151,40 +158,56 @@ double TimeFloor(const CardRows &rows, size_t *checksum, double *fill)
     GetSelectedText(text, units);
     size_t breaks = 0;
     for (size_t i = 0; i < units; ++i) breaks += text[i] == L'\n';
+    CardRows rows = {};
+    double walkStart = Now();
+    ScanCardRows(text, units, &rows);
+    double end = Now();
+    *walk = end - walkStart;
+    *checksum += breaks + rows.count;
+    FreeCardRows(&rows);
     free(text);
+    ExecCommand(HostEndSearch);
+    return end - start;
+}
+
+// The former list's own part: a plain report-view list view (not owner-data) in a window,
+// filled with the same rows as the former list filled them (the count first, redraw off, one
+// insertion with column 0 and the parameter and one text of column 1 per row), then destroyed
+// as the former list was when its window closed.
+void TimePlainList(const CardRows &rows, size_t *checksum, double *fill, double *teardown)
+{
     // A list view lives in a window: its parent is a plain one that answers nothing itself.
-    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 420, 230, NULL, NULL,
-                                  GetModuleHandleA(NULL), NULL);
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT | LVS_SINGLESEL, 0, 0, 420, 230,
-                                parent, NULL, GetModuleHandleA(NULL), NULL);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 420, 230, NULL, NULL,
+                                  GetModuleHandleW(NULL), NULL);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT | LVS_SINGLESEL, 0, 0, 420, 230,
+                                parent, NULL, GetModuleHandleW(NULL), NULL);
     for (int c = 0; c < 2; ++c) {
-        LVCOLUMNA column = {};
+        LVCOLUMNW column = {};
         column.mask = LVCF_WIDTH;
         column.cx = 100;
-        SendMessageA(list, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
+        SendMessageW(list, LVM_INSERTCOLUMNW, c, (LPARAM)&column);
     }
-    double fillStart = Now();
-    SendMessageA(list, LVM_SETITEMCOUNT, rows.count, 0);
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    double start = Now();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, rows.count, 0);
     for (size_t i = 0; i < rows.count; ++i) {
-        LVITEMA item = {};
+        LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = (int)i;
-        item.pszText = (LPSTR)RowStamp(rows, i);
+        item.pszText = (LPWSTR)RowStamp(rows, i);
         item.lParam = rows.rows[i].markLine;
-        int index = (int)SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-        LVITEMA title = {};
+        int index = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
+        LVITEMW title = {};
         title.iSubItem = 1;
-        title.pszText = (LPSTR)RowTitle(rows, i);
-        SendMessageA(list, LVM_SETITEMTEXTA, index, (LPARAM)&title);
+        title.pszText = (LPWSTR)RowTitle(rows, i);
+        SendMessageW(list, LVM_SETITEMTEXTW, index, (LPARAM)&title);
     }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    double elapsed = Now() - start;
-    *fill = Now() - fillStart;
-    *checksum += breaks + (size_t)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    *fill = Now() - start;
+    *checksum += (size_t)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    start = Now();
     DestroyWindow(parent);
-    ExecCommand(HostEndSearch);
-    return elapsed;
+    *teardown = Now() - start;
 }
 
 const UINT HostMessages[] = {
@@ -217,30 +240,19 @@ void Close(hostsim::Editor *editor)
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+// Medians over the rounds for one notebook size.
 struct Opening {
     int cards;
-    double ours, floor, ratio;
-    double walk; // the walk and the conversion of the fields alone, for orientation
+    double ours;      // the opening, to the shown window
+    double closing;   // the closing, to the command's return
+    double floor;     // the reading floor
+    double walk;      // of it: the walk and the conversion of the fields
+    double ratio;     // (opening - the window's own cost) / floor, per round
+    double plainFill, plainTeardown; // the former list's own part, on a plain list view
+    double plainRatio; // (floor + the plain list's filling) / floor, per round
 };
 
-// The part of the opening that the floor does not have: walking the text and converting
-// each row's two fields.
-double TimeWalk(hostsim::Editor *)
-{
-    ExecCommand(HostSelectAll);
-    size_t units = GetSelectedText(NULL, 0);
-    std::vector<wchar_t> wide(units + 16);
-    GetSelectedText(wide.data(), units);
-    ExecCommand(HostEndSearch);
-    CardRows rows = {};
-    double start = Now();
-    ScanCardRows(wide.data(), (size_t)units, &rows);
-    double elapsed = Now() - start;
-    FreeCardRows(&rows);
-    return elapsed;
-}
-
-// The rows of a notebook as the list holds them, for the floor.
+// The rows of a notebook as the list holds them, for the plain list.
 void RowsOf(CardRows *rows)
 {
     ExecCommand(HostSelectAll);
@@ -251,19 +263,22 @@ void RowsOf(CardRows *rows)
     ExecCommand(HostEndSearch);
 }
 
+// Ratios taken in each round, then their medians.
 struct Growth {
-    double perCard;      // median over the rounds of (per card at 100,000) / (per card at 10,000)
-    double further;      // the same for the cost of each further card (fixed cost taken out)
-    double floorPerCard; // the floor's own per card ratio, for comparison
-    double floorFurther; // the floor's own per further card ratio
-    double fillPerCard;  // the floor's list fill alone, per card ratio
-    double addedPerCard; // what the opening adds to its floor, per card ratio
+    double perCard;      // (per card at 100,000) / (per card at 10,000)
+    double netPerCard;   // the same with the window's own cost taken out
+    double perCard200;   // (per card at 200,000) / (per card at 100,000)
+    double further;      // each further card, 10,000..100,000 against 1,000..10,000
+    double floorPerCard; // the reading floor's own per card, 100,000 against 10,000
     double empty;        // the opening of a window-full of cards: the window's own cost
-    double netPerCard;   // per card ratio with that fixed cost taken out
+    double emptyClosing; // its closing
+    double closingPerCard;      // closing per card, 200,000 against 100,000
+    double plainTeardownPerCard; // the plain list's teardown per card, 200,000 against 100,000
+    double plainFillPerCard;     // the plain list's filling per card, 100,000 against 10,000
 };
 
 // Every size in every round, one after the other, so that each ratio compares times taken
-// side by side under the same load of the machine.
+// side by side under the same load of the machine. sizes: 1,000, 10,000, 100,000, 200,000.
 void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks,
                      std::vector<Opening> *openings, Growth *growth)
 {
@@ -277,58 +292,77 @@ void MeasureOpenings(const int *sizes, const std::vector<std::string> &notebooks
         if (rows[i].count != (size_t)sizes[i])
             fprintf(stderr, "bench: %d cards gave %u rows\n", sizes[i], (unsigned)rows[i].count);
     }
-    std::vector<std::vector<double>> ours(n), floors(n), ratios(n), walks(n);
-    std::vector<double> perCard, further, floorPerCard, floorFurther, fillPerCard, addedPerCard;
-    std::vector<double> empties, netPerCard;
+    std::vector<std::vector<double>> ours(n), closings(n), floors(n), walks(n), ratios(n), fills(n),
+        teardowns(n), plainRatios(n);
+    std::vector<double> perCard, netPerCard, perCard200, further, floorPerCard, empties, emptyClosings,
+        closingPerCard, plainTeardownPerCard, plainFillPerCard;
     // A window-full of cards: its opening is the window's own cost (making, placing, showing,
     // painting the rows in sight), paid whatever the notebook's size.
     hostsim::Editor *empty = OpenNotebook(Notebook(WindowFull));
     size_t checksum = 0;
     for (int r = 0; r < Warmups + Runs; ++r) {
-        std::vector<double> round(n), floorRound(n), fillRound(n);
+        std::vector<double> round(n), closeRound(n), floorRound(n), fillRound(n), teardownRound(n);
         PluginState.EditorWindow = empty->Window();
-        double fixed = TimeOpening(IDM_SHOW_LIST);
+        double emptyClosing = 0;
+        double fixed = TimeOpening(IDM_SHOW_LIST, nullptr, &emptyClosing);
         for (size_t i = 0; i < n; ++i) {
             PluginState.EditorWindow = editors[i]->Window();
-            double f = TimeFloor(rows[i], &checksum, &fillRound[i]);
-            double o = TimeOpening(IDM_SHOW_LIST);
-            double w = TimeWalk(editors[i]);
+            // The floor and the opening in either order by turns: the first after the plain
+            // list of the size before pays for the memory that list gave back.
+            double w = 0, f = 0, c = 0, o = 0;
+            if (r % 2 == 0) {
+                f = TimeReadingFloor(&checksum, &w);
+                o = TimeOpening(IDM_SHOW_LIST, nullptr, &c);
+            } else {
+                o = TimeOpening(IDM_SHOW_LIST, nullptr, &c);
+                f = TimeReadingFloor(&checksum, &w);
+            }
+            TimePlainList(rows[i], &checksum, &fillRound[i], &teardownRound[i]);
             round[i] = o;
+            closeRound[i] = c;
             floorRound[i] = f;
             if (r < Warmups) continue;
             ours[i].push_back(o);
+            closings[i].push_back(c);
             floors[i].push_back(f);
-            ratios[i].push_back(o / f);
             walks[i].push_back(w);
+            ratios[i].push_back((o - fixed) / f);
+            fills[i].push_back(fillRound[i]);
+            teardowns[i].push_back(teardownRound[i]);
+            plainRatios[i].push_back((f + fillRound[i]) / f);
         }
         if (r < Warmups) continue;
         perCard.push_back((round[2] / sizes[2]) / (round[1] / sizes[1]));
-        floorPerCard.push_back((floorRound[2] / sizes[2]) / (floorRound[1] / sizes[1]));
-        further.push_back(((round[2] - round[1]) / (sizes[2] - sizes[1])) /
-                          ((round[1] - round[0]) / (sizes[1] - sizes[0])));
-        floorFurther.push_back(((floorRound[2] - floorRound[1]) / (sizes[2] - sizes[1])) /
-                               ((floorRound[1] - floorRound[0]) / (sizes[1] - sizes[0])));
-        fillPerCard.push_back((fillRound[2] / sizes[2]) / (fillRound[1] / sizes[1]));
-        addedPerCard.push_back(((round[2] - floorRound[2]) / sizes[2]) /
-                               ((round[1] - floorRound[1]) / sizes[1]));
-        empties.push_back(fixed);
         netPerCard.push_back(((round[2] - fixed) / (sizes[2] - WindowFull)) /
                              ((round[1] - fixed) / (sizes[1] - WindowFull)));
+        perCard200.push_back((round[3] / sizes[3]) / (round[2] / sizes[2]));
+        further.push_back(((round[2] - round[1]) / (sizes[2] - sizes[1])) /
+                          ((round[1] - round[0]) / (sizes[1] - sizes[0])));
+        floorPerCard.push_back((floorRound[2] / sizes[2]) / (floorRound[1] / sizes[1]));
+        empties.push_back(fixed);
+        emptyClosings.push_back(emptyClosing);
+        closingPerCard.push_back((closeRound[3] / sizes[3]) / (closeRound[2] / sizes[2]));
+        plainTeardownPerCard.push_back((teardownRound[3] / sizes[3]) / (teardownRound[2] / sizes[2]));
+        plainFillPerCard.push_back((fillRound[2] / sizes[2]) / (fillRound[1] / sizes[1]));
     }
     for (size_t i = 0; i < n; ++i) {
-        openings->push_back({sizes[i], Median(ours[i]), Median(floors[i]), Median(ratios[i]), Median(walks[i])});
+        openings->push_back({sizes[i], Median(ours[i]), Median(closings[i]), Median(floors[i]), Median(walks[i]),
+                             Median(ratios[i]), Median(fills[i]), Median(teardowns[i]), Median(plainRatios[i])});
         FreeCardRows(&rows[i]);
         Close(editors[i]);
     }
     growth->perCard = Median(perCard);
+    growth->netPerCard = Median(netPerCard);
+    growth->perCard200 = Median(perCard200);
     growth->further = Median(further);
     growth->floorPerCard = Median(floorPerCard);
-    growth->floorFurther = Median(floorFurther);
-    growth->fillPerCard = Median(fillPerCard);
-    growth->addedPerCard = Median(addedPerCard);
     growth->empty = Median(empties);
-    growth->netPerCard = Median(netPerCard);
+    growth->emptyClosing = Median(emptyClosings);
+    growth->closingPerCard = Median(closingPerCard);
+    growth->plainTeardownPerCard = Median(plainTeardownPerCard);
+    growth->plainFillPerCard = Median(plainFillPerCard);
     Close(empty);
+    if (checksum == 1) printf("\n"); // keeps the passes from being optimised away
 }
 
 // ---- Host messages per command ---------------------------------------------------------
@@ -454,34 +488,66 @@ void MeasureCopies(const std::string &text, std::vector<CopyResult> *results)
     Close(editor);
 }
 
-// Sections 1 to 3: the openings against their floor, their growth, the host messages.
+const char *Met(bool met) { return met ? "met" : "NOT met"; }
+
+// Sections 1 to 4: the openings against their reading floor, the closings, the growth, the
+// host messages.
 void ReportOpeningsAndMessages(const int *sizes, const std::vector<std::string> &notebooks)
 {
     std::vector<Opening> openings;
     Growth growth = {};
     MeasureOpenings(sizes, notebooks, &openings, &growth);
-    printf("### 1. Opening against its floor (goal at 100,000: ratio <= 1.3)\n\n");
-    printf("| cards | opening ms | floor ms | ratio (median of side-by-side runs) | of it: walk and conversion ms |\n|---:|---:|---:|---:|---:|\n");
-    for (const Opening &o : openings)
-        printf("| %d | %.1f | %.1f | %.2f | %.1f |\n", o.cards, o.ours * 1000, o.floor * 1000, o.ratio, o.walk * 1000);
+    const Opening &at100 = openings[2], &at200 = openings[3];
 
-    printf("\n### 2. Growth (goal: within 1.2 x)\n\n");
-    printf("| cards | us per card (medians) |\n|---:|---:|\n| 10000 | %.2f |\n| 100000 | %.2f |\n",
-           openings[1].ours / 10000 * 1e6, openings[2].ours / 100000 * 1e6);
-    printf("\n- the opening of %d cards (a window-full), the window's own cost (median): %.1f ms\n", WindowFull, growth.empty * 1000);
-    printf("- per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
-    printf("- per card without the window's own cost (the opening of a window-full), 100,000 against 10,000 (median of the rounds): %.2f\n",
+    printf("### Goals, this run\n\n");
+    printf("| goal | this run | former list's own part, same run (plain list view) | |\n|---|---:|---:|---|\n");
+    printf("| opening at 100,000 less the window's own cost, against the reading floor: <= 1.5 | %.2f | %.2f | %s |\n",
+           at100.ratio, at100.plainRatio, Met(at100.ratio <= 1.5));
+    printf("| closing at 100,000: <= 50 ms | %.1f ms | %.1f ms | %s |\n", at100.closing * 1000,
+           at100.plainTeardown * 1000, Met(at100.closing <= 0.050));
+    printf("| closing per card, 200,000 against 100,000: <= 1 | %.2f | %.2f | %s |\n", growth.closingPerCard,
+           growth.plainTeardownPerCard, Met(growth.closingPerCard <= 1.0));
+    printf("| opening per card, 100,000 against 10,000: <= 1.2 | %.2f | %.2f (filling alone) | %s |\n",
+           growth.perCard, growth.plainFillPerCard, Met(growth.perCard <= 1.2));
+    printf("\n(The former list's part: a plain list view filled with the same rows as the former list filled\n"
+           "it, and destroyed; its ratio column is (floor + that filling) / floor.)\n");
+
+    printf("\n### 1. Opening against the reading floor (goal at 100,000: (opening - window's own) / floor <= 1.5)\n\n");
+    printf("The window's own cost, the opening of %d cards (a window-full): %.1f ms (median).\n\n", WindowFull,
+           growth.empty * 1000);
+    printf("| cards | opening ms | reading floor ms | of it: walk and conversion ms | (opening - window's own) / floor | plain list filling ms | (floor + filling) / floor |\n"
+           "|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Opening &o : openings)
+        printf("| %d | %.1f | %.1f | %.1f | %.2f | %.1f | %.2f |\n", o.cards, o.ours * 1000, o.floor * 1000,
+               o.walk * 1000, o.ratio, o.plainFill * 1000, o.plainRatio);
+
+    printf("\n### 2. Closing (goal: <= 50 ms at 100,000; per card at 200,000 no slower than at 100,000)\n\n");
+    printf("From the close (IDCANCEL posted) to the command's return: the window and its list destroyed, the\n"
+           "placement stored. The window-full's closing: %.1f ms.\n\n", growth.emptyClosing * 1000);
+    printf("| cards | closing ms | plain list teardown ms |\n|---:|---:|---:|\n");
+    for (const Opening &o : openings)
+        printf("| %d | %.1f | %.1f |\n", o.cards, o.closing * 1000, o.plainTeardown * 1000);
+    printf("\n- closing per card, 200,000 against 100,000 (median of the rounds): %.2f (plain list teardown: %.2f)\n",
+           growth.closingPerCard, growth.plainTeardownPerCard);
+    (void)at200;
+
+    printf("\n### 3. Growth (goal: per card at 100,000 within 1.2 x 10,000)\n\n");
+    printf("| cards | us per card (medians) |\n|---:|---:|\n");
+    for (const Opening &o : openings)
+        if (o.cards >= 10000) printf("| %d | %.2f |\n", o.cards, o.ours / o.cards * 1e6);
+    printf("\n- per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.perCard);
+    printf("- per card without the window's own cost, 100,000 against 10,000 (median of the rounds): %.2f\n",
            growth.netPerCard);
+    printf("- per card, 200,000 against 100,000 (median of the rounds): %.2f\n", growth.perCard200);
     // Without the fixed cost of every opening (window, columns, settings, showing, first
     // paint): each further card from 10,000 to 100,000 against each from 1,000 to 10,000.
     printf("- per further card, 10,000..100,000 against 1,000..10,000 (median of the rounds): %.2f\n", growth.further);
-    printf("- the floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n", growth.floorPerCard);
-    printf("- the floor's own per further card (median of the rounds): %.2f\n", growth.floorFurther);
-    printf("- of the floor, the list view's filling alone, per card (median of the rounds): %.2f\n", growth.fillPerCard);
-    printf("- what the opening adds to its floor, per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
-           growth.addedPerCard);
+    printf("- the reading floor's own per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
+           growth.floorPerCard);
+    printf("- the plain list's filling per card, 100,000 against 10,000 (median of the rounds): %.2f\n",
+           growth.plainFillPerCard);
 
-    printf("\n### 3. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
+    printf("\n### 4. Host messages per command (goal: identical at 1,000 and 100,000)\n\n");
     printf("| command | 1,000 cards | 100,000 cards | same |\n|---|---:|---:|---|\n");
     for (const CommandCase &c : Commands) {
         int small = CommandMessages(c, notebooks[0], sizes[0]);
@@ -513,22 +579,29 @@ int main(int argc, char **argv)
     CreateDirectoryW(base, NULL);
     WriteBaseDir(base);
 
-    const int sizes[] = {1000, 10000, 100000};
+    const int sizes[] = {1000, 10000, 100000, 200000};
     std::vector<std::string> notebooks;
-    for (int n : sizes) notebooks.push_back(Notebook(n));
+    for (int n : sizes) {
+        if (copiesOnly && n != 100000) {
+            notebooks.push_back(std::string());
+            continue;
+        }
+        notebooks.push_back(Notebook(n));
+    }
 
     printf("## Card list benchmark (%d runs after %d warm-up, medians)\n\n", Runs, Warmups);
-    printf("Notebook bytes (CP932): 1,000: %u; 10,000: %u; 100,000: %u\n\n",
-           (unsigned)notebooks[0].size(), (unsigned)notebooks[1].size(), (unsigned)notebooks[2].size());
+    printf("Notebook bytes (CP932): 1,000: %u; 10,000: %u; 100,000: %u; 200,000: %u\n\n",
+           (unsigned)notebooks[0].size(), (unsigned)notebooks[1].size(), (unsigned)notebooks[2].size(),
+           (unsigned)notebooks[3].size());
 
     if (!copiesOnly)
         ReportOpeningsAndMessages(sizes, notebooks);
 
     std::vector<CopyResult> copies;
     MeasureCopies(notebooks[2], &copies);
-    printf("\n### 4. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
+    printf("\n### 5. Copy at 100,000 cards (goal: ratio <= 1 against 2 x memcpy pass + clipboard)\n\n");
     printf("%d runs of each, the copy and its comparison in either order by turns; medians.\n\n", 5 * Runs);
-    printf("| form | bytes | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    printf("| form | UTF-16 units | copy ms | memcpy pass ms | clipboard ms | copy / (2 x pass + clipboard) | copy / (2 x (pass + clipboard)) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
                r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);

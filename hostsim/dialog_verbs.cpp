@@ -141,7 +141,9 @@ std::string FilterLine(HWND dialog)
     return line;
 }
 
-// A list view's columns and rows: columns=ID|W0|W1..., row=ID|N|COL0|COL1...|PARAM|MARK.
+// A list view's columns and rows: columns=ID|W0|W1..., row=ID|N|COL0|COL1...|PARAM|MARK. An
+// owner-data (virtual) list answers its row texts through its parent as any list does, but
+// holds no item parameter: PARAM is then `-`.
 template <class Put> void PutList(HWND list, Put put)
 {
     std::string id = std::to_string(GetDlgCtrlID(list));
@@ -152,6 +154,7 @@ template <class Put> void PutList(HWND list, Put put)
     for (int c = 0; c < columns; ++c) widths += "|" + std::to_string(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
     put("columns", widths);
     int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    bool ownerData = (GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA) != 0;
     std::vector<wchar_t> text(1024);
     for (int n = 0; n < rows; ++n) {
         std::string line = id + "|" + std::to_string(n);
@@ -170,7 +173,8 @@ template <class Put> void PutList(HWND list, Put put)
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
         std::string mark = std::string(item.state & LVIS_SELECTED ? "S" : "") + (item.state & LVIS_FOCUSED ? "F" : "");
-        line += "|" + std::to_string((long long)item.lParam) + "|" + (mark.empty() ? "-" : mark);
+        line += "|" + (ownerData ? std::string("-") : std::to_string((long long)item.lParam)) + "|" +
+                (mark.empty() ? "-" : mark);
         put("row", line);
     }
 }

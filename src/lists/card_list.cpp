@@ -35,8 +35,9 @@ const int DefaultHeight = 230;
 // A stored value that reads as this is missing (no real rectangle has it).
 const int Missing = INT_MIN;
 
-// The rows shown by the open list, kept beside the list view: the copy and the preselection
-// read them in one pass over memory instead of two list-view reads per row.
+// The rows shown by the open list, kept beside its owner-data list view, which holds none:
+// the texts it draws, the row typed letters reach, the preselection, the jump's mark line and
+// the copies (one pass over memory) all come from here.
 CardRows ShownRows;
 HWND ShownRowsList;
 
@@ -88,27 +89,43 @@ void SetItemState(HWND list, int index, UINT state)
     SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
 }
 
-// The rows into the list: the count first and the list's redraw off, so that 100,000 rows
-// cost one insertion each and no repaint.
+// The list is an owner-data (virtual) one: it holds no rows, only their count, and asks for
+// each row's texts as it draws them (AnswerCardListRequest), so its filling and its teardown
+// cost the same for 10 cards as for 100,000.
 void FillList(HWND list, const CardRows &rows)
 {
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_SETITEMCOUNT, (WPARAM)rows.count, 0);
-    for (size_t i = 0; i < rows.count; ++i) {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = (int)i;
-        item.pszText = (LPWSTR)RowStamp(rows, i);
-        item.lParam = (LPARAM)rows.rows[i].markLine;
-        int index = (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item);
-        if (index < 0)
+}
+
+// A row's text of the kept rows: column 0 the stamp, column 1 the title.
+const wchar_t *RowText(const CardRows &rows, size_t row, int column, size_t *units)
+{
+    *units = column == 0 ? rows.rows[row].stampUnits : rows.rows[row].titleUnits;
+    return column == 0 ? RowStamp(rows, row) : RowTitle(rows, row);
+}
+
+// Typing in the list goes to the next row whose stamp begins with what was typed, as a list
+// that holds its rows searches its column 0 itself: from `start` to the end, then (with
+// LVFI_WRAP) from the top, letters in either case.
+int FindRowByStamp(const CardRows &rows, const NMLVFINDITEMW *request)
+{
+    const LVFINDINFOW &find = request->lvfi;
+    if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz || rows.count == 0)
+        return -1;
+    size_t wanted = TextLength(find.psz);
+    bool partial = (find.flags & LVFI_PARTIAL) != 0;
+    size_t start = request->iStart > 0 && (size_t)request->iStart < rows.count ? (size_t)request->iStart : 0;
+    size_t rounds = (find.flags & LVFI_WRAP) ? rows.count : rows.count - start;
+    for (size_t k = 0; k < rounds; ++k) {
+        size_t i = (start + k) % rows.count;
+        size_t units = rows.rows[i].stampUnits;
+        if (partial ? units < wanted : units != wanted)
             continue;
-        LVITEMW title = {};
-        title.iSubItem = 1;
-        title.pszText = (LPWSTR)RowTitle(rows, i);
-        SendMessageW(list, LVM_SETITEMTEXTW, (WPARAM)index, (LPARAM)&title);
+        if (wanted == 0 || CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, RowStamp(rows, i), (int)wanted,
+                                          find.psz, (int)wanted) == CSTR_EQUAL)
+            return (int)i;
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    return -1;
 }
 
 // The row selected first: row 0, or with `preselect` the row of the preselected stamp; -1
@@ -133,17 +150,14 @@ int SelectFirstRow(HWND list, const CardRows &rows, int preselect)
     return index;
 }
 
-// The rows of a list that this window did not fill, read back from its items.
+// The rows of a list that this window did not fill, read back from its items (the copies
+// need their texts alone).
 int ReadListRows(HWND list, CardRows *rows)
 {
     int n = ItemCount(list);
     for (int i = 0; i < n; ++i) {
         wchar_t stamp[LineUnits] = L"";
         wchar_t title[LineUnits] = L"";
-        LVITEMW item = {};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
         LVITEMW text = {};
         text.cchTextMax = LineUnits;
         text.pszText = stamp;
@@ -154,7 +168,7 @@ int ReadListRows(HWND list, CardRows *rows)
         stamp[LineUnits - 1] = title[LineUnits - 1] = 0;
         size_t stampUnits = CardFieldUnits(stamp, TextLength(stamp));
         size_t titleUnits = CardFieldUnits(title, TextLength(title));
-        if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, (int)item.lParam))
+        if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, 0))
             return 0;
     }
     return 1;
@@ -361,6 +375,44 @@ void OpenCardList(HWND dialog, int preselect)
     SetRedraw(1);
 }
 
+long long Clamp(long long value, long long low, long long high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+// A stored rectangle that only touches a monitor (a corner of 2 x 2 pixels, the caption above
+// the screen) or lies on none would leave the window out of the user's reach: its size is
+// kept, shrunk to the nearest monitor's work area where it is larger, and it is moved as
+// little as it takes for its caption (the window's width, from its top down to its client
+// area) to lie whole on that work area.
+void FitCaptionOnWorkArea(HWND dialog, RECT *rect)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST);
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return;
+    const RECT &work = info.rcWork;
+    long long width = (long long)rect->right - rect->left;
+    long long height = (long long)rect->bottom - rect->top;
+    if (width > (long long)work.right - work.left)
+        width = (long long)work.right - work.left;
+    if (height > (long long)work.bottom - work.top)
+        height = (long long)work.bottom - work.top;
+    // The caption's height as the dialog has it: its frame and caption above the client area.
+    RECT outer = {};
+    POINT client = {0, 0};
+    GetWindowRect(dialog, &outer);
+    ClientToScreen(dialog, &client);
+    long long caption = Clamp((long long)client.y - outer.top, 0, height);
+    long long left = Clamp(rect->left, work.left, (long long)work.right - width);
+    long long top = Clamp(rect->top, work.top, (long long)work.bottom - caption);
+    rect->left = (LONG)left;
+    rect->top = (LONG)top;
+    rect->right = (LONG)(left + width);
+    rect->bottom = (LONG)(top + height);
+}
+
 // Whether a change notification says a row has just become selected.
 bool BecameSelected(const NMLISTVIEW *change)
 {
@@ -414,13 +466,10 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
         ErrorBox(list, SeveralSelectedText);
         return 0;
     }
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    SendMessageW(list, LVM_GETITEMW, 0, (LPARAM)&item);
-    int line = (int)item.lParam;
+    // The owner-data list holds no item parameter: the mark line comes from the kept rows.
+    int line = ShownRowMarkLine(list, (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
     if (line < 0)
-        line = 0;
+        return 0; // no row of this window's cards: nothing to jump to
     // Lines count from 0: the line count itself is already past the end.
     if (line >= GetLineCount()) {
         PluginState.MessageBuffer[0] = 0;
@@ -442,6 +491,37 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
     return 1;
 }
 
+int ShownRowMarkLine(HWND list, int row)
+{
+    if (list != ShownRowsList || row < 0 || (size_t)row >= ShownRows.count)
+        return -1;
+    return ShownRows.rows[row].markLine;
+}
+
+int AnswerCardListRequest(const NMHDR *header, LRESULT *result)
+{
+    if (!header || header->hwndFrom != ShownRowsList || !ShownRowsList)
+        return 0;
+    if (header->code == LVN_GETDISPINFOW) {
+        LVITEMW &item = ((NMLVDISPINFOW *)header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iItem >= 0) {
+            item.pszText[0] = 0;
+            if ((size_t)item.iItem < ShownRows.count && (item.iSubItem == 0 || item.iSubItem == 1)) {
+                size_t units = 0;
+                const wchar_t *text = RowText(ShownRows, (size_t)item.iItem, item.iSubItem, &units);
+                TextCopyN(item.pszText, (size_t)item.cchTextMax, text, units);
+            }
+        }
+        *result = 0;
+        return 1;
+    }
+    if (header->code == LVN_ODFINDITEMW) {
+        *result = FindRowByStamp(ShownRows, (const NMLVFINDITEMW *)header);
+        return 1;
+    }
+    return 0;
+}
+
 int PlaceCardList(HWND dialog)
 {
     POINT origin = {0, 0};
@@ -454,20 +534,19 @@ int PlaceCardList(HWND dialog)
         rect.left = ReadSettingInt(key, L"rc_left", Missing);
         rect.right = ReadSettingInt(key, L"rc_right", Missing);
     }
-    // A rectangle that is incomplete, too small to hold a caption or on no monitor would put
-    // the window out of the user's reach.
+    // A rectangle that is incomplete or too small to hold a caption is no window's.
     long long width = (long long)rect.right - rect.left;
     long long height = (long long)rect.bottom - rect.top;
     bool usable = rect.top != Missing && rect.bottom != Missing && rect.left != Missing &&
                   rect.right != Missing && width >= GetSystemMetrics(SM_CXMIN) &&
-                  height >= GetSystemMetrics(SM_CYMIN) && width <= INT_MAX && height <= INT_MAX &&
-                  MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != NULL;
+                  height >= GetSystemMetrics(SM_CYMIN) && width <= INT_MAX && height <= INT_MAX;
     if (!usable) {
         rect.left = origin.x;
         rect.top = origin.y;
         rect.right = origin.x + DefaultWidth;
         rect.bottom = origin.y + DefaultHeight;
     }
+    FitCaptionOnWorkArea(dialog, &rect);
     SetWindowPos(dialog, NULL, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, SWP_SHOWWINDOW);
     return 1;
@@ -503,9 +582,10 @@ int CopyCardList(HWND list, int indexForm)
     // A name too long to read is copied as nothing rather than as another file's name.
     if (GetFilePathOrRefuse(path) == PathTooLong)
         return 0;
-    // Also for the list form, so that an invalid base folder is reported either way.
+    // Also for the list form, so that an invalid base folder is reported either way; its box
+    // belongs to the list, which stays modal over the editor.
     if (PluginState.SettingsSnapshot.UsePathVariable)
-        ContractPathVariable(path);
+        ContractPathVariable(path, list);
 
     CardRows read = {};
     const CardRows *rows = &ShownRows;
@@ -546,6 +626,11 @@ INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         HWND list = PluginState.CardListControl;
         if (!header || header->hwndFrom != list)
             return 0;
+        LRESULT answer = 0;
+        if (AnswerCardListRequest(header, &answer)) {
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+            return 1;
+        }
         if (header->code == NM_DBLCLK && SelectedCount(list) > 0)
             SendMessageW(dialog, WM_COMMAND, IDOK, 0);
         // One jump per newly selected row: the deselection and focus changes around it

@@ -12,14 +12,23 @@ int CmdStkListJump(HWND owner);
 // PreselectStamp to be selected first.
 INT_PTR CALLBACK CardListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Fills the list from the document (one read of the whole text) and makes the first
-// selection. 1 when the text was read, also when it holds no card; 0 when it could not be.
+// Reads the document's cards (one read of the whole text) into the rows kept for `list`, an
+// owner-data list view, gives it their count and makes the first selection. 1 when the text
+// was read, also when it holds no card; 0 when it could not be.
 int ScanCards(HWND list, int preselect);
+// Answers the owner-data list's requests to its parent from the kept rows: a row's texts
+// (LVN_GETDISPINFOW) and the row that typed letters reach (LVN_ODFINDITEMW). 1 with the
+// answer in `result` when the request was one of these from the list ScanCards filled.
+int AnswerCardListRequest(const NMHDR *header, LRESULT *result);
+// The mark line (0-based) of row `row` of the list ScanCards filled; -1 for no such row.
+int ShownRowMarkLine(HWND list, int row);
 // Moves the editor to the selected row's card. `handKeyboard` nonzero (the jump that closes
 // the list) also activates and focuses the editor; live jumps leave the keyboard with the
 // list. 1 on success; 0 after an error box.
 int JumpToSelectedCard(HWND list, int handKeyboard);
-// Gives the window its stored rectangle (or the default one) and shows it. Returns 1.
+// Gives the window its stored rectangle (or the default one) and shows it, its size kept
+// (shrunk to the nearest monitor's work area when larger) and moved so that its caption lies
+// whole on that work area. Returns 1.
 int PlaceCardList(HWND dialog);
 // Stores the rectangle and the column widths; 0 when the window is minimised (nothing
 // stored), else 1.

@@ -31,16 +31,16 @@ int ReplacePrefix(wchar_t *path, size_t cut, const wchar_t *head)
     return 1;
 }
 
-void BaseDirError()
+void BaseDirError(HWND owner)
 {
-    MessageBoxW(PluginState.EditorWindow, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(owner, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
 }
 
 // The folder is right but leaves no room for its files: a box of its own, so the user
 // shortens the path instead of looking for a mistake in it.
-void BaseDirTooLong()
+void BaseDirTooLong(HWND owner)
 {
-    MessageBoxW(PluginState.EditorWindow, BaseDirTooLongText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(owner, BaseDirTooLongText, ErrorCaption, MB_ICONERROR);
 }
 
 } // namespace
@@ -166,22 +166,22 @@ void WriteBaseDir(const wchar_t *text)
     WriteSettingText(key, ValueBaseDir, text);
 }
 
-int GetValidBaseDir(wchar_t *buffer)
+int GetValidBaseDir(wchar_t *buffer, HWND owner)
 {
     if (!ReadBaseDir(buffer))
         return 0; // no key: no message
     DWORD attributes = IsFullPath(buffer) ? GetFileAttributesW(buffer) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        BaseDirError();
+        BaseDirError(owner);
         return 0;
     }
     return 1;
 }
 
-int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated)
+int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated, HWND owner)
 {
     buffer[0] = 0;
-    if (validated ? !GetValidBaseDir(buffer) : !ReadBaseDir(buffer) || !IsFullPath(buffer)) {
+    if (validated ? !GetValidBaseDir(buffer, owner) : !ReadBaseDir(buffer) || !IsFullPath(buffer)) {
         buffer[0] = 0;
         return 0;
     }
@@ -190,16 +190,16 @@ int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated)
         !TextAppend(buffer, PathUnits, name)) {
         buffer[0] = 0;
         if (validated)
-            BaseDirTooLong();
+            BaseDirTooLong(owner);
         return 0;
     }
     return 1;
 }
 
-int ExpandPathVariable(wchar_t *path)
+int ExpandPathVariable(wchar_t *path, HWND owner)
 {
     wchar_t base[PathUnits] = L"";
-    if (!GetValidBaseDir(base))
+    if (!GetValidBaseDir(base, owner))
         return 0;
     size_t n = TextLength(PathVariable);
     if (!PathHasPrefix(path, PathVariable, n))
@@ -207,10 +207,10 @@ int ExpandPathVariable(wchar_t *path)
     return ReplacePrefix(path, n, base);
 }
 
-int ContractPathVariable(wchar_t *path)
+int ContractPathVariable(wchar_t *path, HWND owner)
 {
     wchar_t base[PathUnits] = L"";
-    if (!GetValidBaseDir(base))
+    if (!GetValidBaseDir(base, owner))
         return 0;
     size_t m = TextLength(base);
     if (!PathHasPrefix(path, base, m))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -43,17 +44,14 @@ std::ostream &operator<<(std::ostream &out, const Row &r)
 // One cell's text in UTF-16, whatever the code page can hold (harness::ListCellText gives ANSI).
 std::wstring WideCell(HWND list, int row, int column) { return harness::WideListCellText(list, row, column); }
 
+// The rows of a list ScanCards filled: the texts as the list shows them (an owner-data list
+// asks its parent), the mark line from the rows kept beside it (the list holds no parameter).
 std::vector<Row> RowsOf(HWND list)
 {
     std::vector<Row> rows;
     int n = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        LVITEMA lv = {};
-        lv.mask = LVIF_PARAM;
-        lv.iItem = i;
-        SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&lv);
-        rows.push_back({WideCell(list, i, 0), WideCell(list, i, 1), (int)lv.lParam});
-    }
+    for (int i = 0; i < n; ++i)
+        rows.push_back({WideCell(list, i, 0), WideCell(list, i, 1), ShownRowMarkLine(list, i)});
     return rows;
 }
 
@@ -63,15 +61,25 @@ int SelectedRow(HWND list)
     return (int)SendMessageA(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
 }
 
-// A bare report-view list with two columns in a window of its own.
+// A report-view list with two columns in a window of its own: owner data, as the card list's
+// (the parent answers its requests from the rows ScanCards keeps), or plain, filled by a test.
 class BareList {
 public:
-    BareList()
+    explicit BareList(bool ownerData = true)
     {
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&classes);
-        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                                0, 0, 300, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        WNDCLASSW type = {};
+        type.lpfnWndProc = ParentProc;
+        type.hInstance = GetModuleHandleW(NULL);
+        type.lpszClassName = L"QiroBareListParent";
+        RegisterClassW(&type); // again for each list: the class stays
+        parent_ = CreateWindowExW(0, L"QiroBareListParent", L"", WS_POPUP, 0, 0, 300, 200, NULL, NULL,
+                                  GetModuleHandleW(NULL), NULL);
+        list_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                    (ownerData ? LVS_OWNERDATA : 0),
+                                0, 0, 300, 200, parent_, NULL, GetModuleHandleW(NULL), NULL);
         for (int c = 0; c < 2; ++c) {
             LVCOLUMNA column = {};
             column.mask = LVCF_WIDTH;
@@ -79,10 +87,17 @@ public:
             SendMessageA(list_, LVM_INSERTCOLUMNA, c, (LPARAM)&column);
         }
     }
-    ~BareList() { DestroyWindow(list_); }
+    ~BareList() { DestroyWindow(parent_); }
     HWND Window() const { return list_; }
 private:
-    HWND list_;
+    static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        LRESULT answer = 0;
+        if (message == WM_NOTIFY && AnswerCardListRequest((const NMHDR *)lParam, &answer))
+            return answer;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND parent_, list_;
 };
 
 std::string Repeat(const std::string &piece, int times)
@@ -407,7 +422,8 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
     EXPECT_EQ(headers[1], "タイトル");
     EXPECT_EQ(widths[0], 120);
     EXPECT_EQ(widths[1], 280);
-    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS), LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    EXPECT_EQ(style & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA),
+              LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA);
     EXPECT_TRUE(exStyle & LVS_EX_FULLROWSELECT);
     EXPECT_EQ(owner, editor.Window());
     EXPECT_EQ(caretInside.y, 11);
@@ -441,6 +457,37 @@ TEST_F(CardList, ArrowKeysJumpLiveAndEscKeepsTheLastCard)
     EXPECT_EQ(editor.Caret().x, 0);
     // Centred in a window of six lines: three above the mark line.
     EXPECT_EQ(editor.Scroll().y, FiveMarks[2] - 3);
+}
+
+// Letters typed in the list reach the next row whose stamp begins with them, in either case,
+// from the row after the focused one and round from the top, and the editor jumps there; a
+// letter no stamp begins with moves nothing. (The owner-data list asks the window for the row.)
+TEST_F(CardList, TypedLettersReachTheNextRowWhoseStampBeginsWithThem)
+{
+    const char *const text = "@\r\n2004/05/01(10:20:30)\r\nA\r\n"
+                             "@\r\nabc\r\nB\r\n"
+                             "@\r\nAbd\r\nC\r\n"
+                             "@\r\n2005/01/01(00:00:00)\r\nD\r\n";
+    TestEditor editor(text);
+    std::vector<int> selected, lines;
+    auto type = [](wchar_t c) {
+        return [c](HWND, HWND list) {
+            Sleep(600); // past the time within which letters make one search text
+            PostMessageW(list, WM_CHAR, c, 1);
+        };
+    };
+    auto look = [&](HWND, HWND list) {
+        selected.push_back(SelectedRow(list));
+        lines.push_back(editor.Caret().y);
+    };
+    {
+        ListSteps steps({type(L'A'), look, type(L'a'), look, type(L'2'), look, type(L'2'), look,
+                         type(L'z'), look});
+        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        EXPECT_EQ(steps.Done(), 10u);
+    }
+    EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(lines, (std::vector<int>{3, 6, 9, 0, 0}));
 }
 
 // Enter jumps to the selected card and closes; a double click too. The first opening
@@ -502,15 +549,18 @@ TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
              SendMessageA(list, LVM_SETITEMSTATE, 3, (LPARAM)&item);
          },
          "複数選択されています"},
-        // Lines count from 0, so the line count itself names no line.
+        // Lines count from 0, so the line count itself names no line: the document shrank to
+        // 16 lines behind the list, whose last card's mark is line 16.
         {"line equal to the line count",
-         [](HWND, HWND list) {
+         [&editor](HWND, HWND list) {
              LVITEMA item = {};
-             item.mask = LVIF_PARAM;
-             item.lParam = 20;
-             SendMessageA(list, LVM_SETITEMA, 0, (LPARAM)&item);
+             item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+             SendMessageA(list, LVM_SETITEMSTATE, 4, (LPARAM)&item);
+             std::wstring sixteen;
+             for (int i = 0; i < 15; ++i) sixteen += L"行\r\n";
+             editor.Editor().Doc().SetText(sixteen + L"行");
          },
-         "20行は存在しません"},
+         "16行は存在しません"},
     };
     for (const Case &c : cases) {
         editor.SetCaret(7, 0);
@@ -538,15 +588,13 @@ TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
 }
 
 // The window is placed from the stored rectangle, or at the editor's client origin at
-// 420 x 230 when none is stored or the stored one would be out of reach; closing stores the
-// rectangle and the column widths, unless the window is minimised.
+// 420 x 230 when none is stored or the stored one is incomplete or too small; closing stores
+// the rectangle and the column widths, unless the window is minimised.
 TEST_F(CardList, PlacementIsStoredAndReused)
 {
     TestEditor editor(Five);
     POINT origin = {0, 0};
     ClientToScreen(editor.Window(), &origin);
-    RECT desk;
-    GetWindowRect(GetDesktopWindow(), &desk);
     struct Case {
         const char *name;
         std::vector<std::pair<const char *, int>> stored;
@@ -554,10 +602,6 @@ TEST_F(CardList, PlacementIsStoredAndReused)
     } cases[] = {
         {"none stored", {}, {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"stored", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}, {"rc_bottom", 340}}, {30, 40, 530, 340}},
-        {"negative left on the screen", {{"rc_left", -50}, {"rc_top", 40}, {"rc_right", 350}, {"rc_bottom", 340}}, {-50, 40, 350, 340}},
-        {"beyond every monitor",
-         {{"rc_left", (int)desk.right + 100}, {"rc_top", 40}, {"rc_right", (int)desk.right + 600}, {"rc_bottom", 340}},
-         {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"too small", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 31}, {"rc_bottom", 41}},
          {origin.x, origin.y, origin.x + 420, origin.y + 230}},
         {"one value missing", {{"rc_left", 30}, {"rc_top", 40}, {"rc_right", 530}},
@@ -576,6 +620,73 @@ TEST_F(CardList, PlacementIsStoredAndReused)
         EXPECT_EQ(shown.right, c.expected.right) << c.name;
         EXPECT_EQ(shown.bottom, c.expected.bottom) << c.name;
         // What the window showed is what it stored.
+        EXPECT_EQ((int)StoredDword(L"rc_left"), (int)shown.left) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_top"), (int)shown.top) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_right"), (int)shown.right) << c.name;
+        EXPECT_EQ((int)StoredDword(L"rc_bottom"), (int)shown.bottom) << c.name;
+    }
+}
+
+// A stored rectangle that only touches the monitor, lies beside it or is larger than it: the
+// size is kept (shrunk to the work area when larger) and the window moved the least that puts
+// its caption whole on the nearest monitor's work area, the caption being the window's width
+// from its top down to the client area. What is shown is stored at closing.
+TEST_F(CardList, AStoredRectangleOutOfReachIsMovedUntilItsCaptionIsOnTheWorkArea)
+{
+    TestEditor editor(Five);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT w = info.rcWork;
+    const int workWidth = w.right - w.left, workHeight = w.bottom - w.top;
+    // Expected: left, top, width, height; top = bottom means "the caption's foot on the work
+    // area's bottom edge" (its height is the dialog's own).
+    const int AtBottom = INT_MIN;
+    struct Case {
+        const char *name;
+        RECT stored;
+        int left, top, width, height;
+    } cases[] = {
+        {"partly left of the work area", {w.left - 50, w.top + 40, w.left + 350, w.top + 340}, w.left, w.top + 40, 400, 300},
+        {"2 x 2 at the top-left corner", {w.left - 498, w.top - 298, w.left + 2, w.top + 2}, w.left, w.top, 500, 300},
+        {"2 x 2 at the bottom-right corner", {w.right - 2, w.bottom - 2, w.right + 498, w.bottom + 298},
+         w.right - 500, AtBottom, 500, 300},
+        {"caption above the screen", {w.left + 30, w.top - 20, w.left + 530, w.top + 280}, w.left + 30, w.top, 500, 300},
+        {"caption just above the screen's top", {w.left + 30, w.top - 1, w.left + 530, w.top + 299}, w.left + 30, w.top, 500, 300},
+        {"far right of every monitor", {w.right + 30000, w.top + 40, w.right + 30500, w.top + 340}, w.right - 500, w.top + 40, 500, 300},
+        {"far above and left", {-30500, -30300, -30000, -30000}, w.left, w.top, 500, 300},
+        {"far below", {w.left + 30, w.bottom + 30000, w.left + 530, w.bottom + 30300}, w.left + 30, AtBottom, 500, 300},
+        {"larger than the work area", {w.left - 100, w.top - 100, w.right + 300, w.bottom + 300}, w.left, w.top, workWidth, workHeight},
+        {"wider only, below the top", {w.left - 10, w.top + 20, w.right + 10, w.top + 220}, w.left, w.top + 20, workWidth, 200},
+    };
+    for (const Case &c : cases) {
+        harness::ResetSettings();
+        harness::SetSettingDword("rc_left", (DWORD)c.stored.left);
+        harness::SetSettingDword("rc_top", (DWORD)c.stored.top);
+        harness::SetSettingDword("rc_right", (DWORD)c.stored.right);
+        harness::SetSettingDword("rc_bottom", (DWORD)c.stored.bottom);
+        RECT shown = {};
+        POINT client = {0, 0};
+        {
+            ListSteps steps({[&](HWND dialog, HWND) {
+                GetWindowRect(dialog, &shown);
+                ClientToScreen(dialog, &client);
+            }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        }
+        EXPECT_EQ(shown.left, c.left) << c.name;
+        if (c.top == AtBottom)
+            EXPECT_EQ(client.y, w.bottom) << c.name;
+        else
+            EXPECT_EQ(shown.top, c.top) << c.name;
+        EXPECT_EQ(shown.right - shown.left, c.width) << c.name;
+        EXPECT_EQ(shown.bottom - shown.top, c.height) << c.name;
+        // The caption whole on the work area.
+        EXPECT_GE(shown.left, w.left) << c.name;
+        EXPECT_LE(shown.right, w.right) << c.name;
+        EXPECT_GE(shown.top, w.top) << c.name;
+        EXPECT_LE(client.y, w.bottom) << c.name;
+        EXPECT_GT(client.y, shown.top) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_left"), (int)shown.left) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_top"), (int)shown.top) << c.name;
         EXPECT_EQ((int)StoredDword(L"rc_right"), (int)shown.right) << c.name;
@@ -692,6 +803,68 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
         EXPECT_EQ(menuAt.x, expectedAt.x) << c.name;
         EXPECT_EQ(menuAt.y, expectedAt.y) << c.name;
     }
+}
+
+// A box raised by a copy (here the invalid base folder behind the path variable, for all three
+// copies) belongs to the list: once it is closed the editor under the list is still disabled,
+// the list has the focus again, keys stay in the list and Esc closes it.
+TEST_F(CardList, ABoxFromACopyLeavesTheListModal)
+{
+    harness::TempDir dir;
+    dir.Write("child.script", "dump " + harness::ScriptArg(dir.File("child")) + "\nquit\n");
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", dir.File("child.script").c_str());
+    harness::SetSettingText("BaseDir", dir.File("no such folder"));
+    PluginState.SettingsSnapshot.UsePathVariable = 1;
+    // The new host that "copy and paste as new" starts may take the activation from this
+    // process once it shows: there only what this thread decides is looked at, last.
+    struct Case { const char *name, *keys; bool startsHost; } cases[] = {
+        {"list form", "c", false}, {"index form", "i", false}, {"copy and paste as new", "p", true},
+    };
+    for (const Case &c : cases) {
+        TestEditor editor(Five, 0, 6);
+        editor.SetCaret(0, 0);
+        harness::BoxAnswerer boxes({IDOK});
+        HWND dialogSeen = NULL;
+        bool editorEnabled = true, listHasFocus = false, listActive = false, editorHasFocus = true;
+        int caretAfterDown = -1;
+        {
+            ListSteps steps({[&](HWND dialog, HWND list) {
+                                 dialogSeen = dialog;
+                                 harness::MenuDriver driver(c.keys);
+                                 SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
+                             },
+                             [&](HWND dialog, HWND list) {
+                                 editorEnabled = IsWindowEnabled(editor.Window()) != 0;
+                                 listHasFocus = GetFocus() == list;
+                                 listActive = GetActiveWindow() == dialog;
+                                 editorHasFocus = GetFocus() == editor.Window();
+                                 Key(VK_DOWN);
+                             },
+                             [&](HWND, HWND) { caretAfterDown = editor.Caret().y; Key(VK_ESCAPE); },
+                             [](HWND, HWND) { ADD_FAILURE() << "Esc left the list open"; }});
+            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            EXPECT_EQ(steps.Done(), 3u) << c.name;
+        }
+        std::vector<harness::ShownBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].text, "ベースフォルダの指定に誤りがあります。") << c.name;
+        EXPECT_EQ(shown[0].owner, dialogSeen) << c.name;
+        EXPECT_FALSE(editorEnabled) << c.name;
+        EXPECT_FALSE(editorHasFocus) << c.name;
+        if (!c.startsHost) {
+            EXPECT_TRUE(listHasFocus) << c.name;
+            EXPECT_TRUE(listActive) << c.name;
+            EXPECT_EQ(caretAfterDown, FiveMarks[1]) << c.name;
+        }
+        EXPECT_FALSE(editor.Editor().SawKey("Down")) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(editor.Window())) << c.name; // the list closed
+    }
+    SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+    // The started host has run its script before its folder goes.
+    std::string state = dir.File("child") + "\\state.txt";
+    for (int waited = 0; waited < 30000 && GetFileAttributesA(state.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 100)
+        Sleep(100);
+    EXPECT_NE(GetFileAttributesA(state.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // An empty list copies nothing and leaves the clipboard alone; the box of an invalid base
@@ -815,7 +988,7 @@ TEST_F(CardList, CopyReadsAForeignListAndReportsABusyClipboard)
 {
     TestEditor editor("");
     editor.Editor().SetPath("C:\\メモ\\表.stk");
-    BareList list;
+    BareList list(false);
     const std::wstring beyond = L"😀𠮷é丂\xD800";
     FillRows(list.Window(), {{L"2004/05/01(10:20:30)", L"表の札"}, {L"2004/05/02(10:20:30)", L"ソ"},
                              {beyond, beyond + L"能"}});
@@ -868,7 +1041,7 @@ TEST_F(CardList, CopiesKeepFieldsOfEveryLengthWhole)
     for (const std::string &path : paths) {
         editor.Editor().SetPath(path);
         const std::wstring widePath = harness::Wide(path);
-        BareList list;
+        BareList list(false);
         std::vector<std::pair<std::wstring, std::wstring>> rows;
         std::wstring listForm, indexForm;
         for (int titleUnits : lengths) {
@@ -894,7 +1067,7 @@ TEST_F(CardList, IndexFormCopyWritesATabInATitleAsABlank)
 {
     TestEditor editor("");
     editor.Editor().SetPath("C:\\表.stk");
-    BareList list;
+    BareList list(false);
     const std::wstring stamp = L"2004/05/01(10:20:30)";
     FillRows(list.Window(), {{stamp, L"\t議題\t😀\t"}, {stamp, L"\t"}, {stamp, L"題"}});
     ASSERT_EQ(CopyCardList(list.Window(), 1), 1);

@@ -670,6 +670,67 @@ TEST_P(FavoritesThroughHost, UnreadableValuesCountAgainstTheLimit)
     ResetSettings();
 }
 
+// A document whose path the host gives back cut (it writes at most 259 units, and a path of
+// 259 may be one it cut) is refused with the "too long" status text: nothing is listed or
+// stored, so no entry can open another file of the cut name. A path of 258 units is the
+// document's own and is stored whole.
+TEST_P(FavoritesThroughHost, APathTooLongForTheHostIsRefusedAndNothingCutIsStored)
+{
+    ResetSettings();
+    TempDir dir;
+    std::string kept = dir.File("kept.stk");
+    SetSettingText("frtfile00", kept);
+    const std::string head = dir.Path() + "\\";
+    auto named = [&](size_t units) {
+        // ASCII: one unit a byte.
+        return head + std::string(units - head.size() - 4, 'c') + ".stk";
+    };
+    struct Case { const char *name; size_t units; bool stored; } cases[] = {
+        {"cut by the host", 261, false}, {"the host's whole buffer", 259, false}, {"one unit shorter", 258, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string current = named(c.units);
+        ASSERT_EQ(current.size(), c.units);
+        std::string script = "menu 40040\n"
+                             "dlg menu 1008 0 40006\n"
+                             "dlg dump " + ScriptArg(dir.File("added")) + "\n"
+                             "dlg close\n"
+                             "dump " + ScriptArg(dir.File("after")) + "\n"
+                             "quit\n";
+        ASSERT_EQ(RunHostsim(script, {current}, 60), 0);
+        std::vector<std::string> rows = ReadDialogDump(dir.File("added")).All("row");
+        Dump after = ReadDump(dir.File("after"));
+        std::vector<std::string> values;
+        for (const std::string &line : after.All("reg"))
+            if (line.compare(0, 7, "frtfile") == 0)
+                values.push_back(line);
+        EXPECT_EQ(after.Get("path"), current); // the host holds the whole path
+        EXPECT_EQ(after.All("box").size(), 0u);
+        EXPECT_EQ(after.All("error").size(), 0u);
+        if (c.stored) {
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].substr(0, 7 + current.size() - head.size() + 1 + current.size()),
+                      "1008|0|" + current.substr(head.size()) + "|" + current);
+            EXPECT_EQ(values, (std::vector<std::string>{"frtfile00|sz|" + current, "frtfile01|sz|" + kept}));
+            EXPECT_EQ(after.Get("status"), "");
+        } else {
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].substr(0, 16), "1008|0|kept.stk|");
+            EXPECT_EQ(values, (std::vector<std::string>{"frtfile00|sz|" + kept}));
+            EXPECT_EQ(after.Get("status"), Utf8(Wide("【QiroOrvel】ファイル名が長すぎます。")));
+        }
+        SetSettingText("frtfile00", kept);
+        SetSettingText("frtfile01", "");
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "frtfile01");
+            RegCloseKey(key);
+        }
+    }
+    ResetSettings();
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, FavoritesThroughHost, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
