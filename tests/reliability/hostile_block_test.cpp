@@ -81,7 +81,7 @@ const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
 TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
 {
     const size_t units = 200000;
-    HostileWriter writer(L"rewrite 4 " + std::to_wstring(units) + L" " + TargetPath);
+    HostileWriter writer(L"rewrite 3 " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     std::wstring buffer(units + 1, L'\0');
     int reads = 0, whole = 0, mixed = 0;
@@ -151,9 +151,9 @@ TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGive
 // An object of the block's name made first by another holder: a mapping of 4 KiB without a
 // NUL, or no mapping at all. Every writer refuses and no card is cut, every reader reads
 // nothing, and the document stays as it was.
-class ForeignBlockHolder : public ::testing::TestWithParam<const wchar_t *> {};
+class HostileBlockHolder : public ::testing::TestWithParam<const wchar_t *> {};
 
-TEST_P(ForeignBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
+TEST_P(HostileBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
 {
     HostileWriter holder(std::wstring(L"hold ") + GetParam() + L" 60");
     ASSERT_TRUE(holder.Ready());
@@ -181,7 +181,7 @@ TEST_P(ForeignBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
     EXPECT_EQ(editor.WideText(), card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ForeignBlockHolder, ::testing::Values(L"small", L"event"),
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileBlockHolder, ::testing::Values(L"small", L"event"),
                          [](const ::testing::TestParamInfo<const wchar_t *> &info) {
                              return harness::Utf8(info.param);
                          });
