@@ -308,13 +308,15 @@ TEST_F(HostileRegistration, PinLineAndIndexLineHoldTheCutTitleAndStayWithinTheir
 
 // ---- paths at the system's limit ----
 
-// A folder under `root` whose path is `units` units long (ASCII), made with every folder on
-// the way; "" when it could not be made.
+size_t Units(const std::string &ansi) { return harness::Wide(ansi).size(); }
+
+// A folder under `root` whose path is `units` UTF-16 units long, made with every folder on the
+// way (the added names ASCII); "" when it could not be made.
 std::string FolderOfUnits(const std::string &root, size_t units)
 {
     std::string path = root;
-    while (path.size() < units) {
-        size_t room = units - path.size() - 1;
+    while (Units(path) < units) {
+        size_t room = units - Units(path) - 1;
         // Neither a last piece too short for a name nor a name over the file system's limit.
         size_t piece = room > 100 ? 50 : room;
         path += "\\" + std::string(piece, 'd');
@@ -335,12 +337,20 @@ TEST_F(HostilePaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
     std::string folder = FolderOfUnits(temp_.Path(), 259 - 6);
     ASSERT_FALSE(folder.empty());
     std::string atLimit = folder + "\\a.stk"; // 259 units
-    ASSERT_EQ(atLimit.size(), 259u);
+    ASSERT_EQ(Units(atLimit), 259u);
     HANDLE made = CreateFileA(atLimit.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(made, INVALID_HANDLE_VALUE);
     CloseHandle(made);
-    std::string base = base_; // the variable's folder
-    std::string pastByVariable = "%ORVELPATH%\\" + std::string(259 - base.size() - 1 + 1, 'v');
+    // Through the variable (the base folder holds two Japanese characters): a file of 259
+    // units once expanded, and a path one past that.
+    std::string inBase = FolderOfUnits(base_, 259 - 6);
+    ASSERT_FALSE(inBase.empty());
+    std::string viaVariable = inBase + "\\b.stk";
+    ASSERT_EQ(Units(viaVariable), 259u);
+    made = CreateFileA(viaVariable.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    std::string withVariable = "%ORVELPATH%" + viaVariable.substr(base_.size());
     const char *noFile = "【QiroOrvel】ファイルがありません。";
     struct Case {
         const char *name;
@@ -350,8 +360,8 @@ TEST_F(HostilePaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
         {"a file at 259 units", atLimit, true},
         {"one past the limit", atLimit + "x", false},
         {"5,000 units", folder + "\\" + std::string(5000, 'x'), false},
-        {"past the limit only after the variable is expanded", pastByVariable, false},
-        {"the variable at the limit's edge: 259 units expanded", "%ORVELPATH%\\" + std::string(259 - base.size() - 1, 'v'), false},
+        {"the variable, 259 units once expanded", withVariable, true},
+        {"the variable, 260 units once expanded", withVariable.substr(0, withVariable.size() - 4) + "x.stk", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,6 +371,7 @@ TEST_F(HostilePaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
         SharedHandover.TransferSize = PutTextToTransfer(L"前の受け渡し");
         EXPECT_EQ(CmdIndexJump(), c.followed ? 1 : 0);
         if (c.followed) {
+            EXPECT_EQ(editor.Status(), "");
             EXPECT_EQ(SharedHandover.PendingAction, ActionJump);
             EXPECT_EQ(Handed(), L"^\\Q2024/01/02(03:04:05)\\E");
             EXPECT_FALSE(Started().empty());
