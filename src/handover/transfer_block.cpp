@@ -55,7 +55,7 @@ struct CardPassRecord {
     volatile LONG State;     // FreeBlock, WritingBlock, a pending card's ticket, or it | TakingBit
     volatile LONG LastTicket;
     volatile LONG SenderProcess; // the process that cut the pending card
-    LONG Unused;
+    volatile LONG Writes;        // texts stored so far, counted once each is whole in place
 };
 static_assert(sizeof(CardPassRecord) == 16, "four 32-bit integers");
 const LONG FreeBlock = 0;
@@ -225,6 +225,7 @@ int StoreText(const wchar_t *text, size_t units, const wchar_t *target, LONG tic
     memset(view.Data() + units * sizeof(wchar_t), 0, sizeof(wchar_t));
     memcpy(view.Data() + size, OwnMark, MarkBytes);
     memcpy(view.Data() + size + MarkBytes, &behind, TargetBytes);
+    InterlockedIncrement(&Record()->Writes);
     return (int)size;
 }
 
@@ -237,6 +238,21 @@ int StoreHandOver(const wchar_t *text, size_t units, const wchar_t *target)
     ReleaseBlock(FreeBlock);
     return size;
 }
+
+// Where the block's writers stand, for a reader's copy: the texts stored so far, or -1 while
+// one of them is storing a text. A copy is one text whole only when this is the same, and
+// not -1, before and after it.
+LONG StoredTexts(CardPassRecord *record)
+{
+    if (!record)
+        return 0; // a block without the record has no writer of ours
+    LONG state = InterlockedCompareExchange(&record->State, 0, 0);
+    LONG writes = InterlockedCompareExchange(&record->Writes, 0, 0);
+    return state == WritingBlock ? -1 : writes & 0x7FFFFFFF;
+}
+
+// Tries of a copy that another writer's text went through, before the reader gives up.
+const int CopyTries = 200;
 
 // The block's text for one reading, when it is exactly the text of `size` bytes (NUL
 // included) that a writer stored. The bytes are first copied into this process's memory and
@@ -258,7 +274,21 @@ public:
             BlockView view;
             if (!view.Map(mapping, bytes))
                 return;
-            memcpy(copy, view.Data(), bytes);
+            // A writer of another process storing its text meanwhile would leave the copy
+            // half one text and half the other: copied again once it is done.
+            CardPassRecord *record = Record();
+            int tries = 0;
+            for (;; ++tries) {
+                if (tries == CopyTries)
+                    return;
+                LONG before = StoredTexts(record);
+                if (before >= 0) {
+                    memcpy(copy, view.Data(), bytes);
+                    if (StoredTexts(record) == before)
+                        break;
+                }
+                Sleep(tries < 4 ? 0 : 1);
+            }
         }
         Read(copy, (size_t)size, bytes > (size_t)size);
     }
@@ -280,8 +310,11 @@ private:
             if (size % sizeof(wchar_t) == 0 && units > 1 && TextLength(text, units) == units - 1) {
                 text_ = text;
                 memcpy(&target_, mark + MarkBytes, TargetBytes);
-                target_.Path[PathUnits - 1] = 0;
-                targeted_ = target_.Path[0] != 0;
+                // A path without its NUL is no path: cut, it could name another file.
+                size_t pathUnits = TextLength(target_.Path, PathUnits);
+                targeted_ = pathUnits > 0 && pathUnits < PathUnits;
+                if (!targeted_)
+                    target_.Path[0] = 0;
             }
             return;
         }

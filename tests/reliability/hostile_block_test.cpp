@@ -1,0 +1,223 @@
+// The named block "QIROORVELMMF" as another process may leave it: rewritten while this
+// process reads it (by the plug-in's own writer, and by one that keeps none of the writers'
+// rules), made first as an object that is no block of ours, and holding a target record
+// without its NUL. The reader here is the plug-in's own; the other process is
+// hostile_block_writer.exe.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdio.h>
+#include <string>
+
+#include "base/guards.h"
+#include "base/plugin_state.h"
+#include "base/text.h"
+#include "handover/held_text.h"
+#include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
+#include "harness/harness.h"
+
+using harness::TestEditor;
+
+namespace {
+
+const wchar_t ReadyEventName[] = L"QiroHostileWriterReady";
+
+int SizeOf(size_t units) { return (int)((units + 1) * sizeof(wchar_t)); }
+
+// hostile_block_writer.exe with `arguments`, started and waited for until its first text (or
+// its object) is in place; ended at the end of the test if it still runs.
+class HostileWriter {
+public:
+    explicit HostileWriter(const std::wstring &arguments)
+    {
+        ready_ = CreateEventW(NULL, TRUE, FALSE, ReadyEventName);
+        ResetEvent(ready_);
+        std::wstring exe = harness::Wide(harness::BuildDir()) + L"\\hostile_block_writer.exe";
+        std::wstring line = L"\"" + exe + L"\" " + arguments;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        if (CreateProcessW(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) {
+            process_ = started.hProcess;
+            CloseHandle(started.hThread);
+        }
+    }
+    ~HostileWriter()
+    {
+        if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_, 9);
+            WaitForSingleObject(process_, 10000);
+        }
+        if (process_)
+            CloseHandle(process_);
+        if (ready_)
+            CloseHandle(ready_);
+    }
+    // True once the writer has its first text in place (or its object made).
+    bool Ready() const
+    {
+        HANDLE both[2] = {ready_, process_};
+        return process_ && ready_ && WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
+    }
+    bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    DWORD ExitCode() const
+    {
+        DWORD code = 1000;
+        if (process_ && WaitForSingleObject(process_, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process_, &code);
+        return code;
+    }
+
+private:
+    HANDLE process_ = NULL;
+    HANDLE ready_ = NULL;
+};
+
+const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
+
+// Two texts of one size, stored again and again by the plug-in's own writer in another
+// process: every text this process reads is one of them whole, never the start of one and
+// the rest of the other.
+TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
+{
+    const size_t units = 200000;
+    HostileWriter writer(L"rewrite 3 " + std::to_wstring(units) + L" " + TargetPath);
+    ASSERT_TRUE(writer.Ready());
+    std::wstring buffer(units + 1, L'\0');
+    int reads = 0, whole = 0, mixed = 0;
+    while (writer.Running()) {
+        ++reads;
+        if (!ReadTransfer(SizeOf(units), &buffer[0], buffer.size()))
+            continue;
+        size_t a = 0, b = 0;
+        for (size_t i = 0; i < units; ++i) {
+            a += buffer[i] == L'a';
+            b += buffer[i] == L'b';
+        }
+        if ((a == units || b == units) && buffer[units] == 0)
+            ++whole;
+        else
+            ++mixed;
+    }
+    printf("rewritten block: %d reads, %d whole, %d mixed\n", reads, whole, mixed);
+    EXPECT_EQ(writer.ExitCode(), 0u);
+    EXPECT_EQ(mixed, 0) << reads << " reads, " << whole << " whole";
+    // The reader got through often enough for the race to mean something.
+    EXPECT_GE(whole, 20) << reads << " reads, " << mixed << " mixed";
+}
+
+// A writer that keeps none of the writers' rules rewrites the text area with texts without
+// their NUL, ended early, of the other build, random bytes and ANSI without a NUL. The reader
+// never runs past what it checked: whatever it takes is a text of no more than the size the
+// record gives (as UTF-16, or as an earlier version's ANSI text of that many bytes) with no
+// NUL inside, and the document grows only by such texts.
+TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGivenSize)
+{
+    const size_t units = 31;
+    const size_t ansiUnits = SizeOf(units) - 1; // at most one unit per byte
+    HostileWriter writer(L"garble 3 " + std::to_wstring(units) + L" " + TargetPath);
+    ASSERT_TRUE(writer.Ready());
+    TestEditor editor(std::wstring(L""));
+    wchar_t buffer[256];
+    int reads = 0, utf16 = 0, ansi = 0, wrong = 0, inserted = 0;
+    while (writer.Running()) {
+        ++reads;
+        wmemset(buffer, L'#', 256);
+        if (ReadTransfer(SizeOf(units), buffer, 256)) {
+            size_t length = TextLength(buffer, 256);
+            if (length == units)
+                ++utf16;
+            else if (length >= 1 && length <= ansiUnits)
+                ++ansi;
+            else
+                ++wrong;
+        } else if (buffer[0] != 0) {
+            ++wrong; // a refusal leaves an empty text
+        }
+        TransferIsFor(SizeOf(units), TargetPath);
+        inserted += InsertTransfer(SizeOf(units));
+    }
+    printf("garbled block: %d reads, %d UTF-16, %d ANSI, %d inserted, %d wrong\n", reads, utf16, ansi,
+           inserted, wrong);
+    EXPECT_EQ(writer.ExitCode(), 0u);
+    EXPECT_EQ(wrong, 0) << reads << " reads";
+    EXPECT_GT(utf16, 0) << reads << " reads, " << ansi << " as ANSI"; // the whole texts were read
+    std::wstring text = editor.WideText();
+    EXPECT_GE(text.size(), (size_t)inserted);
+    EXPECT_LE(text.size(), (size_t)inserted * ansiUnits);
+    EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
+}
+
+// An object of the block's name made first by another holder: a mapping of 4 KiB without a
+// NUL, or no mapping at all. Every writer refuses and no card is cut, every reader reads
+// nothing, and the document stays as it was.
+class HostileBlockHolder : public ::testing::TestWithParam<const wchar_t *> {};
+
+TEST_P(HostileBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
+{
+    HostileWriter holder(std::wstring(L"hold ") + GetParam() + L" 60");
+    ASSERT_TRUE(holder.Ready());
+    const std::wstring card = L"@\r\n2024/01/02(03:04:05)\r\n表題\r\n本文\r\n";
+    TestEditor editor(card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
+    editor.Select(0, 0, 4, 0);
+
+    EXPECT_EQ(PutTextToTransfer(L"表の札", TargetPath), 0);
+    HeldText kept;
+    LONG ticket = 7;
+    EXPECT_EQ(PassSelectionToTransfer(TargetPath, kept, &ticket), 0);
+    EXPECT_EQ(ticket, 0);
+    EXPECT_EQ(PutSelectionToTransfer(1, TargetPath), 0);
+    EXPECT_EQ(editor.WideText(), card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
+    EXPECT_FALSE(CardOnItsWay());
+
+    editor.SetCaret(0, 0);
+    for (int size : {8, 4096, 4096 + 2, 1 << 20}) {
+        EXPECT_EQ(InsertTransfer(size), 0) << size;
+        wchar_t read[64] = L"stale";
+        EXPECT_EQ(ReadTransfer(size, read, 64), 0) << size;
+        EXPECT_STREQ(read, L"");
+        EXPECT_EQ(TransferIsFor(size, TargetPath), 0) << size;
+    }
+    EXPECT_EQ(editor.WideText(), card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileBlockHolder, ::testing::Values(L"small", L"event"),
+                         [](const ::testing::TestParamInfo<const wchar_t *> &info) {
+                             return harness::Utf8(info.param);
+                         });
+
+// The target record behind a text names the file whose window takes it. A record whose path
+// fills all its units with no NUL is no path: cut at the last unit it could name the file of
+// its first 259 units (blanks at a name's end are dropped when Windows makes it whole).
+TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
+{
+    harness::TempDir dir;
+    std::wstring document = harness::Wide(dir.File("target.stk"));
+    int size = PutTextToTransfer(L"表の札", document.c_str());
+    ASSERT_GT(size, 0);
+    ASSERT_TRUE(TransferIsFor(size, document.c_str())); // the record as the writer left it
+
+    struct Case {
+        const char *name;
+        std::wstring path; // written over the record's path, NUL only where the path holds one
+        bool taken;
+    } cases[] = {
+        {"the document's path", document + L'\0', true},
+        {"its path and blanks up to the last unit, no NUL", document + std::wstring(MAX_PATH - document.size(), L' '), false},
+        {"its path and blanks, NUL in the last unit", document + std::wstring(MAX_PATH - 1 - document.size(), L' ') + L'\0', true},
+        {"no unit but blanks", std::wstring(MAX_PATH, L' '), false},
+    };
+    HandleGuard mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
+    ASSERT_TRUE(mapping != NULL);
+    char *view = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096);
+    ASSERT_TRUE(view != NULL);
+    const size_t pathAt = (size_t)size + sizeof "QiroOrvel:x86U" + sizeof(LONG);
+    for (const Case &c : cases) {
+        memset(view + pathAt, 0, MAX_PATH * sizeof(wchar_t));
+        memcpy(view + pathAt, c.path.data(), c.path.size() * sizeof(wchar_t));
+        EXPECT_EQ(TransferIsFor(size, document.c_str()) != 0, c.taken) << c.name;
+    }
+    UnmapViewOfFile(view);
+}
+
+} // namespace
