@@ -536,14 +536,14 @@ TEST(HostileSettings, CardListPlacementFromAbsurdRectangles)
         const char *name;
         int left, top, right, bottom;
         DWORD rightType; // rc_right's type; the others are numbers
-        int outcome; // 0 kept, 1 the default, 2 cut to the system's largest window
+        int outcome; // 0 kept, 1 the default, 2 cut to the system's largest window, 3 moved onto the work area, its size kept
     } cases[] = {
         {"a usable rectangle", 10, 20, 510, 320, REG_DWORD, 0},
         {"every side at the extremes", INT_MIN + 1, INT_MIN + 1, INT_MAX, INT_MAX, REG_DWORD, 1},
         {"right of the left side reversed", 500, 20, 10, 320, REG_DWORD, 1},
         {"of no size", 100, 100, 100, 100, REG_DWORD, 1},
         {"a billion pixels wide", 0, 0, 1000000000, 300, REG_DWORD, 2},
-        {"far off every screen", 2000000000, 2000000000, 2000000500, 2000000300, REG_DWORD, 1},
+        {"far off every screen", 2000000000, 2000000000, 2000000500, 2000000300, REG_DWORD, 3},
         {"one side missing (INT_MIN)", 10, 20, INT_MIN, 320, REG_DWORD, 1},
         {"one side stored as text", 10, 20, 510, 320, REG_SZ, 1},
         {"one side stored as 64 bits", 10, 20, 510, 320, REG_QWORD, 1},
@@ -574,6 +574,15 @@ TEST(HostileSettings, CardListPlacementFromAbsurdRectangles)
         } else if (c.outcome == 2) {
             EXPECT_EQ(r.left, c.left);
             EXPECT_LE(r.right - r.left, GetSystemMetrics(SM_CXMAXTRACK));
+        } else if (c.outcome == 3) {
+            RECT work;
+            ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+            EXPECT_EQ(r.right - r.left, c.right - c.left);
+            EXPECT_EQ(r.bottom - r.top, c.bottom - c.top);
+            EXPECT_GE(r.left, work.left);
+            EXPECT_GE(r.top, work.top);
+            EXPECT_LE(r.right, work.right);
+            EXPECT_LE(r.top + GetSystemMetrics(SM_CYCAPTION), work.bottom); // the caption in reach
         } else {
             EXPECT_EQ(r.left, origin.x);
             EXPECT_EQ(r.top, origin.y);
