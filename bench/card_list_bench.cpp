@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/plugin_state.h"
+#include "base/text.h"
 #include "host/host_editor.h"
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
@@ -234,7 +235,7 @@ double TimeWalk(hostsim::Editor *)
     ExecCommand(HostEndSearch);
     CardRows rows = {};
     double start = Now();
-    ScanCardRows(wide.data(), (size_t)units, &rows);
+    ScanCardRows(SystemCodePage, wide.data(), (size_t)units, &rows);
     double elapsed = Now() - start;
     FreeCardRows(&rows);
     return elapsed;
@@ -247,7 +248,7 @@ void RowsOf(CardRows *rows)
     size_t units = GetSelectedText(NULL, 0);
     std::vector<wchar_t> wide(units + 16);
     GetSelectedText(wide.data(), units);
-    ScanCardRows(wide.data(), (size_t)units, rows);
+    ScanCardRows(SystemCodePage, wide.data(), (size_t)units, rows);
     ExecCommand(HostEndSearch);
 }
 

@@ -5,9 +5,10 @@
 #include <windows.h>
 #include <stddef.h>
 
+#include "memo/path_variable.h"
+
 #define SettingsKeyPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel"
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"
-#define PathVariable L"%ORVELPATH%"
 
 // Value names.
 #define ValueIsCaret L"IsCaret"
@@ -39,9 +40,9 @@ void WriteBaseDir(const wchar_t *text);
 // PathUnits buffer; shows the error box when invalid (missing, no folder, or not a full path:
 // a relative folder would be resolved against each host's own current folder).
 int GetValidBaseDir(wchar_t *buffer);
-int ExpandPathVariable(wchar_t *path); // PathUnits buffer, in place
-// The base folder at the start of `path` replaced by the variable, only where the folder's
-// name ends there (at a backslash of the path): C:\memo2 is no file of C:\memo.
+// The path variable swapped with the base folder from GetValidBaseDir (memo/path_variable.h),
+// in the PathUnits `path`, in place.
+int ExpandPathVariable(wchar_t *path);
 int ContractPathVariable(wchar_t *path);
 
 // `name` in the base folder, into `buffer` (PathUnits): the folder, one backslash unless the
