@@ -73,6 +73,11 @@ void CheckIndexRoundTrip(const std::u16string &line, int kind)
     std::u16string stamp = line.substr(parts.stamp, StampLength);
     if (HoldsNul(title) || HoldsNul(path))
         return; // such a line is read but never built
+    // A line of an index kind needs a character before the TAB; with none, the TAB that made
+    // it one stands in its path, which a built line holds none of (regression input
+    // corpus/link_lines/empty-title).
+    if (title.empty())
+        return;
     std::vector<TextUnit> built(IndexLineBytes, u'x');
     if (!BuildIndexLine(cp, built.data(), built.size(), PrefixOf(kind), title.c_str(), path.c_str(), stamp.c_str()))
         return;
