@@ -202,6 +202,9 @@ int BuildIndexLine(const CodePage &codePage, TextUnit *buffer, size_t capacity, 
     size_t titleUnits = TextFitLength(codePage, title, titleBytes);
     if (titleUnits > capacity - fixedUnits)
         titleUnits = TextWholeUnits(title, titleUnits, capacity - fixedUnits);
+    // A line without a character before its TAB is of no link kind: it could not be followed.
+    if (titleUnits == 0 && title[0] != 0)
+        return 0;
     TextCopy(buffer, capacity, prefix);
     size_t used = TextLength(buffer);
     TextCopyN(buffer + used, capacity - used, title, titleUnits);

@@ -65,8 +65,8 @@ int IsJumpTarget(const TextUnit *pattern, int *pinForm);
 
 // The index line: [prefix] title TAB path " stamp ", into an IndexLineBytes buffer (units), at
 // most IndexLineBytes - 1 ANSI bytes wide. Path and stamp stay whole; a title that leaves no
-// room is cut at a character boundary, so the entry can still be followed. 0 when even path
-// and stamp do not fit (nothing built).
+// room is cut at a character boundary, so the entry can still be followed. 0 when path and
+// stamp leave no room for the title's first character (nothing built).
 int BuildIndexLine(const CodePage &codePage, TextUnit *buffer, size_t capacity, const TextUnit *prefix,
                    const TextUnit *title, const TextUnit *path, const TextUnit *stamp);
 

@@ -87,7 +87,7 @@ void CheckIndexRoundTrip(const std::u16string &line, int kind)
     if (rebuilt != whole) {
         // Only the title is cut, on a whole character.
         std::u16string tail = u"\t" + path + u"\"" + stamp + u"\"";
-        FUZZ_CHECK(rebuilt.size() > tail.size() && rebuilt.compare(rebuilt.size() - tail.size(), tail.size(), tail) == 0);
+        FUZZ_CHECK(rebuilt.size() > tail.size() + prefixUnits && rebuilt.compare(rebuilt.size() - tail.size(), tail.size(), tail) == 0);
         size_t kept = rebuilt.size() - tail.size() - prefixUnits;
         FUZZ_CHECK(kept < title.size() && title.compare(0, kept, rebuilt, prefixUnits, kept) == 0);
         FUZZ_CHECK(!(kept > 0 && IsHighSurrogate(title[kept - 1]) && IsLowSurrogate(title[kept])));

@@ -120,6 +120,12 @@ TEST(NativeLinkShapes, IndexLineCutsOnlyItsTitleWithinTheLine)
     std::vector<char16_t> line(IndexLineBytes, u'x');
     ASSERT_EQ(BuildIndexLine(Cp932(), line.data(), line.size(), u"anc=", title.c_str(), path.c_str(), stamp.c_str()), 1);
     EXPECT_EQ(std::u16string(line.data()), u"anc=" + title.substr(0, 146) + u"\t" + path + u"\"" + stamp + u"\"");
+    // One byte left, and the title begins with a character of two: nothing built, since a
+    // line without a title before its TAB could not be followed. 4 + 1 + 210 + 2 + 805 + NUL
+    // = 1022 bytes.
+    std::u16string wideStamp(805, u's');
+    EXPECT_EQ(BuildIndexLine(Cp932(), line.data(), line.size(), u"anc=", u"表", path.c_str(), wideStamp.c_str()), 0);
+    EXPECT_EQ(BuildIndexLine(Cp932(), line.data(), line.size(), u"anc=", u"a", path.c_str(), wideStamp.c_str()), 1);
     // Too small a buffer in units: nothing built.
     std::vector<char16_t> small(20, u'x');
     EXPECT_EQ(BuildIndexLine(Cp932(), small.data(), small.size(), u"", u"t", path.c_str(), Stamp.c_str()), 0);
