@@ -5,16 +5,22 @@
 # build's prefix (cmake/wine-slots.sh), 32-bit for the x86 build, 64-bit for the x64 one.
 # Fails when either build fails.
 #
-#   ./test.sh [-j N] [ctest arguments...]    e.g. ./test.sh -j 1 -R CardList
+#   ./test.sh [-j N] [--fuzz-long] [ctest arguments...]    e.g. ./test.sh -j 1 -R CardList
 #
 # N: the machine's cores, at most one per 500 MB of available memory and per 100 MB of free
 # disk under the build; -j 1 runs the tests one after another.
+#
+# Beside the Wine tests, on one core of its own, the window-free core is built natively with
+# clang (build-native/) and its unit tests run under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzzer for 12 s of wall time (--fuzz-long: 240 s;
+# QIRO_FUZZ_SECONDS sets it); a failure there fails the run too (cmake/native-core.sh).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 started=$(date +%s)
 
 jobs=""
 args=()
+fuzz_seconds=12
 while [ $# -gt 0 ]; do
   case "$1" in
     -j)
@@ -23,6 +29,7 @@ while [ $# -gt 0 ]; do
       shift 2
       ;;
     -j*) jobs="${1#-j}"; shift ;;
+    --fuzz-long) fuzz_seconds=240; shift ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -36,7 +43,12 @@ unset "${!CTEST_RESOURCE_GROUP@}"
 QIRO_SKIP_SMOKE=1 "$top/build.sh"
 build="${QIRO_BUILD_DIR:-$top/build}"
 build64="${QIRO_BUILD64_DIR:-$top/build64}"
+native="${QIRO_NATIVE_BUILD_DIR:-$top/build-native}"
 built=$(date +%s)
+
+# The native core in the background; its result is collected after the Wine tests.
+"$top/cmake/native-core.sh" "$native" "${QIRO_FUZZ_SECONDS:-$fuzz_seconds}" </dev/null >/dev/null 2>&1 &
+native_pid=$!
 
 if [ -z "$jobs" ]; then
   jobs=$(nproc)
@@ -98,9 +110,12 @@ log="$both/ctest-output.txt"
 rc=0
 (cd "$both" && ctest --output-on-failure --timeout 120 -j "$jobs" --resource-spec-file "$both/slots.json" \
   ${args[@]+"${args[@]}"}) 2>&1 | tee "$log" || rc=$?
-finished=$(date +%s)
+tested=$(date +%s)
 stop_servers
 trap - EXIT
+native_rc=0
+wait $native_pid || native_rc=$?
+finished=$(date +%s)
 
 # A result line: "  12/684 Test  #12: x86:Suite.Case ....   Passed    1.23 sec".
 passed_all=0
@@ -115,6 +130,8 @@ for label in x86 x64; do
 done
 grep -qE '^[0-9]+% tests passed' "$log" || echo "test.sh: ctest stopped before its summary (exit $rc)"
 echo "both: $passed_all passed, $failed_all failed"
+cat "$native/native-summary.txt" 2>/dev/null || echo "native: no summary (see $native/native-output.txt)"
+[ $native_rc -eq 0 ] || { [ $rc -ne 0 ] || rc=1; }
 wall() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
-echo "wall time $(wall $((finished - started))) (build $(wall $((built - started))), slots $(wall $((slotted - built))), tests $(wall $((finished - slotted)))), $jobs at once"
+echo "wall time $(wall $((finished - started))) (build $(wall $((built - started))), slots $(wall $((slotted - built))), tests $(wall $((tested - slotted))), native core $(wall $((finished - built))) beside them), $jobs at once"
 exit $rc

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/plugin_state.h"
+#include "base/text.h"
 #include "host/host_editor.h"
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
@@ -160,7 +161,7 @@ double TimeReadingFloor(size_t *checksum, double *walk)
     for (size_t i = 0; i < units; ++i) breaks += text[i] == L'\n';
     CardRows rows = {};
     double walkStart = Now();
-    ScanCardRows(text, units, &rows);
+    ScanCardRows(SystemCodePage, text, units, &rows);
     double end = Now();
     *walk = end - walkStart;
     *checksum += breaks + rows.count;
@@ -259,7 +260,7 @@ void RowsOf(CardRows *rows)
     size_t units = GetSelectedText(NULL, 0);
     std::vector<wchar_t> wide(units + 16);
     GetSelectedText(wide.data(), units);
-    ScanCardRows(wide.data(), (size_t)units, rows);
+    ScanCardRows(SystemCodePage, wide.data(), (size_t)units, rows);
     ExecCommand(HostEndSearch);
 }
 

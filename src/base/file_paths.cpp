@@ -26,19 +26,6 @@ int SameFilePath(const wchar_t *a, const wchar_t *b)
     return CompareStringOrdinal(fullA, -1, fullB, -1, TRUE) == CSTR_EQUAL;
 }
 
-int EndsInBackslash(const wchar_t *path)
-{
-    size_t length = TextLength(path);
-    return length > 0 && path[length - 1] == L'\\';
-}
-
-int IsFullPath(const wchar_t *path)
-{
-    if (path[0] == L'\\' && path[1] == L'\\')
-        return path[2] != 0;
-    return path[0] && path[1] == L':' && path[2] == L'\\';
-}
-
 int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count)
 {
     if (count == 0 || TextLength(path, count) < count || count > 0x7FFFFFFF)

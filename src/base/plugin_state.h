@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/text_types.h"
+
 struct SettingsSnapshotFlags {
     int OwnShortcuts;      // IsDefaultOn
     int AutoSave;          // IsAutoSave
@@ -11,10 +13,8 @@ struct SettingsSnapshotFlags {
     int IsStkDocument;     // the event window's configuration is "STK"
 };
 
-// Paths in UTF-16 units (the system's limit, NUL included); lines and list texts in units of
-// buffers that hold a line of LineBytes - 1 ANSI bytes (every character is at least one byte
-// wide, so such a line never takes more units).
-enum { PathUnits = MAX_PATH, LineBytes = 512, LineUnits = LineBytes, MessageUnits = 1024 };
+// PathUnits, LineBytes, LineUnits and MessageUnits: base/text_types.h.
+static_assert(PathUnits == MAX_PATH, "a path buffer holds the system's longest path");
 
 // What the host reported while a command or an arrival handler of the plug-in ran: noted then,
 // done once the outermost of them has returned (plugin/window_events.cpp). Hosts report a

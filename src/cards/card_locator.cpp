@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/text.h"
+#include "cards/card_stamps.h"
 #include "host/host_editor.h"
 #include "base/plugin_state.h"
 
@@ -170,15 +171,9 @@ int MakeTimestamp(wchar_t *buffer)
 
     __time64_t when = (__time64_t)now;
     buffer[0] = 0;
-    char stamp[LineBytes] = "";
     struct tm *local = _localtime64(&when);
     if (local)
-        strftime(stamp, sizeof stamp, StampFormat, local);
-    // The stamp is digits and signs only: each byte is one unit.
-    size_t i = 0;
-    for (; stamp[i] && i + 1 < LineUnits; ++i)
-        buffer[i] = (wchar_t)(unsigned char)stamp[i];
-    buffer[i] = 0;
+        FormatStamp(*local, buffer, LineUnits);
     PluginState.LastStampTime = now;
     return 1;
 }

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #define CardMarkPattern L"^@$"
-#define StampFormat "%Y/%m/%d(%H:%M:%S)"
 #define UnsortedStamp L"9999/99/99(99:99:99)"
 
 int FindCardStart(int manageRedraw);

@@ -5,6 +5,7 @@
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
+#include "handover/held_text.h"
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
@@ -25,23 +26,23 @@ const wchar_t NoOtherPinText[] = L"【QiroOrvel】同一ピンが見つかりま
 
 enum IndexLineParts { IndexLineWhole, IndexLineNoPath, IndexLineNoStamp };
 
-// Takes index line `line` apart: the path from the first TAB to the next double quote, read
-// whole (a path over the system's limit is refused, never cut into another file's name), and the first
-// stamp behind it on the same line.
+// Takes index line `line` apart (SplitIndexLine): the path read whole (a path over the
+// system's limit is refused, never cut into another file's name) and the first stamp behind it.
 int ReadIndexLine(long line, wchar_t *path, wchar_t *stamp)
 {
-    POINT start = {0, line};
-    SetCaret(PosLogical, start);
-    if (!FindOnLine(line, L"\\t"))
+    HeldText text;
+    IndexLineFields parts;
+    if (!ReadLinkLine(line, text) || !SplitIndexLine(text.Text(), text.Length(), &parts))
         return IndexLineNoPath;
-    SetCaret(PosLogical, GetSelEnd(PosLogical));
-    if (!FindOnLine(line, L".+?\""))
+    // A NUL character would end the path early: another file's name.
+    const wchar_t *start = text.Text() + parts.path;
+    if (parts.pathUnits + 1 > PathUnits || TextLength(start, parts.pathUnits) != parts.pathUnits)
         return IndexLineNoPath;
-    ExecCommand(HostSelectCharLeft); // the double quote is no part of the path
-    if (!ReadWholeSelection(path, PathUnits))
-        return IndexLineNoPath;
-    SetCaret(PosLogical, GetSelEnd(PosLogical));
-    return ReadStampOnLine(line, stamp) ? IndexLineWhole : IndexLineNoStamp;
+    TextCopyN(path, PathUnits, start, parts.pathUnits);
+    if (!parts.hasStamp)
+        return IndexLineNoStamp;
+    TextCopyN(stamp, LineUnits, text.Text() + parts.stamp, StampLength);
+    return IndexLineWhole;
 }
 
 int StartsWithPathVariable(const wchar_t *path)
@@ -150,7 +151,7 @@ int CmdAnchorCard()
     wchar_t target[LineUnits];
     const wchar_t *failure = NULL;
 
-    if (MatchesOnLine(line, AnchorLinePattern)) {
+    if (LinkLineHasShape(line, LineAnchor)) {
         failure = NoAnchorCardText;
         if (ReadQuotedStamp(line, stamp)) {
             BuildStampLineTarget(target, LineUnits, stamp);
@@ -161,7 +162,7 @@ int CmdAnchorCard()
                 failure = NULL;
             }
         }
-    } else if (MatchesOnLine(line, AnchorCardTitlePattern)) {
+    } else if (LinkLineHasShape(line, LineAnchorCard)) {
         // The anchor card's stamp is on its stamp line, the line above; a title line with
         // none there has no anchor to go back to.
         failure = NoAnchorText;
@@ -193,7 +194,7 @@ int CmdCyclePins()
     wchar_t stamp[LineUnits];
     const wchar_t *failure = NoOtherPinText;
 
-    if (!MatchesOnLine(line, PinLinePattern)) {
+    if (!LinkLineHasShape(line, LinePin)) {
         failure = NotPinText;
     } else if (ReadQuotedStamp(line, stamp)) {
         wchar_t target[LineUnits];

@@ -1,40 +1,16 @@
 #include "links/link_lines.h"
 
-#include <wchar.h>
+#include <string.h>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
+#include "handover/held_text.h"
 #include "host/host_editor.h"
 
 namespace {
 
-const wchar_t StampLinePrefix[] = L"^\\Q";
-const wchar_t StampLineSuffix[] = L"\\E";
-const wchar_t PinTargetPrefix[] = L"^pin=.*?\"\\Q";
-const wchar_t AnchorTargetPrefix[] = L"^anc=.*?\"\\Q";
-const wchar_t ClosingSuffix[] = L"\\E\"";
-
-// The line's last double-quoted field when it is a stamp: the opening quote, the stamp, the
-// closing quote and nothing but unquoted text up to the line end. A title that itself holds a
-// stamp stands further left and is not taken for the line's own.
-const wchar_t LastQuotedStampPattern[] =
-    L"\"\\d\\d\\d\\d/\\d\\d/\\d\\d\\(\\d\\d:\\d\\d:\\d\\d\\)\"[^\"\\r\\n]*$";
-
-void BuildTarget(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *stamp,
-                 const wchar_t *suffix)
-{
-    TextCopy(buffer, capacity, prefix);
-    TextAppend(buffer, capacity, stamp);
-    TextAppend(buffer, capacity, suffix);
-}
-
-// `text` begins with `prefix` and, right behind a stamp, ends with `suffix`.
-int HasTargetShape(const wchar_t *text, const wchar_t *prefix, const wchar_t *suffix)
-{
-    size_t p = TextLength(prefix), s = TextLength(suffix);
-    return TextLength(text) == p + StampLength + s && wcsncmp(text, prefix, p) == 0 &&
-           IsStampShape(text + p, StampLength) && wcscmp(text + p + StampLength, suffix) == 0;
-}
+// Every character of a line from its start: the match is the whole logical line.
+const wchar_t WholeLinePattern[] = L"^[^\\r\\n]+";
 
 POINT LinePosition(long line)
 {
@@ -42,83 +18,15 @@ POINT LinePosition(long line)
     return position;
 }
 
-} // namespace
-
-int IsStampShape(const wchar_t *text, size_t length)
+// The stamp at index `at` of the line's text into a LineUnits buffer.
+int CopyStamp(const HeldText &text, size_t at, wchar_t *stamp)
 {
-    const char shape[] = "dddd/dd/dd(dd:dd:dd)";
-    if (length != StampLength)
-        return 0;
-    for (size_t i = 0; i < StampLength; ++i) {
-        bool digit = text[i] >= L'0' && text[i] <= L'9';
-        if (shape[i] == 'd' ? !digit : text[i] != (wchar_t)shape[i])
-            return 0;
-    }
+    memcpy(stamp, text.Text() + at, StampLength * sizeof(wchar_t));
+    stamp[StampLength] = 0;
     return 1;
 }
 
-void BuildStampLineTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
-{
-    BuildTarget(buffer, capacity, StampLinePrefix, stamp, StampLineSuffix);
-}
-
-void BuildPinTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
-{
-    BuildTarget(buffer, capacity, PinTargetPrefix, stamp, ClosingSuffix);
-}
-
-void BuildAnchorTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp)
-{
-    BuildTarget(buffer, capacity, AnchorTargetPrefix, stamp, ClosingSuffix);
-}
-
-int IsJumpTarget(const wchar_t *pattern, int *pinForm)
-{
-    if (HasTargetShape(pattern, StampLinePrefix, StampLineSuffix)) {
-        *pinForm = 0;
-        return 1;
-    }
-    if (HasTargetShape(pattern, PinTargetPrefix, ClosingSuffix)) {
-        *pinForm = 1;
-        return 1;
-    }
-    return 0;
-}
-
-int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *title,
-                   const wchar_t *path, const wchar_t *stamp)
-{
-    buffer[0] = 0;
-    // prefix, TAB, path, two quotes, stamp and the NUL must fit whole, in units and in ANSI
-    // bytes; the title gets the rest.
-    size_t fixedUnits = TextLength(prefix) + 1 + TextLength(path) + 2 + TextLength(stamp) + 1;
-    size_t fixedBytes = TextAnsiWidth(prefix, TextLength(prefix)) + 1 +
-                        TextAnsiWidth(path, TextLength(path)) + 2 +
-                        TextAnsiWidth(stamp, TextLength(stamp)) + 1;
-    if (fixedUnits + 1 > capacity || fixedBytes + 1 > IndexLineBytes)
-        return 0;
-    size_t titleBytes = IndexLineBytes - fixedBytes;
-    size_t titleUnits = TextFitLength(title, titleBytes);
-    if (titleUnits > capacity - fixedUnits)
-        titleUnits = TextWholeUnits(title, titleUnits, capacity - fixedUnits);
-    TextCopy(buffer, capacity, prefix);
-    size_t used = TextLength(buffer);
-    TextCopyN(buffer + used, capacity - used, title, titleUnits);
-    TextAppend(buffer, capacity, L"\t");
-    TextAppend(buffer, capacity, path);
-    TextAppend(buffer, capacity, L"\"");
-    TextAppend(buffer, capacity, stamp);
-    return TextAppend(buffer, capacity, L"\"");
-}
-
-void KeepFirstLine(wchar_t *text, size_t maxBytes)
-{
-    text[wcscspn(text, L"\r\n")] = 0;
-    // A TAB would end the title where an index line's path begins; a blank is as wide.
-    for (wchar_t *tab = wcschr(text, L'\t'); tab; tab = wcschr(tab + 1, L'\t'))
-        *tab = L' ';
-    text[TextFitLength(text, maxBytes)] = 0;
-}
+} // namespace
 
 long CaretToLineStart()
 {
@@ -151,45 +59,51 @@ int ReadWholeSelection(wchar_t *buffer, size_t capacity)
     return buffer[0] != 0;
 }
 
+int ReadLinkLine(long line, HeldText &text)
+{
+    text.Release();
+    // An empty line has no match of its own: the one found is further down and does not count.
+    if (!MatchesOnLine(line, WholeLinePattern) || NothingSelected())
+        return 0;
+    size_t size = GetSelectedText(NULL, 0); // NUL included
+    wchar_t *units = size >= 2 && size - 1 <= HeldTextMaxUnits ? text.Allocate(size - 1) : NULL;
+    if (!units)
+        return 0;
+    // The host writes at most `size` units, NUL included; the unit behind them stays 0.
+    GetSelectedText(units, size);
+    SetCaret(PosLogical, GetSelEnd(PosLogical));
+    return 1;
+}
+
+int LinkLineHasShape(long line, int kind)
+{
+    HeldText text;
+    return ReadLinkLine(line, text) && HasLinkShape(text.Text(), text.Length(), kind);
+}
+
 int ReadStampOnLine(long line, wchar_t *stamp)
 {
     stamp[0] = 0;
-    if (!FindOnLine(line, StampPattern) || !ReadWholeSelection(stamp, LineUnits))
-        return 0;
-    return IsStampShape(stamp, TextLength(stamp));
+    HeldText text;
+    size_t at = 0;
+    return ReadLinkLine(line, text) && FindStamp(text.Text(), text.Length(), 0, &at) &&
+           CopyStamp(text, at, stamp);
 }
 
 int ReadQuotedStamp(long line, wchar_t *stamp)
 {
     stamp[0] = 0;
-    if (!MatchesOnLine(line, LastQuotedStampPattern))
-        return 0;
-    // From the field's opening quote, the first stamp is the field itself.
-    SetCaret(PosLogical, GetSelStart(PosLogical));
-    return ReadStampOnLine(line, stamp);
+    HeldText text;
+    size_t at = 0;
+    return ReadLinkLine(line, text) && FindLastQuotedStamp(text.Text(), text.Length(), &at) &&
+           CopyStamp(text, at, stamp);
 }
 
 int ClassifyLinkLine()
 {
-    static const struct {
-        const wchar_t *pattern;
-        int kind;
-    } Kinds[] = {
-        {AnchorIndexLinePattern, LineAnchorIndex},
-        {AnchorLinePattern, LineAnchor},
-        {AnchorCardTitlePattern, LineAnchorCard},
-        {PinIndexLinePattern, LinePinIndex},
-        {PinLinePattern, LinePin},
-        {PlainIndexLinePattern, LinePlainIndex},
-    };
     long line = CaretToLineStart();
-    int kind = LineOther;
-    for (const auto &row : Kinds) {
-        if (MatchesOnLine(line, row.pattern)) {
-            kind = row.kind;
-            break;
-        }
-    }
+    HeldText text;
+    int kind = ReadLinkLine(line, text) ? ClassifyLinkText(text.Text(), text.Length()) : LineOther;
     SetCaret(PosLogical, LinePosition(line));
     return kind;
 }

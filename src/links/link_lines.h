@@ -1,59 +1,26 @@
-// The link lines: pins, anchors, anchor cards and index lines, their patterns, and the reading
-// of a link line with the host's searches (the caret's logical line only).
+// The link lines in the host's document: pins, anchors, anchor cards and index lines read from
+// the caret's logical line with the host's search and judged by their text
+// (links/link_shapes.h).
 #pragma once
 #include <windows.h>
 #include <stddef.h>
 
-#define PinPrefix L"pin="
-#define AnchorPrefix L"anc="
+#include "base/text.h"
+#include "links/link_shapes.h"
+
+class HeldText;
+
 #define IndexFileName L"index.stk"
 #define UnsortedTitle L"//未整理情報"
 #define UnsortedStampPattern L"^9999/99/99\\(99:99:99\\)"
-#define StampPattern L"\\d\\d\\d\\d/\\d\\d/\\d\\d\\(\\d\\d:\\d\\d:\\d\\d\\)"
 
-enum { StampLength = 20, IndexLineBytes = 1024 };
-
-// The kind of the caret's line, handed over as JumpKind.
-enum LinkLineKind {
-    LineOther = 0,
-    LineAnchorIndex = 1,
-    LinePinIndex = 2,
-    LinePlainIndex = 3,
-    LineAnchor = 4,
-    LineAnchorCard = 5,
-    LinePin = 6,
-};
-
-// Patterns that recognise a line, in the order ClassifyLinkLine tries them.
-#define AnchorIndexLinePattern L"^anc=.+?\\t.+?\".+?\""
-#define AnchorLinePattern L"^anc=.+?\".+?\""
-#define AnchorCardTitlePattern L"^anc=.+?"
-#define PinIndexLinePattern L"^pin=.+?\\t.+?\".+?\""
-#define PinLinePattern L"^pin=.+?\".+?\""
-#define PlainIndexLinePattern L"^.+?\\t.+?\".+?\""
-
-// 1 when `text` is a stamp in shape: YYYY/MM/DD(HH:MM:SS), digits where digits stand.
-int IsStampShape(const wchar_t *text, size_t length);
-
-// Target patterns for `stamp` (20 units) into a buffer of at least LineUnits units.
-void BuildStampLineTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp);
-void BuildPinTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp);
-void BuildAnchorTarget(wchar_t *buffer, size_t capacity, const wchar_t *stamp);
-// 1 when `pattern` is exactly a target of one of the shapes above (stamp-line or pin form),
-// *pinForm telling which.
-int IsJumpTarget(const wchar_t *pattern, int *pinForm);
-
-// The index line: [prefix] title TAB path " stamp ", into an IndexLineBytes buffer (units), at
-// most IndexLineBytes - 1 ANSI bytes wide. Path and stamp stay whole; a title that leaves no
-// room is cut at a character boundary, so the entry can still be followed. 0 when even path
-// and stamp do not fit (nothing built).
-int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *title,
-                   const wchar_t *path, const wchar_t *stamp);
-
-// The title rule: cuts `text` at its first CR or LF (a title is one line), turns each TAB into
-// a blank (a title holds none, or the lines made of it could not be followed) and ends it on a
-// whole character within `maxBytes` ANSI bytes.
-void KeepFirstLine(wchar_t *text, size_t maxBytes);
+// The index line and the title rule in the system's code page.
+inline int BuildIndexLine(wchar_t *buffer, size_t capacity, const wchar_t *prefix, const wchar_t *title,
+                          const wchar_t *path, const wchar_t *stamp)
+{
+    return BuildIndexLine(SystemCodePage, buffer, capacity, prefix, title, path, stamp);
+}
+inline void KeepFirstLine(wchar_t *text, size_t maxBytes) { KeepFirstLine(SystemCodePage, text, maxBytes); }
 
 // The host's caret to the start of its logical line; returns that line.
 long CaretToLineStart();
@@ -66,13 +33,20 @@ int FindOnLine(long line, const wchar_t *pattern);
 // nothing is selected or the text would not fit.
 int ReadWholeSelection(wchar_t *buffer, size_t capacity);
 
+// The whole text of logical line `line`, however long, found by the host's search from the
+// line's start (so soft wrap does not cut it) and held in `text`, a NUL character among it
+// kept as text. 0 for an empty line or one that cannot be read. The caret is left behind the
+// line's last character.
+int ReadLinkLine(long line, HeldText &text);
+// 1 when logical line `line` has the shape of `kind` (HasLinkShape).
+int LinkLineHasShape(long line, int kind);
+
 // The stamp of an anchor or pin line on logical line `line`: the line's last double-quoted
 // field, which must be a stamp. Into a LineUnits buffer; 0 when the line has none.
 int ReadQuotedStamp(long line, wchar_t *stamp);
-// The first stamp-shaped text on logical line `line`, from the caret onward (the caret must be
-// on that line). 0 when the line holds none.
+// The first stamp-shaped text on logical line `line`. 0 when the line holds none.
 int ReadStampOnLine(long line, wchar_t *stamp);
 
-// The caret line classified by the patterns above; the caret is left at the line's start.
-// Called inside a redraw bracket; the caller ends the search.
+// The caret line classified by its text (ClassifyLinkText); the caret is left at the line's
+// start. Called inside a redraw bracket; the caller ends the search.
 int ClassifyLinkLine();

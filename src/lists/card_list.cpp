@@ -166,8 +166,8 @@ int ReadListRows(HWND list, CardRows *rows)
         text.pszText = title;
         SendMessageW(list, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&text);
         stamp[LineUnits - 1] = title[LineUnits - 1] = 0;
-        size_t stampUnits = CardFieldUnits(stamp, TextLength(stamp));
-        size_t titleUnits = CardFieldUnits(title, TextLength(title));
+        size_t stampUnits = CardFieldUnits(SystemCodePage, stamp, TextLength(stamp));
+        size_t titleUnits = CardFieldUnits(SystemCodePage, title, TextLength(title));
         if (!AppendCardRow(rows, stamp, stampUnits, title, titleUnits, 0))
             return 0;
     }
@@ -439,7 +439,7 @@ int ScanCards(HWND list, int preselect)
         GetSelectedText(text, units);
         // Rows that memory could not hold would make a list silently short of cards: such a
         // list opens empty, as when the text could not be had.
-        result = ScanCardRows(text, units, &ShownRows);
+        result = ScanCardRows(SystemCodePage, text, units, &ShownRows);
         free(text);
         if (!result)
             FreeCardRows(&ShownRows);

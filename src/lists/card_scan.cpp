@@ -4,24 +4,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/plugin_state.h"
-#include "base/text.h"
+#include "base/text_core.h"
 
 namespace {
 
 // Column 0 shows the stamp's own length, 20 units, even when the line is longer.
 const size_t StampUnits = 20;
 
-bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
+bool IsLineEnd(TextUnit c) { return c == '\r' || c == '\n'; }
 
 // Position after the line break at `at` (CR LF counts once).
-size_t AfterBreak(const wchar_t *text, size_t units, size_t at)
+size_t AfterBreak(const TextUnit *text, size_t units, size_t at)
 {
-    return (text[at] == L'\r' && at + 1 < units && text[at + 1] == L'\n') ? at + 2 : at + 1;
+    return (text[at] == '\r' && at + 1 < units && text[at + 1] == '\n') ? at + 2 : at + 1;
 }
 
 // End of the line starting at `at`: the next CR, LF or the end of the text.
-size_t LineEnd(const wchar_t *text, size_t units, size_t at)
+size_t LineEnd(const TextUnit *text, size_t units, size_t at)
 {
     while (at < units && !IsLineEnd(text[at]))
         ++at;
@@ -30,7 +29,7 @@ size_t LineEnd(const wchar_t *text, size_t units, size_t at)
 
 // Units of the field that starts at `at` and ends at `end`: a character 0 inside the line ends
 // it, as it would end the field's text in the list, so the copy never holds a 0 unit.
-size_t FieldUnits(const wchar_t *text, size_t at, size_t end)
+size_t FieldUnits(const TextUnit *text, size_t at, size_t end)
 {
     size_t i = at;
     while (i < end && text[i] != 0)
@@ -60,6 +59,7 @@ bool Reserve(void **block, size_t *capacity, size_t needed, size_t size)
 }
 
 struct ScanContext {
+    const CodePage *codePage;
     CardRows *rows;
     int ok;
 };
@@ -67,8 +67,8 @@ struct ScanContext {
 int AddScanned(const ScannedCard &card, void *context)
 {
     ScanContext *scan = (ScanContext *)context;
-    size_t stampUnits = CardFieldUnits(card.stamp, card.stampUnits);
-    size_t titleUnits = CardFieldUnits(card.title, card.titleUnits);
+    size_t stampUnits = CardFieldUnits(*scan->codePage, card.stamp, card.stampUnits);
+    size_t titleUnits = CardFieldUnits(*scan->codePage, card.title, card.titleUnits);
     if (!AppendCardRow(scan->rows, card.stamp, stampUnits, card.title, titleUnits, card.markLine)) {
         scan->ok = 0;
         return 0;
@@ -78,7 +78,7 @@ int AddScanned(const ScannedCard &card, void *context)
 
 } // namespace
 
-size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *context)
+size_t WalkCards(const TextUnit *text, size_t units, CardFound found, void *context)
 {
     size_t cards = 0;
     int line = 0;
@@ -87,14 +87,14 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
     // The size tells where the text ends: a character 0 before it is text like any other
     // (the host's size counts the whole document), so the cards after it are listed too.
     while (i < units) {
-        wchar_t c = text[i];
+        TextUnit c = text[i];
         if (IsLineEnd(c)) {
             ++line;
             i = AfterBreak(text, units, i);
             lineStart = true;
             continue;
         }
-        if (c == L'@' && lineStart && i + 1 < units && IsLineEnd(text[i + 1])) {
+        if (c == '@' && lineStart && i + 1 < units && IsLineEnd(text[i + 1])) {
             int markLine = line++;
             size_t stamp = AfterBreak(text, units, i + 1);
             size_t stampEnd = LineEnd(text, units, stamp);
@@ -114,7 +114,7 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
             // The title line is looked at like any line: "@" there starts the next card. A
             // stamp line that is itself a mark ("@" alone) is the next card's start: the walk
             // goes on there, or that card would be missing from the list.
-            if (stampEnd == stamp + 1 && text[stamp] == L'@') {
+            if (stampEnd == stamp + 1 && text[stamp] == '@') {
                 i = stamp;
                 line = markLine + 1;
             } else {
@@ -129,12 +129,12 @@ size_t WalkCards(const wchar_t *text, size_t units, CardFound found, void *conte
     return cards;
 }
 
-size_t CardFieldUnits(const wchar_t *units, size_t count)
+size_t CardFieldUnits(const CodePage &codePage, const TextUnit *units, size_t count)
 {
-    return TextFitUnits(units, count, LineBytes - 1);
+    return TextFitUnits(codePage, units, count, LineBytes - 1);
 }
 
-int AppendCardRow(CardRows *rows, const wchar_t *stamp, size_t stampUnits, const wchar_t *title,
+int AppendCardRow(CardRows *rows, const TextUnit *stamp, size_t stampUnits, const TextUnit *title,
                   size_t titleUnits, int markLine)
 {
     if (stampUnits >= LineUnits || titleUnits >= LineUnits)
@@ -142,15 +142,15 @@ int AppendCardRow(CardRows *rows, const wchar_t *stamp, size_t stampUnits, const
     size_t units = stampUnits + 1 + titleUnits + 1;
     if (rows->textUsed > SIZE_MAX - units || rows->count == SIZE_MAX)
         return 0;
-    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + units, sizeof(wchar_t)) ||
+    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + units, sizeof(TextUnit)) ||
         !Reserve((void **)&rows->rows, &rows->rowCapacity, rows->count + 1, sizeof(CardRow)))
         return 0;
     CardRow &row = rows->rows[rows->count++];
     row.stamp = rows->textUsed;
-    memcpy(rows->text + row.stamp, stamp, stampUnits * sizeof(wchar_t));
+    memcpy(rows->text + row.stamp, stamp, stampUnits * sizeof(TextUnit));
     rows->text[row.stamp + stampUnits] = 0;
     row.title = row.stamp + stampUnits + 1;
-    memcpy(rows->text + row.title, title, titleUnits * sizeof(wchar_t));
+    memcpy(rows->text + row.title, title, titleUnits * sizeof(TextUnit));
     rows->text[row.title + titleUnits] = 0;
     row.stampUnits = (unsigned short)stampUnits;
     row.titleUnits = (unsigned short)titleUnits;
@@ -159,9 +159,9 @@ int AppendCardRow(CardRows *rows, const wchar_t *stamp, size_t stampUnits, const
     return 1;
 }
 
-int ScanCardRows(const wchar_t *text, size_t units, CardRows *rows)
+int ScanCardRows(const CodePage &codePage, const TextUnit *text, size_t units, CardRows *rows)
 {
-    ScanContext scan = {rows, 1};
+    ScanContext scan = {&codePage, rows, 1};
     WalkCards(text, units, AddScanned, &scan);
     return scan.ok;
 }

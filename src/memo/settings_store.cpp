@@ -17,20 +17,6 @@ const wchar_t BaseDirErrorText[] = L"ベースフォルダの指定に誤りが�
 const wchar_t BaseDirTooLongText[] = L"ベースフォルダのパスが長すぎます。";
 const wchar_t ErrorCaption[] = L"QiroOrvel";
 
-// Puts `head` in place of the first `cut` units of the PathUnits `path`; refuses (0, path
-// untouched) when the result would not fit.
-int ReplacePrefix(wchar_t *path, size_t cut, const wchar_t *head)
-{
-    const wchar_t *rest = path + cut;
-    if (TextLength(head) + TextLength(rest) > PathUnits - 1)
-        return 0;
-    wchar_t result[PathUnits];
-    TextCopy(result, head);
-    TextAppend(result, rest);
-    TextCopy(path, PathUnits, result);
-    return 1;
-}
-
 void BaseDirError(HWND owner)
 {
     MessageBoxW(owner, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
@@ -201,10 +187,7 @@ int ExpandPathVariable(wchar_t *path, HWND owner)
     wchar_t base[PathUnits] = L"";
     if (!GetValidBaseDir(base, owner))
         return 0;
-    size_t n = TextLength(PathVariable);
-    if (!PathHasPrefix(path, PathVariable, n))
-        return 0;
-    return ReplacePrefix(path, n, base);
+    return ExpandPathVariable(path, base, PathHasPrefix);
 }
 
 int ContractPathVariable(wchar_t *path, HWND owner)
@@ -212,12 +195,5 @@ int ContractPathVariable(wchar_t *path, HWND owner)
     wchar_t base[PathUnits] = L"";
     if (!GetValidBaseDir(base, owner))
         return 0;
-    size_t m = TextLength(base);
-    if (!PathHasPrefix(path, base, m))
-        return 0;
-    // The folder's own name must end where the prefix does, or C:\memo would stand for the
-    // start of C:\memo2: such a line would follow the base folder when it moves.
-    if (!EndsInBackslash(base) && path[m] != L'\\' && path[m] != 0)
-        return 0;
-    return ReplacePrefix(path, m, PathVariable);
+    return ContractPathVariable(path, base, PathHasPrefix);
 }

@@ -6,9 +6,10 @@
 #include <stddef.h>
 #include "base/plugin_state.h"
 
+#include "memo/path_variable.h"
+
 #define SettingsKeyPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel"
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"
-#define PathVariable L"%ORVELPATH%"
 
 // Value names.
 #define ValueIsCaret L"IsCaret"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/plugin_state.h"
+#include "base/text.h"
 #include "harness/harness.h"
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
@@ -306,7 +307,7 @@ TEST_F(CardList, LongFieldsAreCutAtCharacterBoundaries)
         {"mixed short text whole", L"😀𠮷é丂\xD800" L"表ソ能", L"😀𠮷é丂\xD800" L"表ソ能"},
     };
     for (const Case &c : cases) {
-        size_t units = CardFieldUnits(c.units.data(), c.units.size());
+        size_t units = CardFieldUnits(SystemCodePage, c.units.data(), c.units.size());
         EXPECT_EQ(units, c.expected.size()) << c.name;
         EXPECT_EQ(c.units.substr(0, units), c.expected) << c.name;
     }
