@@ -1,9 +1,11 @@
 // The help notebook QiroOrvel.stk as the user gets it (build\release, Shift-JIS, CR LF), read
 // as a notebook: the card list of the stand-in shows every card with its stamp and title, each
 // index line of it leads to its card, and every command and shortcut of the plug-in (menus 113,
-// 114 and 116, accelerators 117 of the shipped DLL) is named in it.
+// 114 and 116, accelerators 117 of the shipped DLL) is named in it; the users' guides table
+// the same commands and keys.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -240,29 +242,83 @@ void CollectItems(HMENU menu, std::map<UINT, std::string> *items)
     }
 }
 
+// The plug-in's commands as the user meets them: menu items (command number, text as shown,
+// without "&") of the given menus and the keys of accelerator table 117.
+struct Commands {
+    std::map<UINT, std::string> items;
+    std::vector<ACCEL> keys;
+};
+
+Commands CommandsOf(HMODULE module, std::initializer_list<int> menus)
+{
+    Commands c;
+    for (int menuId : menus) {
+        HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(menuId));
+        EXPECT_NE(menu, nullptr) << menuId;
+        if (menu) {
+            CollectItems(menu, &c.items);
+            DestroyMenu(menu);
+        }
+    }
+    HACCEL table = LoadAcceleratorsA(module, MAKEINTRESOURCEA(IDR_SHORTCUTS));
+    EXPECT_NE(table, nullptr);
+    c.keys.resize(CopyAcceleratorTableA(table, NULL, 0));
+    CopyAcceleratorTableA(table, c.keys.data(), (int)c.keys.size());
+    EXPECT_FALSE(c.keys.empty());
+    return c;
+}
+
+// Every menu item is named on some line, and every key on a line that also names its own
+// command's menu item (a command without one: the key on a line of its own).
+void ExpectNamed(const Commands &c, const std::vector<std::string> &lines)
+{
+    auto anyLine = [&](auto has) {
+        for (const std::string &l : lines)
+            if (has(l))
+                return true;
+        return false;
+    };
+    for (const auto &item : c.items) {
+        const std::string &text = item.second;
+        EXPECT_TRUE(anyLine([&](const std::string &l) { return l.find(text) != std::string::npos; }))
+            << "menu item " << item.first << " is not named: " << Utf8(Wide(text));
+    }
+    for (const ACCEL &a : c.keys) {
+        std::string key = KeyName(a);
+        auto item = c.items.find(a.cmd);
+        bool named = anyLine([&](const std::string &l) {
+            return NamesKey(l, key) && (item == c.items.end() || l.find(item->second) != std::string::npos);
+        });
+        EXPECT_TRUE(named) << "key " << Utf8(Wide(key)) << " of command " << a.cmd << " is not named"
+                           << (item == c.items.end() ? "" : " beside " + Utf8(Wide(item->second)));
+    }
+}
+
+// A UTF-8 document of the sources (README.ja.md, README.md) as ANSI lines.
+std::vector<std::string> SourceLines(const std::string &name)
+{
+    std::string bytes;
+    EXPECT_TRUE(hostsim::ReadWholeFile(SourceDir() + "\\" + name, &bytes)) << name;
+    std::vector<std::string> lines;
+    std::string ansi = Ansi(FromUtf8(bytes));
+    size_t start = 0;
+    for (size_t end; (end = ansi.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(ansi.substr(start, end - start));
+    lines.push_back(ansi.substr(start));
+    return lines;
+}
+
 // Every command of the command table (40021 to 40051) is reached by a menu item or a key; every
 // menu item of the command menu and the two list menus is named in the help, and every key on
 // a line of its own command's menu item. A command added without its help fails here.
 TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)
 {
     LoadedPlugin plugin;
-    std::map<UINT, std::string> items; // command number, menu text as shown (no &)
-    for (int menuId : {IDR_COMMAND_MENU, IDR_CARD_LIST_MENU, IDR_FAVORITES_MENU}) {
-        HMENU menu = LoadMenuA(plugin.Module(), MAKEINTRESOURCEA(menuId));
-        ASSERT_NE(menu, nullptr) << menuId;
-        CollectItems(menu, &items);
-        DestroyMenu(menu);
-    }
-    HACCEL table = LoadAcceleratorsA(plugin.Module(), MAKEINTRESOURCEA(IDR_SHORTCUTS));
-    ASSERT_NE(table, nullptr);
-    std::vector<ACCEL> keys(CopyAcceleratorTableA(table, NULL, 0));
-    ASSERT_FALSE(keys.empty());
-    CopyAcceleratorTableA(table, keys.data(), (int)keys.size());
-
+    Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU, IDR_CARD_LIST_MENU, IDR_FAVORITES_MENU});
     std::set<UINT> reached;
-    for (const auto &item : items)
+    for (const auto &item : c.items)
         reached.insert(item.first);
-    for (const ACCEL &a : keys)
+    for (const ACCEL &a : c.keys)
         reached.insert(a.cmd);
     for (UINT id = CmdFirst; id <= CmdLast; ++id)
         EXPECT_TRUE(reached.count(id)) << "command " << id << " has neither a menu item nor a key";
@@ -270,25 +326,17 @@ TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)
     std::vector<std::string> lines;
     for (const std::wstring &l : lines_)
         lines.push_back(Ansi(l));
-    auto anyLine = [&](auto has) {
-        for (const std::string &l : lines)
-            if (has(l))
-                return true;
-        return false;
-    };
-    for (const auto &item : items) {
-        const std::string &text = item.second;
-        EXPECT_TRUE(anyLine([&](const std::string &l) { return l.find(text) != std::string::npos; }))
-            << "menu item " << item.first << " is not in the help: " << Utf8(Wide(text));
-    }
-    for (const ACCEL &a : keys) {
-        std::string key = KeyName(a);
-        auto item = items.find(a.cmd);
-        bool named = anyLine([&](const std::string &l) {
-            return NamesKey(l, key) && (item == items.end() || l.find(item->second) != std::string::npos);
-        });
-        EXPECT_TRUE(named) << "key " << Utf8(Wide(key)) << " of command " << a.cmd << " is not in the help"
-                           << (item == items.end() ? "" : " beside " + Utf8(Wide(item->second)));
+    ExpectNamed(c, lines);
+}
+
+// The users' guides carry the same table of commands: each row a menu item with its key.
+TEST(UsersGuides, TableEveryCommandWithItsShortcut)
+{
+    LoadedPlugin plugin;
+    Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU});
+    for (const char *guide : {"README.ja.md", "README.md"}) {
+        SCOPED_TRACE(guide);
+        ExpectNamed(c, SourceLines(guide));
     }
 }
 
