@@ -2,9 +2,9 @@
 # The release archive as a user installs it: made by cmake/package.sh from the two builds,
 # unpacked into a fresh folder, its DLL of this build's bitness loaded by this build's stand-in
 # from the unpacked folder with an empty settings key; the base folder chosen in the settings
-# dialog, the help notebook and the templates copied there, the help command opening the
-# notebook in a new host, whose card list lists its cards and whose new card takes the
-# templates.
+# dialog with the own shortcuts on, the help notebook and the templates copied there, the help
+# command opening the notebook in a new host, whose card list lists its cards, whose first
+# index line F9 follows and whose new card takes the templates.
 #   install_check.sh SOURCE BUILD X86-BUILD X64-BUILD x86|x64
 set -euo pipefail
 source="$1" build="$2" x86="$3" x64="$4" arch="$5"
@@ -49,6 +49,9 @@ cat >"$work/child.txt" <<EOF
 menu 40021
 dlg dump $(q "$(win "$work/list")")
 dlg key Esc
+caret 6 3
+key F9
+dump $(q "$(win "$work/jump")")
 caret 0 0
 menu 40023
 dump $(q "$(win "$work/help")")
@@ -59,6 +62,7 @@ reg clear
 menu 40036
 dlg dump $(q "$(win "$work/settings")")
 dlg set 1004 $(q "$(win "$base")")
+dlg click 1007
 dlg click 1
 menu 40044
 wait-children 60
@@ -70,7 +74,7 @@ HOSTSIM_CHILD_SCRIPT="$(win "$work/child.txt")" "$build/wine-run.sh" "$build/hos
   </dev/null >"$work/hostsim.log" 2>&1 || fail "hostsim ended with $? ($(cat "$work/hostsim.log"))"
 
 value() { grep "^$2=" "$1/state.txt" | head -n 1 | cut -d= -f2-; }
-for dir in editor help list settings; do
+for dir in editor help jump list settings; do
   [ -f "$work/$dir/state.txt" ] || fail "no dump $dir"
 done
 # A fresh installation: the settings dialog opened with an empty folder box.
@@ -94,6 +98,12 @@ wanted:
 $expected"
 cards=$(echo "$expected" | wc -l)
 grep -qxF "caption=Card: ${cards}枚 QiroOrvel.stk" "$work/list/dialog.txt" || fail "card list title: $(grep '^caption=' "$work/list/dialog.txt")"
+
+# The own shortcuts switched on in the settings: F9 on the contents' first index line (line 6)
+# leads to the title line of the second card.
+second_title=$(( $(echo "$expected" | sed -n 2p | awk -F'|' '{ print $NF }') + 2 ))
+[ "$(value "$work/jump" caret.logical)" = "$second_title,0" ] || fail "F9 on the first index line left the caret at $(value "$work/jump" caret.logical), not $second_title,0"
+grep -qx 'reg=IsDefaultOn|dword|1' "$work/editor/state.txt" || fail "the own shortcuts were not stored"
 
 # A new card at the top takes the templates: "@", the stamp, title.template, body.template.
 { printf '@\n2025/06/07(08:09:10)\n'; utf8 "$base/title.template"; utf8 "$base/body.template"; echo @; } >"$work/want-top"
