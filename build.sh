@@ -4,6 +4,8 @@
 # editor and the tests, then loads each plug-in in its own stand-in and prints its name and
 # version.
 # `./build.sh screenshots` builds and then takes the README's pictures into docs/images/.
+# `./build.sh package` builds and then makes the release archive
+# build/QiroOrvel-<version>-win32.zip from both builds (cmake/package.sh) and prints its SHA-256.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
@@ -26,6 +28,8 @@ dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine wine32:i386)
 dpkg -s wine64 >/dev/null 2>&1 || need+=(wine wine64)
 # The ja_JP.UTF-8 locale lets Wine make Japanese file names (see cmake/wine-prefix.sh).
 [ -f /usr/share/i18n/locales/ja_JP ] || need+=(locales)
+# The release archive's entries sorted and their times set (cmake/package.sh, also in the tests).
+command -v strip-nondeterminism >/dev/null 2>&1 || need+=(strip-nondeterminism)
 if [ ${#need[@]} -gt 0 ]; then
   echo "build.sh: installing ${need[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -35,8 +39,12 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
+# The x86 build's install test takes the x64 build's DLL into the archive it unpacks.
 if [ ! -f "$build/CMakeCache.txt" ] || [ ! -f "$build/Makefile" ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DQIRO_X64_BUILD_DIR="$build64" >/dev/null
+elif ! grep -qxF "QIRO_X64_BUILD_DIR:PATH=$build64" "$build/CMakeCache.txt"; then
+  cmake "$build" -DQIRO_X64_BUILD_DIR="$build64" >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)"
 
@@ -57,6 +65,13 @@ cmake --build "$build64" -j"$(nproc)"
 # `./build.sh screenshots`: the README's pictures, taken under Xvfb (screenshots/take.sh).
 if [ "${1:-}" = screenshots ]; then
   exec "$top/screenshots/take.sh"
+fi
+
+# `./build.sh package`: the release archive, the same bytes for the same commit anywhere.
+if [ "${1:-}" = package ]; then
+  archive="$("$top/cmake/package.sh" "$build" "$build" "$build64")"
+  echo "package: $archive"
+  echo "sha256: $(sha256sum "$archive" | cut -d' ' -f1)"
 fi
 
 if [ "${QIRO_SKIP_SMOKE:-}" != 1 ]; then

@@ -4,6 +4,7 @@
 //
 //   screenshot_tour.exe PLUGIN SIGNAL-FOLDER
 //
+// The notebook and the settings live in the base folder C:\カード of the pictures' prefix.
 // For every picture NAME the tour writes SIGNAL-FOLDER\NAME.ready holding "left top right
 // bottom" (screen pixels) and waits for NAME.done, which the capturing side writes after it
 // took the picture. A window that does not open (a command not built yet) is left out and
@@ -23,6 +24,7 @@ namespace {
 const UINT OpenCommandMenu = WM_APP + 1;
 const UINT EndTour = WM_APP + 2;
 const char KeyPath[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
+const char NeutralBaseFolder[] = "C:\\カード";
 
 // A notebook of a few cards, Shift-JIS as the plug-in reads it.
 const char Notebook[] =
@@ -187,9 +189,13 @@ int main(int argc, char **argv)
     }
     signalDir = argv[2];
     uiThread = GetCurrentThreadId();
-    std::string notebook = signalDir + "\\ノート.stk";
+    // A base folder as a user would choose one, not the build's: its path shows in the title
+    // bar, the settings dialog and the favourites.
+    std::string base = NeutralBaseFolder;
+    CreateDirectoryA(base.c_str(), NULL);
+    std::string notebook = base + "\\ノート.stk";
     WriteFile(notebook, Notebook);
-    SeedSettings(signalDir);
+    SeedSettings(base);
 
     hostsim::PluginApi api;
     std::string plugin = argv[1];

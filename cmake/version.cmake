@@ -1,0 +1,22 @@
+# The release version: read from the version text the plug-in reports (string 3 of
+# src/resources/QiroOrvel.rc, "Ver 1.05 by Ulmet"), its two decimals read as minor and patch:
+# 1.05 is 1.0.5. The version block of the same file must say the same (1,0,5,0).
+function(qiro_read_version source_dir out_var)
+  set(rc "${source_dir}/src/resources/QiroOrvel.rc")
+  file(READ "${rc}" text)
+  if(NOT text MATCHES "IDS_VERSION_TEXT[ \t]+\"Ver ([0-9]+)\\.([0-9])([0-9])[ \"]")
+    message(FATAL_ERROR "${rc}: no version text of the form \"Ver M.mp\" in IDS_VERSION_TEXT")
+  endif()
+  set(version "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+  set(block "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
+  foreach(field FILEVERSION PRODUCTVERSION)
+    if(NOT text MATCHES "[\r\n][ \t]*${field}[ \t]+([0-9, ]+)")
+      message(FATAL_ERROR "${rc}: no ${field}")
+    endif()
+    string(REPLACE " " "" found "${CMAKE_MATCH_1}")
+    if(NOT found STREQUAL block)
+      message(FATAL_ERROR "${rc}: ${field} ${found} does not match the version text (${block})")
+    endif()
+  endforeach()
+  set(${out_var} "${version}" PARENT_SCOPE)
+endfunction()
