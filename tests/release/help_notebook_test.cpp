@@ -140,8 +140,9 @@ TEST_F(HelpNotebook, TheCardListShowsEveryCardWithItsStampAndTitle)
     ASSERT_EQ(rows.size(), cards_.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const Card &c = cards_[i];
-        std::wstring expected = L"1000|" + std::to_wstring(i) + L"|" + c.stamp + L"|" + c.title + L"|" +
-                                std::to_wstring(c.markLine) + L"|";
+        // The list is a virtual one: it keeps no line per row ("-"); the jumps below reach
+        // each card's line.
+        std::wstring expected = L"1000|" + std::to_wstring(i) + L"|" + c.stamp + L"|" + c.title + L"|-|";
         EXPECT_EQ(FromUtf8(rows[i]).substr(0, expected.size()), expected) << "row " << i;
     }
 }

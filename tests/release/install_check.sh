@@ -87,15 +87,18 @@ grep -qxF "reg=BaseDir|sz|$(win "$base")" "$work/editor/state.txt" || fail "Base
 [ "$(value "$work/help" path)" = "$(win "$base")\\QiroOrvel.stk" ] || fail "the help command opened $(value "$work/help" path)"
 [ "$(value "$work/help" plugin)" = "$(win "$dll")" ] || fail "the help's host loaded $(value "$work/help" plugin)"
 
-# The card list of the help: one row per card, its stamp, its title and the line of its "@".
+# The card list of the help: one row per card, its stamp and its title (the line of its "@"
+# kept for the jump below).
 expected="$(utf8 "$base/QiroOrvel.stk" | awk '
   { line[NR - 1] = $0 }
   END { n = 0; for (i = 0; i + 2 < NR; i++) if (line[i] == "@") printf "1000|%d|%s|%s|%d\n", n++, line[i + 1], line[i + 2], i }')"
 rows="$(grep '^row=' "$work/list/dialog.txt" | sed 's/^row=//; s/|[^|]*$//')"
-[ -n "$expected" ] && [ "$rows" = "$expected" ] || fail "the card list shows:
+# The list is a virtual one and keeps no line per row ("-"); the jump below reaches a card's.
+shown="$(echo "$expected" | sed 's/|[^|]*$/|-/')"
+[ -n "$expected" ] && [ "$rows" = "$shown" ] || fail "the card list shows:
 $rows
 wanted:
-$expected"
+$shown"
 cards=$(echo "$expected" | wc -l)
 grep -qxF "caption=Card: ${cards}枚 QiroOrvel.stk" "$work/list/dialog.txt" || fail "card list title: $(grep '^caption=' "$work/list/dialog.txt")"
 
