@@ -421,6 +421,22 @@ INT_PTR WINAPI CountedDialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner,
     return result;
 }
 
+// A message box likewise, from its call until it returns.
+int WINAPI CountedMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style)
+{
+    Opened("box");
+    int answer = MessageBoxW(owner, text, caption, style);
+    Closed("box");
+    return answer;
+}
+int WINAPI CountedMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    Opened("box");
+    int answer = MessageBoxA(owner, text, caption, style);
+    Closed("box");
+    return answer;
+}
+
 HHOOK WINAPI CountedSetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE module, DWORD thread)
 {
     HHOOK hook = SetWindowsHookExW(type, proc, module, thread);
@@ -723,7 +739,7 @@ const ImportReplacement Table[] = {
     COUNTED(DestroyAcceleratorTable), COUNTED(LoadMenuW), COUNTED(LoadMenuA), COUNTED(CreateMenu),
     COUNTED(CreatePopupMenu), COUNTED(DestroyMenu), COUNTED(CreateWindowExW), COUNTED(CreateWindowExA),
     COUNTED(CreateDialogParamW), COUNTED(CreateDialogParamA), COUNTED(DestroyWindow), COUNTED(DialogBoxParamW),
-    COUNTED(DialogBoxParamA), COUNTED(SetWindowsHookExW), COUNTED(SetWindowsHookExA), COUNTED(UnhookWindowsHookEx),
+    COUNTED(DialogBoxParamA), COUNTED(MessageBoxW), COUNTED(MessageBoxA), COUNTED(SetWindowsHookExW), COUNTED(SetWindowsHookExA), COUNTED(UnhookWindowsHookEx),
     COUNTED(SetTimer), COUNTED(KillTimer), COUNTED(SetWindowSubclass), COUNTED(RemoveWindowSubclass), COUNTED(GetDC),
     COUNTED(GetWindowDC), COUNTED(ReleaseDC), COUNTED(OpenClipboard), COUNTED(CloseClipboard),
     COUNTED(SetClipboardData), COUNTED(LoadImageW), COUNTED(LoadImageA), COUNTED(CreateIconIndirect),

@@ -274,7 +274,7 @@ const Case Cases[] = {
      }},
     {"StkListJump", Entry::Menu, IDM_STK_LIST_JUMP, "", 300, {"menu", "dialog"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{OkOnRow(IDC_CARD_LIST, 0)}; }},
-    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 400, {"menu"}, false,
+    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 400, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDYES)}; }},
     {"PassCard", Entry::Menu, IDM_PASS_CARD, "", 100, {"menu", "view", "process"}, false,
      [](const std::wstring &temp, HMODULE) { return std::vector<Answer>{FileChosen(temp + L"\\other.stk")}; }},
@@ -293,7 +293,7 @@ const Case Cases[] = {
      }},
     {"SettingsByHost", Entry::Query, 2305, "", 400, {"dialog", "registry"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDCANCEL)}; }},
-    {"UninstallRefused", Entry::Query, 2311, "", 450, {}, false,
+    {"UninstallRefused", Entry::Query, 2311, "", 450, {"box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDNO)}; }},
     {"FavoritesAddRemove", Entry::Menu, IDM_FAVORITES, "", 160, {"menu", "dialog", "registry"}, false,
      [](const std::wstring &, HMODULE plugin) {
@@ -312,7 +312,7 @@ const Case Cases[] = {
                                          Answers::Later([favorites] { Post(favorites, IDCANCEL); });
                                      }}};
      }},
-    {"Help", Entry::Menu, IDM_HELP, "", 400, {"menu"}, false,
+    {"Help", Entry::Menu, IDM_HELP, "", 400, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDOK)}; }},
     {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 400, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"題")}; }},
