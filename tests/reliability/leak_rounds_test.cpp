@@ -360,7 +360,7 @@ protected:
     }
 
     // One round on the fixture document, the caret in the second card: true when every window
-    // the round was to answer opened and no other did.
+    // the round was to answer opened and no other did, or, without windows, the command ran.
     bool RunOnce(const Case &c, const std::string &menuKeys)
     {
         editor_->Doc().SetText(Stack);
@@ -378,7 +378,9 @@ protected:
         // cancelled and the round counts as not answered.
         stuck = false;
         UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, Watchdog);
-        answers_.Expect(c.answers(Wide(temp_.Path()), api_.module));
+        std::map<std::string, hostsim::ObjectCount> before = Counts();
+        std::vector<Answer> windows = c.answers(Wide(temp_.Path()), api_.module);
+        answers_.Expect(windows);
         switch (c.entry) {
         case Entry::Menu:
             TypeAhead(menuKeys);
@@ -393,7 +395,16 @@ protected:
         }
         PumpMessages();
         KillTimer(nullptr, watchdog);
-        return !stuck && answers_.Left() == 0 && answers_.Unexpected().size() == unexpected;
+        // A command without a window shows that it ran by the host messages it sent or by what
+        // it made besides the menu (a menu closed without a choice runs nothing).
+        int ran = 0;
+        for (UINT message = WM_USER + 0x400; message < WM_USER + 0x500; ++message)
+            ran += editor_->MessageCount(message);
+        std::map<std::string, hostsim::ObjectCount> after = Counts();
+        for (const char *kind : c.made)
+            if (std::string(kind) != "menu") ran += after[kind].made - before[kind].made;
+        return !stuck && answers_.Left() == 0 && answers_.Unexpected().size() == unexpected &&
+               (!windows.empty() || ran > 0);
     }
 
     static bool stuck;
@@ -431,7 +442,7 @@ TEST_P(LeakRounds, CountsStayFlat)
     if (getenv("QIRO_LEAK_ROUNDS")) c.rounds = atoi(getenv("QIRO_LEAK_ROUNDS"));
     std::string menuKeys = c.entry == Entry::Menu ? KeysIn(api_.module, IDR_COMMAND_MENU, c.number) : "";
     ASSERT_TRUE(c.entry != Entry::Menu || !menuKeys.empty()) << "no menu item " << c.number;
-    ASSERT_TRUE(RunOnce(c, menuKeys)) << "the first round's windows";
+    ASSERT_TRUE(RunOnce(c, menuKeys)) << "the first round";
     std::map<std::string, hostsim::ObjectCount> first = Counts();
     DWORD start = GetTickCount();
     int answered = 1;
@@ -440,7 +451,7 @@ TEST_P(LeakRounds, CountsStayFlat)
     DWORD took = GetTickCount() - start;
     std::map<std::string, hostsim::ObjectCount> last = Counts();
 
-    EXPECT_EQ(answered, c.rounds) << "rounds whose windows opened as expected";
+    EXPECT_EQ(answered, c.rounds) << "rounds that ran and whose windows opened as expected";
     for (const std::wstring &caption : answers_.Unexpected()) ADD_FAILURE() << "unexpected window " << Utf8(caption);
     std::string figures;
     for (const auto &k : last) {
