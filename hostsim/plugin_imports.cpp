@@ -1,6 +1,6 @@
-// The plug-in's import table patched after LoadLibrary: the clock it reads and the processes
-// it starts go through hostsim. Only the plug-in module's own entries change; hostsim and the
-// system keep the real functions.
+// The plug-in's import table patched after LoadLibrary: the clock it reads, the processes it
+// starts and the objects it makes and releases (hostsim/plugin_objects.cpp) go through hostsim.
+// Only the plug-in module's own entries change; hostsim and the system keep the real functions.
 #include "hostsim/plugin_imports.h"
 
 #include "hostsim/plugin_objects.h"

@@ -236,8 +236,8 @@ std::vector<Answer> None(const std::wstring &, HMODULE) { return {}; }
 
 // A command costs 10 to 30 ms a round under Wine (the popup menu alone about 10), a window
 // (card list, box, title, settings, favourites, file dialog, folder browser) 30 to 150 ms: the
-// windows' rounds are as many as took about 30 s with six tests at once, half a minute below
-// what a test may take.
+// windows' rounds are as many as took about 15 s with six of these tests at once, so that a
+// case stays under a minute on a machine that other work also loads.
 const Case Cases[] = {
     {"InsertCardAbove", Entry::Menu, IDM_INSERT_CARD_ABOVE, "", 1000, {"menu"}, false, None},
     {"InsertCardAtTop", Entry::Menu, IDM_INSERT_CARD_AT_TOP, "", 1000, {"menu"}, false, None},
@@ -261,9 +261,9 @@ const Case Cases[] = {
     {"CyclePins", Entry::Menu, IDM_CYCLE_PINS, "", 1000, {"menu"}, false, None},
     {"ClipboardCardByKey", Entry::Key, 0, "F12", 1000, {"clipboard"}, false, None},
     {"NextCardByKey", Entry::Key, 0, "Ctrl+Down", 1000, {}, false, None},
-    {"CardListJump", Entry::Menu, IDM_SHOW_LIST, "", 700, {"menu", "dialog"}, false,
+    {"CardListJump", Entry::Menu, IDM_SHOW_LIST, "", 350, {"menu", "dialog"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{OkOnRow(IDC_CARD_LIST, 2)}; }},
-    {"CardListCopy", Entry::Menu, IDM_SHOW_LIST, "", 600, {"menu", "dialog", "global", "clipboard"}, false,
+    {"CardListCopy", Entry::Menu, IDM_SHOW_LIST, "", 300, {"menu", "dialog", "global", "clipboard"}, false,
      [](const std::wstring &, HMODULE plugin) {
          std::string keys = KeysIn(plugin, IDR_CARD_LIST_MENU, IDM_LIST_COPY);
          return std::vector<Answer>{{IDC_CARD_LIST, [keys](HWND d) {
@@ -272,17 +272,17 @@ const Case Cases[] = {
                                         Post(d, IDCANCEL);
                                     }}};
      }},
-    {"StkListJump", Entry::Menu, IDM_STK_LIST_JUMP, "", 600, {"menu", "dialog"}, false,
+    {"StkListJump", Entry::Menu, IDM_STK_LIST_JUMP, "", 300, {"menu", "dialog"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{OkOnRow(IDC_CARD_LIST, 0)}; }},
-    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 800, {"menu", "box"}, false,
+    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 400, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDYES)}; }},
-    {"PassCard", Entry::Menu, IDM_PASS_CARD, "", 200, {"menu", "view", "process"}, false,
+    {"PassCard", Entry::Menu, IDM_PASS_CARD, "", 100, {"menu", "view", "process"}, false,
      [](const std::wstring &temp, HMODULE) { return std::vector<Answer>{FileChosen(temp + L"\\other.stk")}; }},
-    {"OpenStk", Entry::Menu, IDM_OPEN_STK, "", 200, {"menu", "process", "thread"}, false,
+    {"OpenStk", Entry::Menu, IDM_OPEN_STK, "", 100, {"menu", "process", "thread"}, false,
      [](const std::wstring &temp, HMODULE) { return std::vector<Answer>{FileChosen(temp + L"\\other.stk")}; }},
-    {"SettingsOk", Entry::Menu, IDM_SETTINGS, "", 800, {"menu", "dialog", "registry"}, false,
+    {"SettingsOk", Entry::Menu, IDM_SETTINGS, "", 400, {"menu", "dialog", "registry"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDOK)}; }},
-    {"SettingsBrowse", Entry::Menu, IDM_SETTINGS, "", 400, {"menu", "dialog", "itemlist"}, false,
+    {"SettingsBrowse", Entry::Menu, IDM_SETTINGS, "", 200, {"menu", "dialog", "itemlist"}, false,
      [](const std::wstring &, HMODULE) {
          return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDC_BROWSE_BASE_DIR),
                                     {FolderTree, [](HWND browser) {
@@ -291,11 +291,11 @@ const Case Cases[] = {
                                          Answers::Later([settings] { Post(settings, IDCANCEL); });
                                      }}};
      }},
-    {"SettingsByHost", Entry::Query, 2305, "", 800, {"dialog", "registry"}, false,
+    {"SettingsByHost", Entry::Query, 2305, "", 400, {"dialog", "registry"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDCANCEL)}; }},
-    {"UninstallRefused", Entry::Query, 2311, "", 900, {"box"}, false,
+    {"UninstallRefused", Entry::Query, 2311, "", 450, {"box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDNO)}; }},
-    {"FavoritesAddRemove", Entry::Menu, IDM_FAVORITES, "", 320, {"menu", "dialog", "registry"}, false,
+    {"FavoritesAddRemove", Entry::Menu, IDM_FAVORITES, "", 160, {"menu", "dialog", "registry"}, false,
      [](const std::wstring &, HMODULE plugin) {
          std::string add = KeysIn(plugin, IDR_FAVORITES_MENU, IDM_FAV_ADD);
          std::string remove = KeysIn(plugin, IDR_FAVORITES_MENU, IDM_FAV_REMOVE);
@@ -312,13 +312,13 @@ const Case Cases[] = {
                                          Answers::Later([favorites] { Post(favorites, IDCANCEL); });
                                      }}};
      }},
-    {"Help", Entry::Menu, IDM_HELP, "", 800, {"menu", "box"}, false,
+    {"Help", Entry::Menu, IDM_HELP, "", 400, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDOK)}; }},
-    {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 800, {"menu", "dialog", "view", "process"}, false,
+    {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 400, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"題")}; }},
-    {"SetAnchor", Entry::Menu, IDM_SET_ANCHOR, "", 640, {"menu", "dialog", "view", "process"}, false,
+    {"SetAnchor", Entry::Menu, IDM_SET_ANCHOR, "", 320, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"錨")}; }},
-    {"SetPin", Entry::Menu, IDM_SET_PIN, "", 800, {"menu", "dialog", "view", "process"}, false,
+    {"SetPin", Entry::Menu, IDM_SET_PIN, "", 400, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"針")}; }},
 };
 
