@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string.h>
+#include <tuple>
 
 #include "hostsim/find_pattern.h"
 #include "hostsim/profile.h"
@@ -15,6 +17,21 @@ namespace hostsim {
 namespace {
 
 const int MatchCaseFlag = 0x2; // Find: match case, where the host ignores case without it
+
+// Compiled patterns kept (one thread's): a plug-in searches with the same few patterns again and
+// again, and compiling a regular expression costs far more than running it over a short
+// document. Kept as compiled, also the ones that do not compile.
+const FindPattern &CompiledPattern(const std::wstring &pattern, bool regex, bool ignoreCase) {
+    static thread_local std::map<std::tuple<std::wstring, bool, bool>, FindPattern> compiled;
+    if (compiled.size() >= 256) compiled.clear();
+    auto key = std::make_tuple(pattern, regex, ignoreCase);
+    auto found = compiled.find(key);
+    if (found == compiled.end()) {
+        found = compiled.emplace(key, FindPattern()).first;
+        found->second.Compile(pattern, regex, ignoreCase);
+    }
+    return found->second;
+}
 
 // Splits at CR LF, CR and LF; each line keeps the end it had (the last line none).
 std::vector<Line> SplitKeepingEnds(const std::wstring &text) {
@@ -565,9 +582,9 @@ bool Document::Exec(int command, bool *changed) {
 // ---- search ----
 
 bool Document::Find(int flags, const std::wstring &pattern) {
-    FindPattern fp;
     bool ignoreCase = ActiveProfile().findIgnoresCase && !(flags & MatchCaseFlag);
-    if (!fp.Compile(pattern, (flags & FindFlagRegex) != 0, ignoreCase)) return false;
+    const FindPattern &fp = CompiledPattern(pattern, (flags & FindFlagRegex) != 0, ignoreCase);
+    if (!fp.Valid()) return false;
     bool forward = (flags & FindFlagForward) != 0;
     bool wrap = (flags & FindFlagWrap) != 0;
     int foundLine = -1, foundCol = 0, foundLen = 0;

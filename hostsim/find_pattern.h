@@ -13,6 +13,7 @@ public:
     bool Compile(const std::wstring &pattern, bool regex, bool ignoreCase = false);
     // The first match starting at or after `from` in `line`: its start and length.
     bool SearchFrom(const std::wstring &line, int from, int *start, int *length) const;
+    bool Valid() const { return valid_; }
 
 private:
     std::wregex regex_;

@@ -682,6 +682,20 @@ void Host::ReportHostClosing()
     if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EventClosed, 0);
 }
 
+void Host::ReportUnloading()
+{
+    eventLog_.push_back({0, EventClosed, 0});
+    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EventClosed, 0);
+    plugin_ = PluginApi();
+}
+
+void Host::ReportLoaded()
+{
+    closingReported_ = false;
+    createdReported_ = true;
+    if (current_) Report(current_, EventCreated, ActiveProfile().sdkEvents ? PluginCommandId : 0);
+}
+
 void Host::ReportAfter(Editor *editor)
 {
     UINT bits = editor->afterBits_;

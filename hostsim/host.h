@@ -146,6 +146,12 @@ public:
     // Internal: reports bits for a window (skipped for quiet windows and without a plug-in).
     void Report(Editor *editor, UINT bits, LPARAM lParam = 0);
     void ReportHostClosing(); // 0x800 with a NULL window, once (profile sdk)
+    // Before the host unloads the plug-in: 0x800 with a NULL window (in either profile), then
+    // no more reports until a plug-in is set again.
+    void ReportUnloading();
+    // After the host loaded a plug-in while documents are open: 0x400 for the current one
+    // (profile sdk: with the plug-in's command id), and 0x800 will come again at the end.
+    void ReportLoaded();
     void ReportAfter(Editor *editor); // the bits an editor collected after its messages
     void NoteSaveAs(bool open, const std::wstring &result);
     void NoteSaveError(const SaveError &error) { saveErrors_.push_back(error); }

@@ -1,7 +1,9 @@
-// The plug-in's import table patched after LoadLibrary: the clock it reads and the processes
-// it starts go through hostsim. Only the plug-in module's own entries change; hostsim and the
-// system keep the real functions.
+// The plug-in's import table patched after LoadLibrary: the clock it reads, the processes it
+// starts and the objects it makes and releases (hostsim/plugin_objects.cpp) go through hostsim.
+// Only the plug-in module's own entries change; hostsim and the system keep the real functions.
 #include "hostsim/plugin_imports.h"
+
+#include "hostsim/plugin_objects.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -19,6 +21,7 @@ SYSTEMTIME frozenLocal = {};
 
 std::mutex startedMutex;
 std::vector<std::wstring> started;
+bool logStartsOnly = false;
 
 __time64_t __cdecl FrozenTime64(__time64_t *out)
 {
@@ -67,13 +70,37 @@ std::wstring AnsiLine(LPCSTR text)
     return out;
 }
 
+// A start logged instead of made: the plug-in gets two handles of its own to wait on and close
+// (events, on which WaitForInputIdle returns at once), counted as the process and thread it
+// asked for.
+BOOL LoggedOnly(LPPROCESS_INFORMATION info, const std::wstring &commandLine)
+{
+    NoteStartedProcess(commandLine);
+    if (!info) return TRUE;
+    info->hProcess = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    info->hThread = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    info->dwProcessId = info->dwThreadId = 0;
+    NoteMadeForPlugin("process", info->hProcess);
+    NoteMadeForPlugin("thread", info->hThread);
+    return TRUE;
+}
+
+void NoteHandles(const PROCESS_INFORMATION *info)
+{
+    if (!info) return;
+    NoteMadeForPlugin("process", info->hProcess);
+    NoteMadeForPlugin("thread", info->hThread);
+}
+
 BOOL WINAPI LoggedCreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                                  LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                  LPCSTR folder, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info)
 {
+    if (logStartsOnly) return LoggedOnly(info, AnsiLine(commandLine ? commandLine : application));
     BOOL ok = CreateProcessA(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
                              folder, startup, info);
     if (ok) NoteStartedProcess(AnsiLine(commandLine ? commandLine : application));
+    if (ok) NoteHandles(info);
     return ok;
 }
 
@@ -81,9 +108,12 @@ BOOL WINAPI LoggedCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECU
                                  LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags, LPVOID environment,
                                  LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info)
 {
+    const wchar_t *line = commandLine ? commandLine : application ? application : L"";
+    if (logStartsOnly) return LoggedOnly(info, line);
     BOOL ok = CreateProcessW(application, commandLine, processAttributes, threadAttributes, inherit, flags, environment,
                              folder, startup, info);
-    if (ok) NoteStartedProcess(commandLine ? commandLine : application ? application : L"");
+    if (ok) NoteStartedProcess(line);
+    if (ok) NoteHandles(info);
     return ok;
 }
 
@@ -152,17 +182,23 @@ void HookPluginImports(HMODULE module)
          ++d) {
         HMODULE from = GetModuleHandleA((const char *)(base + d->Name));
         if (!from) continue;
-        for (const Replacement &r : Replacements) {
-            if (r.clock && !frozen) continue;
-            // The loader wrote each entry with the address GetProcAddress gives (forwarders
-            // followed), so the entries are found by that address.
-            void *real = (void *)GetProcAddress(from, r.function);
-            if (!real) continue;
+        // The loader wrote each entry with the address GetProcAddress gives (forwarders
+        // followed), so the entries are found by that address.
+        auto replace = [&](const char *function, void *with) {
+            void *real = (void *)GetProcAddress(from, function);
+            if (!real) return;
             for (void **slot = (void **)(base + d->FirstThunk); *slot; ++slot)
-                if (*slot == real) Patch(slot, r.with);
-        }
+                if (*slot == real) Patch(slot, with);
+        };
+        for (const Replacement &r : Replacements)
+            if (!r.clock || frozen) replace(r.function, r.with);
+        size_t counted = 0;
+        const ImportReplacement *counting = ObjectCountingReplacements(&counted);
+        for (size_t i = 0; i < counted; ++i) replace(counting[i].function, counting[i].with);
     }
 }
+
+void SetLogStartsOnly(bool on) { logStartsOnly = on; }
 
 void NoteStartedProcess(const std::wstring &commandLine)
 {

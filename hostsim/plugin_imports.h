@@ -1,5 +1,6 @@
 // The loaded plug-in seen from outside, as only a stand-in host may: its imports of the
-// clock and of process creation pointed at hostsim's own, and its shared section read.
+// clock, of process creation and of every object it makes (hostsim/plugin_objects.h) pointed
+// at hostsim's own, and its shared section read.
 // The shipped DLL carries no test-only code for any of this.
 #pragma once
 #include <windows.h>
@@ -12,9 +13,14 @@ namespace hostsim {
 bool SetFrozenClock(const std::string &text);
 
 // Points the module's imports of the C runtime's time functions (time, _time32, _time64) and
-// of GetLocalTime/GetSystemTime at the frozen clock (when one is set), and of CreateProcessA/W
-// at wrappers that log every process started.
+// of GetLocalTime/GetSystemTime at the frozen clock (when one is set), of CreateProcessA/W
+// at wrappers that log every process started, and of the functions that make and release
+// objects at the counting ones.
 void HookPluginImports(HMODULE module);
+
+// On: a process the plug-in starts is logged (StartedProcesses) and not started; the plug-in
+// gets handles to wait on and close as if it had been (--log-starts).
+void SetLogStartsOnly(bool on);
 
 // Processes this host or its plug-in started, with their full command lines.
 void NoteStartedProcess(const std::wstring &commandLine);

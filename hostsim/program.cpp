@@ -202,6 +202,7 @@ int RunHostProgram()
         else if (a == L"--clock" && more) clock = WideToAnsi(args[++i]);
         else if (a == L"--profile" && more) profile = WideToAnsi(args[++i]);
         else if (a == L"--own-process") ownProcess = "1";
+        else if (a == L"--log-starts") SetLogStartsOnly(true);
         else if (a == L"--about") about = true;
         else if (a == L"/i") clipboard = true;
         else if (a.compare(0, 2, L"--") == 0) {

@@ -12,6 +12,7 @@
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
+#include "hostsim/plugin_objects.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
 #include "hostsim/session.h"
@@ -305,6 +306,59 @@ void VerbProperties(Script &script, const VerbArgs &)
     script.Record("properties", std::to_string((long long)answer));
 }
 
+// The plug-in's file, kept over an unload for the next load.
+std::wstring &UnloadedPlugin()
+{
+    static std::wstring path;
+    return path;
+}
+
+// As the host unloads a plug-in: the close event with a NULL window, then FreeLibrary from the
+// program's own loop. Then what in this process still points into the freed module's range
+// goes into the dump (`unload=KIND|N`), and `unload=freed|1` once the module is gone.
+void VerbUnload(Script &script, const VerbArgs &)
+{
+    Host &host = Host::Instance();
+    HMODULE module = host.Plugin().module;
+    if (!module) {
+        script.Fail("unload: no plug-in loaded");
+        return;
+    }
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(module, path, MAX_PATH);
+    UnloadedPlugin() = path;
+    const BYTE *base = (const BYTE *)module;
+    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + ((const IMAGE_DOS_HEADER *)base)->e_lfanew);
+    size_t size = nt->OptionalHeader.SizeOfImage;
+    host.ReportUnloading();
+    FreeLibrary(module);
+    MEMORY_BASIC_INFORMATION info = {};
+    bool freed = !GetModuleHandleW(path) && VirtualQuery(base, &info, sizeof info) && info.State == MEM_FREE;
+    script.Record("unload", std::string("freed|") + (freed ? "1" : "0"));
+    for (const auto &r : ReferencesInto(base, size, module))
+        script.Record("unload", r.first + "|" + std::to_string(r.second));
+}
+
+// Loads the plug-in again (PATH, else the one unloaded last) as the host loads one: its imports
+// patched as at start, then 0x400 for the current document.
+void VerbLoad(Script &script, const VerbArgs &a)
+{
+    Host &host = Host::Instance();
+    if (host.Plugin().module) {
+        script.Fail("load: a plug-in is loaded");
+        return;
+    }
+    std::wstring path = a.Count() >= 1 ? a.Text(0) : UnloadedPlugin();
+    PluginApi api;
+    if (path.empty() || !LoadPlugin(path, &api)) {
+        script.Fail("load: cannot load " + WideToAnsi(path));
+        return;
+    }
+    HookPluginImports(api.module);
+    host.SetPlugin(api);
+    host.ReportLoaded();
+}
+
 void VerbQuit(Script &script, const VerbArgs &a) { script.Quit(a.Count() >= 1 ? a.Num(0) : 0); }
 
 // Verbs, their arguments, whether they need a current editor window, and when they may run
@@ -332,6 +386,8 @@ const VerbEntry Verbs[] = {
     {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
     {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
     {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
+    {L"unload", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbUnload},
+    {L"load", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLoad},
     {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},
 };
 
@@ -836,6 +892,7 @@ bool Script::Dump(const std::wstring &folder)
     put("clipboard", ClipboardState());
     for (const std::string &line : SettingsLines()) put("reg", line);
     for (const std::wstring &line : StartedProcesses()) put("child", StateValue(line));
+    for (const ObjectCount &c : PluginObjects()) put("open", c.kind + "|" + std::to_string(c.Open()));
     for (const SeenBox &b : boxes_->Seen()) {
         char style[16];
         snprintf(style, sizeof style, "0x%X", b.style);

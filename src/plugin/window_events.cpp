@@ -123,6 +123,13 @@ int RemoveShortcuts(HWND)
     return 1;
 }
 
+void ReleaseShortcutTable()
+{
+    if (PluginState.AccelTable)
+        DestroyAcceleratorTable(PluginState.AccelTable);
+    PluginState.AccelTable = NULL;
+}
+
 LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message)
 {
     if (code >= 0) {
@@ -323,5 +330,9 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
         // holds them, whichever window is named.
         if (ShortcutsInstalled())
             RemoveShortcuts(window);
+        // With no window the host may unload the plug-in next: the shortcuts' table goes too,
+        // or every unload and load would leave one behind. Loaded again when keys come back.
+        if (!window)
+            ReleaseShortcutTable();
     }
 }

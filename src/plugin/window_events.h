@@ -7,6 +7,7 @@ int IsStkWindow(HWND window);
 void UpdateShortcuts(HWND window);
 int InstallShortcuts(HWND window);
 int RemoveShortcuts(HWND window);
+void ReleaseShortcutTable(); // the shortcuts' accelerator table, once they are off
 LRESULT CALLBACK ShortcutHookProc(int code, WPARAM removal, LPARAM message);
 LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR id, DWORD_PTR data);
