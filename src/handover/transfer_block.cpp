@@ -141,9 +141,11 @@ bool MapForWriting(size_t bytes, BlockView &view)
 
 // The record, mapped once and kept with the writer's handle. Null when the block cannot be
 // had or is smaller (made by another kind of holder): then no hand-over starts.
+char *RecordUnit;
+
 CardPassRecord *Record()
 {
-    static char *unit;
+    char *&unit = RecordUnit;
     if (!unit) {
         if (!WriterHandle)
             WriterHandle = MakeBlock();
@@ -335,6 +337,13 @@ private:
 };
 
 } // namespace
+
+void ReleaseTransferRecord()
+{
+    if (RecordUnit)
+        UnmapViewOfFile(RecordUnit);
+    RecordUnit = NULL;
+}
 
 const wchar_t PendingCardText[] = L"【QiroOrvel】前のカードの転送が終わっていません。";
 

@@ -57,6 +57,10 @@ int TransferIsFor(int size, const wchar_t *path);
 // under its ticket, is taken and inserted at the caret. 1 = inserted.
 int InsertPassedCard(int size);
 
+// Unmaps this process's view of the record, as the module unloads (the writer's handle stays,
+// so that a text handed over outlives it).
+void ReleaseTransferRecord();
+
 extern const wchar_t PendingCardText[];
 
 // The readers use the block's text only when its size is `size` (TransferSize): a text of

@@ -214,6 +214,9 @@ void ReceivePassedCard(HWND window)
         GetCaret(PosLogical, window).x != 0)
         InsertText(L"\r\n", window);
     ExecCommand(HostDocStart, window);
+    // A card this process passed to one of its own windows needs no more watching.
+    if (Passed.ticket && !Passed.takenBack && PassedCard(Passed.ticket) == CardGone)
+        Forget();
 }
 
 int PassedCardWaiting()

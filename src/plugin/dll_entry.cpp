@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/plugin_state.h"
+#include "handover/transfer_block.h"
 #include "plugin/window_events.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
@@ -13,6 +14,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     else if (reason == DLL_PROCESS_DETACH && reserved == NULL) {
         RemoveShortcuts(NULL);
         StopPassWatch();
+        ReleaseTransferRecord();
     }
     return TRUE;
 }

@@ -80,5 +80,7 @@ int RunPendingAction(HWND window, int action)
             break;
         }
     }
+    if (!PassedCardWaiting())
+        StopPassWatch(); // the card this process passed arrived here
     return 1;
 }

@@ -324,8 +324,9 @@ const Case Cases[] = {
 
 // What may stay open after the rounds beyond what the open document holds (the shortcuts'
 // hook, subclass and accelerator table): the block's one writer handle, kept by the process
-// that last handed a text over so that the text outlives the command.
-long MayStay(const std::string &kind) { return kind == "mapping" ? 1 : 0; }
+// that last handed a text over so that the text outlives the command, and its one view of the
+// block's record of the passed card, mapped once with it.
+long MayStay(const std::string &kind) { return kind == "mapping" || kind == "view" ? 1 : 0; }
 
 class LeakRounds : public ::testing::TestWithParam<Case> {
 protected:
@@ -395,6 +396,16 @@ protected:
         }
         PumpMessages();
         KillTimer(nullptr, watchdog);
+        // A passed card holds the block until its file's window takes it: that window comes
+        // up here as a host started on it would, so that the next round can pass again.
+        if (std::string(c.name) == "PassCard") {
+            hostsim::Host &host = hostsim::Host::Instance();
+            hostsim::Editor *receiver = host.Open(Wide(temp_.File("other.stk")));
+            PumpMessages();
+            if (receiver) host.Close(receiver);
+            host.Activate(editor_);
+            PumpMessages();
+        }
         // A command without a window shows that it ran by the host messages it sent or by what
         // it made besides the menu (a menu closed without a choice runs nothing).
         int ran = 0;
