@@ -81,7 +81,7 @@ const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
 TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
 {
     const size_t units = 200000;
-    HostileWriter writer(L"rewrite 3 " + std::to_wstring(units) + L" " + TargetPath);
+    HostileWriter writer(L"rewrite 6 " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     std::wstring buffer(units + 1, L'\0');
     int reads = 0, whole = 0, mixed = 0;
@@ -102,8 +102,9 @@ TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
     printf("rewritten block: %d reads, %d whole, %d mixed\n", reads, whole, mixed);
     EXPECT_EQ(writer.ExitCode(), 0u);
     EXPECT_EQ(mixed, 0) << reads << " reads, " << whole << " whole";
-    // The reader got through often enough for the race to mean something.
-    EXPECT_GE(whole, 20) << reads << " reads, " << mixed << " mixed";
+    // The reader got through often enough for the race to mean something (on a busy machine of
+    // two cores 16 reads got through in 3 s, hundreds on an idle one).
+    EXPECT_GE(whole, 10) << reads << " reads, " << mixed << " mixed";
 }
 
 // A writer that keeps none of the writers' rules rewrites the text area with texts without
