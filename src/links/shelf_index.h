@@ -1,0 +1,193 @@
+// The shelf index: every notebook of the base folder taken apart once, its cards, its link
+// lines and the stamps a jump would find in it, and the three questions the shelf window
+// asks of them: search, backlinks and link health. No Windows header: the texts come in as
+// UTF-16 (links/shelf_reader.h reads them), paths compare through the function handed in.
+//
+// A notebook's text is kept once, folded (letter case and full-width/half-width forms made
+// one, unit for unit, so every offset of the folded text is an offset of the original), with
+// the few units that folding changed kept beside it to give the original back for display.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "base/text_types.h"
+#include "links/link_shapes.h"
+
+// --- folding ---------------------------------------------------------------------------
+
+// The unit search compares: A-Z and the full-width Ａ-Ｚ/ａ-ｚ as a-z, every other full-width
+// ASCII form (U+FF01-FF5E) as its ASCII character, the full-width blank as a blank, half-width
+// katakana as full-width katakana (one unit for one: a separate voiced mark stays separate),
+// upper-case Latin-1, Greek and Cyrillic letters as lower case. Surrogates and everything
+// else stay as they are.
+TextUnit FoldUnit(TextUnit unit);
+
+// A blank between words of a query: the blank, the full-width blank, TAB.
+int IsQueryBlank(TextUnit unit);
+
+// --- one notebook ----------------------------------------------------------------------
+
+enum ShelfBookState {
+    BookRead = 0,       // read from disk
+    BookFromHost = 1,   // the text of a document open in this host, unsaved changes included
+    BookUnreadable = 2, // could not be opened or read: listed, holds nothing
+};
+
+// One card: "@" alone on its line, then a stamp line ending in a line break (as the card
+// list finds cards). Offsets in units into the notebook's text.
+struct ShelfCard {
+    uint32_t markLine;   // 0-based logical line of the "@" line; the title line is markLine + 2
+    uint32_t start;      // the title line's first unit: the card's searchable text starts here
+    uint32_t end;        // the next card's "@" line, or the text's end
+    uint32_t stamp;      // the stamp line's first unit
+    uint16_t stampUnits; // at most LineUnits - 1
+    uint16_t titleUnits; // the title line's units (at most LineUnits - 1)
+    // The stamp a restamp kept: the first body line begins with a stamp (0 when it does not).
+    uint32_t earlierStamp;
+    uint8_t hasEarlierStamp;
+    uint8_t anchorCard; // the title line begins with "anc="
+};
+
+// One link line (its kind by ClassifyLinkText; LineOther lines are not kept).
+struct ShelfLink {
+    uint32_t line;      // 0-based logical line
+    uint32_t start;     // the line's first unit
+    uint32_t units;     // the line's units, its line break not included
+    uint8_t kind;       // LinkLineKind
+    uint8_t hasStamp;   // index lines: a stamp behind the path; others: the last quoted stamp
+    uint32_t title;     // the title: behind the prefix, up to the TAB (index lines) or the
+    uint32_t titleUnits; //  double quote before the stamp (anchor and pin lines)
+    uint32_t path;      // index lines only: the path as written (pathUnits 0 for other kinds)
+    uint32_t pathUnits;
+    uint32_t stamp;     // when hasStamp: StampLength units
+};
+
+struct ShelfBook {
+    TextUnit path[PathUnits]; // full path
+    uint64_t size;            // bytes on disk and last write time when it was read: a later
+    uint64_t writeTime;       //  opening reads again only when either changed
+    int state;                // ShelfBookState
+    int outside;              // not on the shelf: read only as a link's target (never searched)
+
+    TextUnit *folded; // the folded text, NUL-ended; `units` units
+    size_t units;
+    // The units folding changed: at offset changedAt[i] the original is changedUnit[i];
+    // ascending offsets.
+    uint32_t *changedAt;
+    TextUnit *changedUnit;
+    size_t changedCount;
+
+    ShelfCard *cards;
+    size_t cardCount;
+    ShelfLink *links;
+    size_t linkCount;
+    // Line starts (offset of every logical line's first unit), for the line of an offset.
+    uint32_t *lineStarts;
+    size_t lineCount;
+};
+
+// Takes `text` (`units` UTF-16 units, allocated with malloc; the book owns it from now on,
+// also on failure) apart into `book`, whose path, size, time, state and outside flag the
+// caller has set. CR LF, CR and LF end a line; a NUL unit is text. 0 when memory ran out
+// (the book then holds nothing and is BookUnreadable).
+int IndexBookText(ShelfBook *book, TextUnit *text, size_t units);
+// Frees what IndexBookText allocated; the record then holds nothing.
+void FreeBookIndex(ShelfBook *book);
+
+// The original text of units [from, from + count) of the book into `buffer` (capacity units,
+// NUL-ended; cut at a whole character when it does not fit). Returns the units written.
+size_t CopyOriginal(const ShelfBook &book, size_t from, size_t count, TextUnit *buffer, size_t capacity);
+// The 0-based logical line holding offset `at`.
+uint32_t LineOfOffset(const ShelfBook &book, size_t at);
+// The logical line `line` as [*start, *start + *units) without its line break; 0 for none.
+int LineRange(const ShelfBook &book, uint32_t line, size_t *start, size_t *units);
+// The card holding logical line `line`: its index, or -1 when the line stands above the first
+// card (or there is none).
+long CardOfLine(const ShelfBook &book, uint32_t line);
+
+// --- the shelf -------------------------------------------------------------------------
+
+// 1 when two full paths name the same file (letter case ignored as file names compare).
+typedef int (*SameFileName)(const TextUnit *a, const TextUnit *b);
+
+// Where a stamp can be found: the books holding a line that begins with it (a card's stamp
+// line, or the earlier stamp a restamp kept) and the books holding a pin line that names it.
+struct StampPlace {
+    uint64_t key;  // the stamp's 14 digits as one number
+    uint32_t book; // index into Shelf::books
+    uint8_t pin;   // 1: a pin line; 0: a line beginning with the stamp
+};
+
+struct Shelf {
+    ShelfBook **books; // in reading order: the shelf's files, then the outside targets
+    size_t count;
+    size_t capacity;
+    StampPlace *places; // sorted by key, then book; built by BuildStampPlaces
+    size_t placeCount;
+};
+
+// The stamp's 14 digits as one number; 0 when `stamp` (StampLength units) has no stamp shape.
+uint64_t StampKey(const TextUnit *stamp);
+// Sorts the places of books [0, count) anew. 0 when memory ran out (no places then).
+int BuildStampPlaces(Shelf *shelf);
+// The number of distinct books holding the stamp in the given form (pin line or stamp line),
+// and the first such book other than `except` in *other (-1 for none).
+size_t BooksWithStamp(const Shelf &shelf, uint64_t key, int pin, long except, long *other);
+// The book whose path is `path`, or -1.
+long FindBook(const Shelf &shelf, const TextUnit *path, SameFileName same);
+
+// --- answers ---------------------------------------------------------------------------
+
+// One row of the shelf window.
+struct ShelfHit {
+    uint32_t book;
+    uint32_t card;  // search: the card; backlinks to anchor cards: the anchor card
+    uint32_t link;  // backlinks and health: the link line (ShelfHitIsCard: none)
+    uint32_t at;    // search: the first unit of the first line that matches
+    uint8_t isCard; // 1: a card row (search, anchor card), 0: a link line row
+    uint8_t failure; // health: LinkFailure
+    uint8_t finding; // health: StampFinding
+    uint32_t found;  // health, StampInOneOther: the book where the stamp is now
+};
+
+struct ShelfHits {
+    ShelfHit *rows;
+    size_t count, capacity;
+};
+void FreeShelfHits(ShelfHits *hits);
+
+// Every card of books [0, bookLimit) that are not outside whose text from its title line to
+// its end holds every word of `query` (`units` units, words split by IsQueryBlank, folded),
+// in book order, then card order. An empty query (blanks only) gives no rows. 0 when memory
+// ran out (the rows found until then stay).
+int SearchShelf(const Shelf &shelf, size_t bookLimit, const TextUnit *query, size_t units, ShelfHits *hits);
+
+// Every link line of books [0, bookLimit) whose stamp is one of `keys` (count keys: the card's
+// stamp and the earlier one a restamp kept), and every anchor card with one of them other than
+// the card (`selfBook`, `selfCard`) itself. 0 when memory ran out.
+int CollectBacklinks(const Shelf &shelf, size_t bookLimit, const uint64_t *keys, size_t count, long selfBook,
+                     long selfCard, ShelfHits *hits);
+
+enum LinkFailure {
+    TargetHolds = 0,
+    TargetFileMissing = 1,  // the path names no file
+    TargetStampMissing = 2, // the file is there, the stamp is not in it
+};
+enum StampFinding {
+    StampNowhere = 0,
+    StampInOneOther = 1, // in exactly one other file: `found`
+    StampInSeveral = 2,
+};
+
+// A link line's target file: the path written, %ORVELPATH% expanded, into a PathUnits
+// buffer; anchor lines and pin lines name their own book. 0 when it cannot be had (the path
+// is then reported as a missing file).
+typedef int (*LinkTargetPath)(const ShelfBook &book, const ShelfLink &link, TextUnit *path, void *context);
+
+// Every link line of the shelf's books whose target does not hold: index lines (a card or
+// anchor index line: a line beginning with its stamp in the target file; a pin index line:
+// a pin line naming it), and anchor lines (the anchor card in their own book). Pin lines and
+// anchor cards are targets, never reported. Targets outside the shelf are looked up among
+// the outside books; one not there counts as missing. Needs BuildStampPlaces. 0 when memory
+// ran out.
+int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, SameFileName same, void *context, ShelfHits *hits);
