@@ -66,6 +66,9 @@ struct FoldTables {
 };
 constexpr FoldTables Folds;
 
+// Below 'A' and between the tables nothing folds but the full-width blank.
+inline bool MayFold(unsigned u) { return (u - 'A') < (LowLimit - 'A') || u == 0x3000 || u >= HighBase; }
+
 inline TextUnit Fold(TextUnit unit)
 {
     unsigned u = (unsigned)unit;
@@ -132,21 +135,20 @@ template <typename T> struct Growing {
 
 bool IsLineBreak(TextUnit c) { return c == '\r' || c == '\n'; }
 
-bool BeginsWith(const TextUnit *text, size_t units, const TextUnit *prefix, size_t prefixUnits)
-{
-    return units >= prefixUnits && memcmp(text, prefix, prefixUnits * sizeof(TextUnit)) == 0;
-}
-
-// Units of a field up to its first NUL (where the card list's field ends).
-size_t FieldUnits(const TextUnit *text, size_t units)
-{
-    size_t n = 0;
-    while (n < units && text[n] != 0)
-        ++n;
-    return n;
-}
-
 const size_t PrefixUnits = 4; // "anc=" and "pin="
+
+bool BeginsWithAnchor(const TextUnit *text, size_t units)
+{
+    return units >= PrefixUnits && text[0] == 'a' && text[1] == 'n' && text[2] == 'c' && text[3] == '=';
+}
+
+// The first `units` units, at most `limit`, never ending on half of a pair.
+size_t WholeUnits(const TextUnit *text, size_t units, size_t limit)
+{
+    if (units <= limit)
+        return units;
+    return IsHighSurrogate(text[limit - 1]) && IsLowSurrogate(text[limit]) ? limit - 1 : limit;
+}
 
 uint32_t KeepTitle(size_t from, size_t to)
 {
@@ -238,6 +240,17 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
         // Only a line holding a double quote, or beginning with "anc=", can be a link line.
         size_t end = start;
         bool quote = false;
+        size_t field = (size_t)-1; // where the line's first NUL ends a stamp or title field
+        // Blocks of text holding no unit up to '"' first: line breaks and quotes are below it.
+        const size_t block = 8;
+        while (end + block <= units) {
+            bool low = false;
+            for (size_t k = 0; k < block; ++k)
+                low |= (uint16_t)text[end + k] <= '"';
+            if (low)
+                break;
+            end += block;
+        }
         while (end < units) {
             TextUnit c = text[end];
             if (c <= '"') {
@@ -245,15 +258,19 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
                     break;
                 if (c == '"')
                     quote = true;
+                else if (c == 0 && field == (size_t)-1)
+                    field = end - start;
             }
             ++end;
         }
         const TextUnit *at = text + start;
         size_t lineUnits = end - start;
+        if (field > lineUnits)
+            field = lineUnits;
         bool broken = end < units;
         size_t next = broken ? (text[end] == '\r' && end + 1 < units && text[end + 1] == '\n' ? end + 2 : end + 1) : units;
 
-        if (quote || BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits)) {
+        if (quote || BeginsWithAnchor(at, lineUnits)) {
             int kind = ClassifyLinkText(at, lineUnits);
             if (kind != LineOther) {
                 ShelfLink link;
@@ -274,8 +291,8 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
         titleOf = bodyOf = none;
         if (roleTitle != none) {
             ShelfCard &card = walk->cards.items[roleTitle];
-            card.titleUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), LineUnits - 1);
-            card.anchorCard = BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits) ? 1 : 0;
+            card.titleUnits = (uint16_t)WholeUnits(at, field, LineUnits - 1);
+            card.anchorCard = BeginsWithAnchor(at, lineUnits) ? 1 : 0;
             bodyOf = roleTitle;
         } else if (roleBody != none && !startsCard && lineUnits >= StampLength && IsStampShape(at, StampLength)) {
             ShelfCard &card = walk->cards.items[roleBody];
@@ -291,7 +308,7 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
             memset(&card, 0, sizeof card);
             card.markLine = markLine;
             card.stamp = (uint32_t)start;
-            card.stampUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), StampLength);
+            card.stampUnits = (uint16_t)WholeUnits(at, field, StampLength);
             card.start = (uint32_t)next;
             card.end = (uint32_t)units;
             titleOf = (uint32_t)walk->cards.count;
@@ -312,10 +329,25 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     return true;
 }
 
-// Folds the text in place, keeping each unit it changed.
+// Folds the text in place, keeping each unit it changed. Most of a Japanese text folds to
+// itself: a block of units none of which may fold is passed over whole (a loop the compiler
+// turns into a few vector compares).
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
+    const size_t block = 16;
     for (size_t i = 0; i < units; ++i) {
+        if ((i & (block - 1)) == 0) {
+            while (i + block <= units) {
+                bool may = false;
+                for (size_t k = 0; k < block; ++k)
+                    may |= MayFold((uint16_t)text[i + k]);
+                if (may)
+                    break;
+                i += block;
+            }
+            if (i >= units)
+                break;
+        }
         TextUnit c = text[i];
         TextUnit folded = Fold(c);
         if (folded == c)
