@@ -7,6 +7,19 @@
 #include "base/text_core.h"
 #include "cards/card_stamps.h"
 
+// Eight units at a time with SSE2: always there on x64 (and for the native tests); the x86
+// build targets processors without it, so there it is asked for at run time, and a plain
+// loop does the work where it is missing.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR
+#elif defined(__GNUC__) && defined(__i386__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR __attribute__((target("sse2")))
+#endif
+
 namespace {
 
 // --- folding tables ----------------------------------------------------------------------
@@ -77,6 +90,97 @@ inline TextUnit Fold(TextUnit unit)
     if (u >= HighBase)
         return (TextUnit)Folds.high[u - HighBase];
     return u == 0x3000 ? (TextUnit)' ' : unit;
+}
+
+// --- scanning ----------------------------------------------------------------------------
+
+#if SHELF_SSE2
+inline bool HasSse2()
+{
+#if defined(__SSE2__)
+    return true;
+#else
+    return __builtin_cpu_supports("sse2");
+#endif
+}
+
+#define SHELF_LOAD8(text) _mm_loadu_si128((const __m128i *)(text))
+// The index of the first unit whose lane is set in `mask` (two bits a unit).
+#define SHELF_FIRST_LANE(mask) ((size_t)__builtin_ctz((unsigned)(mask)) / 2)
+
+// Each vector loop below stops at the block holding the first unit looked for (at that
+// unit), or where fewer than eight units are left; the plain loop behind it goes on there.
+
+SHELF_VECTOR size_t SkipPlainTextVector(const TextUnit *text, size_t from, size_t limit)
+{
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), quote = _mm_set1_epi16('"');
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(x, quote), _mm_cmpeq_epi16(x, zero)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t SkipUnfoldableVector(const TextUnit *text, size_t from, size_t limit)
+{
+    // Unsigned compares by saturating subtraction: a - b is 0 exactly when a <= b.
+    const __m128i letterA = _mm_set1_epi16('A'), lowSpan = _mm_set1_epi16((short)(LowLimit - 1 - 'A'));
+    const __m128i blank = _mm_set1_epi16(0x3000), high = _mm_set1_epi16((short)HighBase);
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, letterA), lowSpan), zero);
+        __m128i top = _mm_cmpeq_epi16(_mm_subs_epu16(high, x), zero);
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, top), _mm_cmpeq_epi16(x, blank)));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t ScanUnitVector(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
+{
+    const __m128i pattern = _mm_set1_epi16((short)unit);
+    for (; from + 8 <= limit; from += 8) {
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(SHELF_LOAD8(text + from), pattern));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+#endif
+
+// The first unit at or after `from` that ends a line, a field or may start a link (CR, LF,
+// NUL, the double quote), or `limit`.
+inline size_t SkipPlainText(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipPlainTextVector(text, from, limit);
+#endif
+    for (; from < limit; ++from) {
+        TextUnit c = text[from];
+        if (c <= '"' && (c == '\r' || c == '\n' || c == '"' || c == 0))
+            break;
+    }
+    return from;
+}
+
+// The first unit at or after `from` that folding may change, or `limit`.
+inline size_t SkipUnfoldable(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipUnfoldableVector(text, from, limit);
+#endif
+    while (from < limit && !MayFold((uint16_t)text[from]))
+        ++from;
+    return from;
 }
 
 // --- growing blocks ----------------------------------------------------------------------
@@ -237,31 +341,22 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     for (uint32_t line = 0;; ++line) {
         if (!walk->lines.Add((uint32_t)start, FirstLines))
             return false;
-        // Only a line holding a double quote, or beginning with "anc=", can be a link line.
+        // Only a line holding a double quote, or beginning with "anc=", can be a link line;
+        // a NUL ends its stamp or title field.
         size_t end = start;
         bool quote = false;
         size_t field = (size_t)-1; // where the line's first NUL ends a stamp or title field
-        // Blocks of text holding no unit up to '"' first: line breaks and quotes are below it.
-        const size_t block = 8;
-        while (end + block <= units) {
-            bool low = false;
-            for (size_t k = 0; k < block; ++k)
-                low |= (uint16_t)text[end + k] <= '"';
-            if (low)
+        for (;; ++end) {
+            end = SkipPlainText(text, end, units);
+            if (end >= units)
                 break;
-            end += block;
-        }
-        while (end < units) {
             TextUnit c = text[end];
-            if (c <= '"') {
-                if (IsLineBreak(c))
-                    break;
-                if (c == '"')
-                    quote = true;
-                else if (c == 0 && field == (size_t)-1)
-                    field = end - start;
-            }
-            ++end;
+            if (IsLineBreak(c))
+                break;
+            if (c == '"')
+                quote = true;
+            else if (field == (size_t)-1)
+                field = end - start; // a NUL
         }
         const TextUnit *at = text + start;
         size_t lineUnits = end - start;
@@ -329,25 +424,10 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     return true;
 }
 
-// Folds the text in place, keeping each unit it changed. Most of a Japanese text folds to
-// itself: a block of units none of which may fold is passed over whole (a loop the compiler
-// turns into a few vector compares).
+// Folds the text in place, keeping each unit it changed.
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
-    const size_t block = 16;
-    for (size_t i = 0; i < units; ++i) {
-        if ((i & (block - 1)) == 0) {
-            while (i + block <= units) {
-                bool may = false;
-                for (size_t k = 0; k < block; ++k)
-                    may |= MayFold((uint16_t)text[i + k]);
-                if (may)
-                    break;
-                i += block;
-            }
-            if (i >= units)
-                break;
-        }
+    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i + 1, units)) {
         TextUnit c = text[i];
         TextUnit folded = Fold(c);
         if (folded == c)
@@ -398,21 +478,14 @@ uint64_t KeyAt(const ShelfBook &book, size_t at)
 
 // --- searching ---------------------------------------------------------------------------
 
-// The first `unit` in [from, limit), or `limit`. Four units at a time: a lane of the word
-// that equals the unit shows as a zero lane after the XOR.
+// The first `unit` in [from, limit), or `limit`.
 size_t ScanUnit(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
 {
-    const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    const uint64_t pattern = ones * (uint16_t)unit;
     size_t p = from;
-    while (p + 4 <= limit) {
-        uint64_t word;
-        memcpy(&word, text + p, sizeof word);
-        uint64_t x = word ^ pattern;
-        if ((x - ones) & ~x & highs)
-            break;
-        p += 4;
-    }
+#if SHELF_SSE2
+    if (HasSse2())
+        p = ScanUnitVector(text, p, limit, unit);
+#endif
     while (p < limit && text[p] != unit)
         ++p;
     return p;
@@ -664,7 +737,8 @@ int IsQueryBlank(TextUnit unit) { return unit == ' ' || unit == 0x3000 || unit =
 int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
 {
     ClearIndex(book);
-    TextUnit *ended = units <= MaxBookUnits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
+    bool fits = units <= MaxBookUnits && units < SIZE_MAX / sizeof(TextUnit);
+    TextUnit *ended = fits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
     if (!ended) {
         free(text);
         book->state = BookUnreadable;
@@ -850,6 +924,8 @@ void FreeShelfHits(ShelfHits *hits)
 int SearchShelf(const Shelf &shelf, size_t bookLimit, const TextUnit *query, size_t units, ShelfHits *hits)
 {
     // The query folded, its words cut at blanks (and at line breaks: no word spans one).
+    if (units >= SIZE_MAX / sizeof(Word))
+        return 0;
     TextUnit *folded = (TextUnit *)malloc((units + 1) * sizeof(TextUnit));
     Word *words = (Word *)malloc((units / 2 + 1) * sizeof(Word));
     if (!folded || !words) {
