@@ -311,7 +311,6 @@ struct BookWalk {
     Growing<ShelfLink> links;
     Growing<uint32_t> changedAt;
     Growing<TextUnit> changedUnit;
-    bool ok = true;
 
     void Release()
     {
@@ -323,12 +322,13 @@ struct BookWalk {
     }
 };
 
-// Starting sizes: a line of about 32 units, a card of about 300; what a small file needs
-// without growing often.
-const size_t FirstLines = 256, FirstCards = 32, FirstLinks = 16, FirstChanges = 64;
+// The first blocks: room for lines of about 24 units and cards of about 256, so a notebook
+// rarely grows them (what is left over is given back at the end).
+const size_t FirstLinks = 16, FirstChanges = 64;
 
 bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 {
+    const size_t FirstLines = units / 24 + 16, FirstCards = units / 256 + 4;
     const uint32_t none = ShelfNone;
     // The card walk, a line at a time: a "@" line with a break behind it waits for the
     // next line; when that one ends in a break too, it is the stamp line of a card whose
@@ -427,14 +427,17 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 // Folds the text in place, keeping each unit it changed.
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
-    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i + 1, units)) {
-        TextUnit c = text[i];
-        TextUnit folded = Fold(c);
-        if (folded == c)
-            continue;
-        if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
-            return false;
-        text[i] = folded;
+    // A word of Latin letters is taken a unit at a time, then the search jumps again.
+    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i, units)) {
+        for (; i < units && MayFold((uint16_t)text[i]); ++i) {
+            TextUnit c = text[i];
+            TextUnit folded = Fold(c);
+            if (folded == c)
+                continue;
+            if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
+                return false;
+            text[i] = folded;
+        }
     }
     return true;
 }
