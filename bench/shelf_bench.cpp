@@ -67,15 +67,20 @@ const wchar_t *const AsciiWords[] = {L"memo", L"TODO", L"Windows", L"STK", L"win
 // Forms the code page cannot hold, in the UTF-8 and UTF-16 notebooks only.
 const wchar_t *const WideOnly[] = {L"\U0001F600", L"\U00020BB7", L"caf\u00E9", L"\u00E9t\u00E9"};
 
+// Rarer words: two of these characters, 1,600 compounds.
+const wchar_t Kanji[] = L"山川田中村本木林森石金銀花草水火土風雨雪空海島橋道駅町市県国店家庭窓扉机椅紙筆声歌";
+
 std::wstring Phrase(int minUnits, int maxUnits, bool wideOnly)
 {
     int target = minUnits + (int)(Next() % (unsigned)(maxUnits - minUnits + 1));
     std::wstring out;
+    const unsigned kanji = (unsigned)(sizeof Kanji / sizeof Kanji[0] - 1);
     while ((int)out.size() < target) {
         unsigned pick = Next() % 16;
         if (pick == 0) out += AsciiWords[Next() % 6];
-        else if (pick == 1) out += L"ＭＥＭＯ"; // folds to memo
+        else if (pick == 1 && Next() % 4 == 0) out += L"ＭＥＭＯ"; // folds to memo
         else if (pick == 2 && wideOnly) out += WideOnly[Next() % 4];
+        else if (pick < 9) out += std::wstring(1, Kanji[Next() % kanji]) + Kanji[Next() % kanji];
         else out += Words[Next() % (sizeof Words / sizeof Words[0])];
         out += (Next() % 4 == 0) ? L"、" : L"の";
     }
@@ -371,12 +376,14 @@ size_t WalkFolder(const std::wstring &dir)
     return n;
 }
 
-size_t PrivateBytes()
+// The process's committed private memory (Wine keeps PrivateUsage at 0; PagefileUsage is the
+// same figure there).
+size_t CommittedBytes()
 {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), (PROCESS_MEMORY_COUNTERS *)&counters, sizeof counters);
-    return counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
 }
 
 // ---- What the index holds ------------------------------------------------------------------
@@ -587,12 +594,12 @@ int main(int argc, char **argv)
         if (found != (size_t)Files) fprintf(stderr, "shelf bench: the walk found %u notebooks\n", (unsigned)found);
         // The floors and the reading in either order by turns, under the same load.
         double plainN = 0, plainOne = 0, first = 0, second = 0;
-        size_t privateBefore = 0, privateAfter = 0;
+        size_t committedBefore = 0, committedAfter = 0;
         auto reading = [&] {
             ReleaseShelf();
-            privateBefore = PrivateBytes();
+            committedBefore = CommittedBytes();
             first = TimeReading();
-            privateAfter = PrivateBytes();
+            committedAfter = CommittedBytes();
             second = TimeReading();
         };
         auto floors = [&] {
@@ -614,7 +621,7 @@ int main(int argc, char **argv)
         walks.push_back(walk);
         firstRatios.push_back(first / plainN);
         secondRatios.push_back(second / first);
-        grown.push_back((double)privateAfter - (double)privateBefore);
+        grown.push_back((double)committedAfter - (double)committedBefore);
     }
 
     const Shelf &shelf = CurrentShelf();
@@ -699,8 +706,8 @@ int main(int argc, char **argv)
            (unsigned)memory.text, (unsigned)memory.changed, (unsigned)memory.cards, (unsigned)memory.links,
            (unsigned)memory.lines, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
            (unsigned)ShelfBytes);
-    printf("\n- index / disk: %.2f; the process's private bytes grew by %.0f bytes over a first reading (median), %.2f x the "
-           "disk size\n",
+    printf("\n- index / disk: %.2f; the process's committed memory grew by %.0f bytes over a first reading (median), "
+           "%.2f x the disk size\n",
            memoryRatio, Median(grown), Median(grown) / (double)ShelfBytes);
 
     printf("\n### 4. The editor's longest wait (latency probe, a message every 10 ms)\n\n");
