@@ -21,6 +21,7 @@
 #include "links/shelf_index.h"
 #include "links/shelf_reader.h"
 #include "memo/settings_store.h"
+#include "plugin/command_table.h"
 
 namespace {
 
@@ -386,6 +387,45 @@ size_t CommittedBytes()
     return counters.PagefileUsage;
 }
 
+// ---- The shelf window ---------------------------------------------------------------------
+
+// The search window's command: its opening starts the reading, its modal loop handles the
+// editor thread's messages meanwhile. The owner closes it (IDCANCEL, as Esc) from its
+// WM_ENTERIDLE once the reading is done; a timer of the owner's keeps the idle messages
+// coming.
+const int ShelfSearchCommand = 40052;
+bool WindowShown, ClosePosted;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX) {
+        WindowShown = true;
+        if (!ClosePosted && ShelfReadingDone()) {
+            ClosePosted = true;
+            PostMessageW((HWND)lParam, WM_COMMAND, IDCANCEL, 0);
+        }
+        return 0;
+    }
+    if (message == WM_TIMER) return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND Owner;
+
+// Seconds from the command to its return, the window closed once the reading was done; -1
+// when the command opened no window (a build without the shelf window).
+double TimeShelfWindow()
+{
+    WindowShown = ClosePosted = false;
+    SetTimer(Owner, 1, 20, NULL);
+    double start = Now();
+    DispatchCommand(Owner, ShelfSearchCommand);
+    double end = Now();
+    KillTimer(Owner, 1);
+    Pump();
+    return WindowShown && ClosePosted ? end - start : -1;
+}
+
 // ---- What the index holds ------------------------------------------------------------------
 
 struct IndexMemory {
@@ -554,6 +594,13 @@ int main(int argc, char **argv)
     wc.lpszClassName = L"QiroShelfBenchNotify";
     RegisterClassW(&wc);
     Notify = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+    WNDCLASSW owner = {};
+    owner.lpfnWndProc = OwnerProc;
+    owner.hInstance = GetModuleHandleW(NULL);
+    owner.lpszClassName = L"QiroShelfBenchOwner";
+    RegisterClassW(&owner);
+    Owner = CreateWindowExW(0, owner.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL, NULL,
+                            owner.hInstance, NULL);
 
     // The stand-in editor holds one notebook of the shelf open, with a change not saved: the
     // reader takes that one from the host.
@@ -652,7 +699,18 @@ int main(int argc, char **argv)
         waitsSecond.push_back(b.maxMs);
         probes.push_back((double)a.probes);
     }
-    double worstWait = std::max(Largest(waitsFirst), Largest(waitsSecond));
+    // The same through the shelf window itself, when this build has it.
+    std::vector<double> waitsWindow, windowTimes;
+    for (int r = 0; r < Runs; ++r) {
+        ReleaseShelf();
+        hostsim::StartLatencyProbe();
+        double took = TimeShelfWindow();
+        hostsim::StopLatencyProbe();
+        if (took < 0) break;
+        windowTimes.push_back(took);
+        waitsWindow.push_back(hostsim::CurrentLatency().maxMs);
+    }
+    double worstWait = std::max(std::max(Largest(waitsFirst), Largest(waitsSecond)), Largest(waitsWindow));
 
     double firstRatio = Median(firstRatios), secondRatio = Median(secondRatios);
     double memoryRatio = (double)memory.Total() / (double)ShelfBytes;
@@ -670,9 +728,9 @@ int main(int argc, char **argv)
            Verdict(searchRatio <= 2.0));
     printf("| index memory against the shelf's size on disk: <= 2 | %.2f | %s |\n", memoryRatio,
            Verdict(memoryRatio <= 2.0));
-    printf("| the editor's longest wait while reading, worst of %d first readings and %d second openings: <= 100 ms "
-           "| %.1f ms | %s |\n",
-           Runs, Runs, worstWait, Verdict(worstWait <= 100.0));
+    printf("| the editor's longest wait while reading, worst of %d first readings, %d second openings and %u "
+           "shelf windows: <= 100 ms | %.1f ms | %s |\n",
+           Runs, Runs, (unsigned)waitsWindow.size(), worstWait, Verdict(worstWait <= 100.0));
 
     printf("\n### 1. Reading\n\n");
     printf("The reader's worker threads: %d (%s).\n\n", readerThreads,
@@ -715,6 +773,12 @@ int main(int argc, char **argv)
     printf("| longest wait, median of %d runs, ms | %.1f | %.1f |\n", Runs, Median(waitsFirst), Median(waitsSecond));
     printf("| longest wait, worst run, ms | %.1f | %.1f |\n", Largest(waitsFirst), Largest(waitsSecond));
     printf("\n- probes handled during a first reading (median): %.0f\n", Median(probes));
+    if (waitsWindow.empty())
+        printf("- the shelf window (command %d): not in this build\n", ShelfSearchCommand);
+    else
+        printf("- through the shelf window (command %d, opened after ReleaseShelf and closed once the reading was done): "
+               "longest wait median %.1f ms, worst %.1f ms; the command took %.1f ms (median)\n",
+               ShelfSearchCommand, Median(waitsWindow), Largest(waitsWindow), Median(windowTimes) * 1000);
 
     ReleaseShelf();
     hostsim::Host::Instance().Close(editor);
