@@ -387,6 +387,57 @@ size_t CommittedBytes()
     return counters.PagefileUsage;
 }
 
+// ---- What a reading is made of --------------------------------------------------------
+
+// The reading's own work, one part after the other on one thread, from bytes already in
+// memory: the decoding of every file, the taking apart of every text, the stamp places.
+struct ReadingParts {
+    double decode, index, places;
+};
+
+ReadingParts MeasureParts()
+{
+    ReadingParts parts = {};
+    std::vector<std::string> bytes(FullPaths.size());
+    for (size_t i = 0; i < FullPaths.size(); ++i) {
+        HANDLE f = CreateFileW(FullPaths[i].c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        if (f == INVALID_HANDLE_VALUE) continue;
+        DWORD size = GetFileSize(f, NULL), got = 0;
+        bytes[i].resize(size);
+        if (size) ReadFile(f, &bytes[i][0], size, &got, NULL);
+        CloseHandle(f);
+    }
+    std::vector<TextUnit *> texts(bytes.size(), nullptr);
+    std::vector<size_t> units(bytes.size(), 0);
+    double t0 = Now();
+    for (size_t i = 0; i < bytes.size(); ++i)
+        DecodeShelfFile((const unsigned char *)bytes[i].data(), bytes[i].size(), &texts[i], &units[i]);
+    double t1 = Now();
+    Shelf shelf = {};
+    std::vector<ShelfBook *> books(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        books[i] = (ShelfBook *)calloc(1, sizeof(ShelfBook));
+        wcsncpy(books[i]->path, FullPaths[i].c_str(), PathUnits - 1);
+        books[i]->size = bytes[i].size();
+        if (texts[i]) IndexBookText(books[i], texts[i], units[i]);
+        else books[i]->state = BookUnreadable;
+    }
+    double t2 = Now();
+    shelf.books = books.data();
+    shelf.count = shelf.capacity = books.size();
+    BuildStampPlaces(&shelf);
+    double t3 = Now();
+    for (ShelfBook *b : books) {
+        FreeBookIndex(b);
+        free(b);
+    }
+    free(shelf.places);
+    parts.decode = t1 - t0;
+    parts.index = t2 - t1;
+    parts.places = t3 - t2;
+    return parts;
+}
+
 // ---- The shelf window ---------------------------------------------------------------------
 
 // The search window's command: its opening starts the reading, its modal loop handles the
@@ -671,6 +722,15 @@ int main(int argc, char **argv)
         grown.push_back((double)committedAfter - (double)committedBefore);
     }
 
+    std::vector<double> decodes, indexes, placings;
+    for (int r = 0; r < Warmups + Runs; ++r) {
+        ReadingParts p = MeasureParts();
+        if (r < Warmups) continue;
+        decodes.push_back(p.decode);
+        indexes.push_back(p.index);
+        placings.push_back(p.places);
+    }
+
     const Shelf &shelf = CurrentShelf();
     ShelfCounts counts = CountShelf(shelf);
     IndexMemory memory = CountIndexMemory(shelf);
@@ -742,6 +802,10 @@ int main(int argc, char **argv)
     printf("| plain reading, 1 thread | %.1f |\n", Median(plainsOne) * 1000);
     printf("| of any reading: the folders walked alone (FindFirstFile) | %.1f |\n", Median(walks) * 1000);
     printf("| second opening, nothing changed | %.1f |\n", Median(seconds) * 1000);
+    printf("| the reading's own work on one thread, from the bytes in memory: decoding every file (DecodeShelfFile) | %.1f |\n",
+           Median(decodes) * 1000);
+    printf("| ... taking every text apart (IndexBookText) | %.1f |\n", Median(indexes) * 1000);
+    printf("| ... the stamp places (BuildStampPlaces) | %.1f |\n", Median(placings) * 1000);
     printf("\n- first reading / plain reading with %d threads (median of the rounds): %.2f; against 1 thread: %.2f\n",
            readerThreads, firstRatio, Median(firsts) / Median(plainsOne));
     printf("- second opening / first reading (median of the rounds): %.3f\n", secondRatio);
