@@ -301,17 +301,34 @@ void Pump()
 
 // One opening as the shelf window makes it: started on this (the editor's) thread, then the
 // thread goes on handling its messages until the reading is done. Seconds, or -1 when the
-// reading could not start.
-double TimeReading()
+// reading could not start. The moments its parts ended, seen from this thread (within a
+// millisecond), go into `phases` when given: StartShelfReading returned (the host's documents
+// read), the files found, every found book whole, done (the outside targets and the stamp
+// places made).
+struct Phases {
+    double started, found, books, done;
+};
+std::vector<Phases> PhaseRuns[2]; // first readings, second openings
+
+double TimeReading(Phases *phases = nullptr)
 {
     ProgressMessages = 0;
     double start = Now();
     if (!StartShelfReading(BaseFolder.c_str(), EditorWindow, Notify, MsgProgress)) return -1;
+    Phases p = {Now() - start, 0, 0, 0};
     while (!ShelfReadingDone()) {
         MsgWaitForMultipleObjects(0, NULL, FALSE, 1, QS_ALLINPUT);
         Pump();
+        if (!phases) continue;
+        size_t found = ShelfFilesFound();
+        if (found && !p.found) p.found = Now() - start;
+        if (found && !p.books && ShelfBooksReady() >= found) p.books = Now() - start;
     }
     double end = Now();
+    p.done = end - start;
+    if (!p.found) p.found = p.done;
+    if (!p.books) p.books = p.done;
+    if (phases) *phases = p;
     Pump();
     return end - start;
 }
@@ -393,9 +410,31 @@ size_t CommittedBytes()
 // memory: the decoding of every file, the taking apart of every text, the stamp places.
 struct ReadingParts {
     double decode, index, places;
+    double together; // decoding and taking apart, file by file, on the reader's threads
 };
 
-ReadingParts MeasureParts()
+struct InMemory {
+    const std::vector<std::string> *bytes;
+    std::vector<ShelfBook *> *books;
+    volatile LONG next;
+};
+InMemory Memory;
+
+DWORD WINAPI InMemoryWorker(void *)
+{
+    for (;;) {
+        LONG i = InterlockedIncrement(&Memory.next) - 1;
+        if (i >= (LONG)Memory.bytes->size()) break;
+        const std::string &b = (*Memory.bytes)[(size_t)i];
+        TextUnit *text = NULL;
+        size_t units = 0;
+        ShelfBook *book = (*Memory.books)[(size_t)i];
+        if (DecodeShelfFile((const unsigned char *)b.data(), b.size(), &text, &units)) IndexBookText(book, text, units);
+    }
+    return 0;
+}
+
+ReadingParts MeasureParts(int threads)
 {
     ReadingParts parts = {};
     std::vector<std::string> bytes(FullPaths.size());
@@ -432,6 +471,28 @@ ReadingParts MeasureParts()
         free(b);
     }
     free(shelf.places);
+    // The same two steps again, each file decoded and taken apart by whichever of the
+    // threads takes it, as the reader's workers do.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        books[i] = (ShelfBook *)calloc(1, sizeof(ShelfBook));
+        books[i]->size = bytes[i].size();
+    }
+    Memory.bytes = &bytes;
+    Memory.books = &books;
+    Memory.next = 0;
+    double t4 = Now();
+    std::vector<HANDLE> workers;
+    for (int t = 1; t < threads; ++t) workers.push_back(CreateThread(NULL, 0, InMemoryWorker, NULL, 0, NULL));
+    InMemoryWorker(NULL);
+    for (HANDLE h : workers) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
+    parts.together = Now() - t4;
+    for (ShelfBook *b : books) {
+        FreeBookIndex(b);
+        free(b);
+    }
     parts.decode = t1 - t0;
     parts.index = t2 - t1;
     parts.places = t3 - t2;
@@ -627,6 +688,10 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (strcmp(argv[i], "--runs") == 0) Runs = atoi(argv[i + 1]);
     if (Runs < 1) Runs = 1;
+    // --parts: the reading's own parts alone (decoding, taking apart), for a profiler.
+    bool partsOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--parts") == 0) partsOnly = true;
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&classes);
@@ -638,6 +703,16 @@ int main(int argc, char **argv)
     if (!MakeShelf(root)) return 0;
     double making = Now() - madeAt;
     WriteBaseDir(BaseFolder.c_str());
+    if (partsOnly) {
+        for (int r = 0; r < Runs; ++r) {
+            ReadingParts p = MeasureParts(4);
+            printf("decoding %.1f ms, taking apart %.1f ms, stamp places %.1f ms (one thread); both on 4 threads %.1f ms\n",
+                   p.decode * 1000, p.index * 1000, p.places * 1000, p.together * 1000);
+        }
+        RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+        DeleteTree(root);
+        return 0;
+    }
 
     WNDCLASSW wc = {};
     wc.lpfnWndProc = NotifyProc;
@@ -669,12 +744,15 @@ int main(int argc, char **argv)
            Files, CardsPerFile, (unsigned)ShelfBytes, (unsigned)EncodingCount[Cp932], (unsigned)EncodingCount[Utf8Bom],
            (unsigned)EncodingCount[Utf8Plain], (unsigned)EncodingCount[Utf16Bom], making);
 
-    // The reader's own thread count, seen while it runs.
+    // The reader's own thread count, seen while it runs; the memory the process committed
+    // for the index (this first reading in the process takes its memory from the system).
     int before = ThreadCount();
     SampleThreads = true;
     MostThreads = before;
     ReleaseShelf();
+    size_t committedBefore = CommittedBytes();
     TimeReading();
+    size_t committedAfter = CommittedBytes();
     SampleThreads = false;
     int readerThreads = MostThreads - before;
     bool threadsSeen = readerThreads > 0;
@@ -684,7 +762,7 @@ int main(int argc, char **argv)
         readerThreads = (int)si.dwNumberOfProcessors;
     }
 
-    std::vector<double> firsts, seconds, plainsN, plainsOne, walks, firstRatios, secondRatios, grown;
+    std::vector<double> firsts, seconds, plainsN, plainsOne, walks, firstRatios, secondRatios;
     for (int r = 0; r < Warmups + Runs; ++r) {
         double walkStart = Now();
         size_t found = WalkFolder(BaseFolder);
@@ -692,13 +770,11 @@ int main(int argc, char **argv)
         if (found != (size_t)Files) fprintf(stderr, "shelf bench: the walk found %u notebooks\n", (unsigned)found);
         // The floors and the reading in either order by turns, under the same load.
         double plainN = 0, plainOne = 0, first = 0, second = 0;
-        size_t committedBefore = 0, committedAfter = 0;
+        Phases firstPhases = {}, secondPhases = {};
         auto reading = [&] {
             ReleaseShelf();
-            committedBefore = CommittedBytes();
-            first = TimeReading();
-            committedAfter = CommittedBytes();
-            second = TimeReading();
+            first = TimeReading(&firstPhases);
+            second = TimeReading(&secondPhases);
         };
         auto floors = [&] {
             plainN = TimePlainReading(readerThreads);
@@ -719,16 +795,18 @@ int main(int argc, char **argv)
         walks.push_back(walk);
         firstRatios.push_back(first / plainN);
         secondRatios.push_back(second / first);
-        grown.push_back((double)committedAfter - (double)committedBefore);
+        PhaseRuns[0].push_back(firstPhases);
+        PhaseRuns[1].push_back(secondPhases);
     }
 
-    std::vector<double> decodes, indexes, placings;
+    std::vector<double> decodes, indexes, placings, togethers;
     for (int r = 0; r < Warmups + Runs; ++r) {
-        ReadingParts p = MeasureParts();
+        ReadingParts p = MeasureParts(readerThreads);
         if (r < Warmups) continue;
         decodes.push_back(p.decode);
         indexes.push_back(p.index);
         placings.push_back(p.places);
+        togethers.push_back(p.together);
     }
 
     const Shelf &shelf = CurrentShelf();
@@ -806,6 +884,23 @@ int main(int argc, char **argv)
            Median(decodes) * 1000);
     printf("| ... taking every text apart (IndexBookText) | %.1f |\n", Median(indexes) * 1000);
     printf("| ... the stamp places (BuildStampPlaces) | %.1f |\n", Median(placings) * 1000);
+    printf("| decoding and taking apart from the bytes in memory, %d threads | %.1f |\n", readerThreads,
+           Median(togethers) * 1000);
+    printf("\nWhere the reading's time went, seen from the editor's thread (ms from the start, medians):\n\n");
+    printf("| | host's documents read (StartShelfReading returned) | files found | every book whole | done |\n"
+           "|---|---:|---:|---:|---:|\n");
+    const char *const phaseNames[] = {"first reading", "second opening"};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double> a, b, c, d;
+        for (const Phases &p : PhaseRuns[k]) {
+            a.push_back(p.started);
+            b.push_back(p.found);
+            c.push_back(p.books);
+            d.push_back(p.done);
+        }
+        printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", phaseNames[k], Median(a) * 1000, Median(b) * 1000,
+               Median(c) * 1000, Median(d) * 1000);
+    }
     printf("\n- first reading / plain reading with %d threads (median of the rounds): %.2f; against 1 thread: %.2f\n",
            readerThreads, firstRatio, Median(firsts) / Median(plainsOne));
     printf("- second opening / first reading (median of the rounds): %.3f\n", secondRatio);
@@ -828,9 +923,10 @@ int main(int argc, char **argv)
            (unsigned)memory.text, (unsigned)memory.changed, (unsigned)memory.cards, (unsigned)memory.links,
            (unsigned)memory.lines, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
            (unsigned)ShelfBytes);
-    printf("\n- index / disk: %.2f; the process's committed memory grew by %.0f bytes over a first reading (median), "
+    double grown = (double)committedAfter - (double)committedBefore;
+    printf("\n- index / disk: %.2f; the process's committed memory grew by %.0f bytes over its first reading, "
            "%.2f x the disk size\n",
-           memoryRatio, Median(grown), Median(grown) / (double)ShelfBytes);
+           memoryRatio, grown, grown / (double)ShelfBytes);
 
     printf("\n### 4. The editor's longest wait (latency probe, a message every 10 ms)\n\n");
     printf("| | first reading | second opening |\n|---|---:|---:|\n");
