@@ -7,6 +7,19 @@
 #include "base/text_core.h"
 #include "cards/card_stamps.h"
 
+// Eight units at a time with SSE2: always there on x64 (and for the native tests); the x86
+// build targets processors without it, so there it is asked for at run time, and a plain
+// loop does the work where it is missing.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR
+#elif defined(__GNUC__) && defined(__i386__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR __attribute__((target("sse2")))
+#endif
+
 namespace {
 
 // --- folding tables ----------------------------------------------------------------------
@@ -66,6 +79,9 @@ struct FoldTables {
 };
 constexpr FoldTables Folds;
 
+// Below 'A' and between the tables nothing folds but the full-width blank.
+inline bool MayFold(unsigned u) { return (u - 'A') < (LowLimit - 'A') || u == 0x3000 || u >= HighBase; }
+
 inline TextUnit Fold(TextUnit unit)
 {
     unsigned u = (unsigned)unit;
@@ -74,6 +90,97 @@ inline TextUnit Fold(TextUnit unit)
     if (u >= HighBase)
         return (TextUnit)Folds.high[u - HighBase];
     return u == 0x3000 ? (TextUnit)' ' : unit;
+}
+
+// --- scanning ----------------------------------------------------------------------------
+
+#if SHELF_SSE2
+inline bool HasSse2()
+{
+#if defined(__SSE2__)
+    return true;
+#else
+    return __builtin_cpu_supports("sse2");
+#endif
+}
+
+#define SHELF_LOAD8(text) _mm_loadu_si128((const __m128i *)(text))
+// The index of the first unit whose lane is set in `mask` (two bits a unit).
+#define SHELF_FIRST_LANE(mask) ((size_t)__builtin_ctz((unsigned)(mask)) / 2)
+
+// Each vector loop below stops at the block holding the first unit looked for (at that
+// unit), or where fewer than eight units are left; the plain loop behind it goes on there.
+
+SHELF_VECTOR size_t SkipPlainTextVector(const TextUnit *text, size_t from, size_t limit)
+{
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), quote = _mm_set1_epi16('"');
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(x, quote), _mm_cmpeq_epi16(x, zero)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t SkipUnfoldableVector(const TextUnit *text, size_t from, size_t limit)
+{
+    // Unsigned compares by saturating subtraction: a - b is 0 exactly when a <= b.
+    const __m128i letterA = _mm_set1_epi16('A'), lowSpan = _mm_set1_epi16((short)(LowLimit - 1 - 'A'));
+    const __m128i blank = _mm_set1_epi16(0x3000), high = _mm_set1_epi16((short)HighBase);
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, letterA), lowSpan), zero);
+        __m128i top = _mm_cmpeq_epi16(_mm_subs_epu16(high, x), zero);
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, top), _mm_cmpeq_epi16(x, blank)));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t ScanUnitVector(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
+{
+    const __m128i pattern = _mm_set1_epi16((short)unit);
+    for (; from + 8 <= limit; from += 8) {
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(SHELF_LOAD8(text + from), pattern));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+#endif
+
+// The first unit at or after `from` that ends a line, a field or may start a link (CR, LF,
+// NUL, the double quote), or `limit`.
+inline size_t SkipPlainText(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipPlainTextVector(text, from, limit);
+#endif
+    for (; from < limit; ++from) {
+        TextUnit c = text[from];
+        if (c <= '"' && (c == '\r' || c == '\n' || c == '"' || c == 0))
+            break;
+    }
+    return from;
+}
+
+// The first unit at or after `from` that folding may change, or `limit`.
+inline size_t SkipUnfoldable(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipUnfoldableVector(text, from, limit);
+#endif
+    while (from < limit && !MayFold((uint16_t)text[from]))
+        ++from;
+    return from;
 }
 
 // --- growing blocks ----------------------------------------------------------------------
@@ -132,21 +239,20 @@ template <typename T> struct Growing {
 
 bool IsLineBreak(TextUnit c) { return c == '\r' || c == '\n'; }
 
-bool BeginsWith(const TextUnit *text, size_t units, const TextUnit *prefix, size_t prefixUnits)
-{
-    return units >= prefixUnits && memcmp(text, prefix, prefixUnits * sizeof(TextUnit)) == 0;
-}
-
-// Units of a field up to its first NUL (where the card list's field ends).
-size_t FieldUnits(const TextUnit *text, size_t units)
-{
-    size_t n = 0;
-    while (n < units && text[n] != 0)
-        ++n;
-    return n;
-}
-
 const size_t PrefixUnits = 4; // "anc=" and "pin="
+
+bool BeginsWithAnchor(const TextUnit *text, size_t units)
+{
+    return units >= PrefixUnits && text[0] == 'a' && text[1] == 'n' && text[2] == 'c' && text[3] == '=';
+}
+
+// The first `units` units, at most `limit`, never ending on half of a pair.
+size_t WholeUnits(const TextUnit *text, size_t units, size_t limit)
+{
+    if (units <= limit)
+        return units;
+    return IsHighSurrogate(text[limit - 1]) && IsLowSurrogate(text[limit]) ? limit - 1 : limit;
+}
 
 uint32_t KeepTitle(size_t from, size_t to)
 {
@@ -235,25 +341,31 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     for (uint32_t line = 0;; ++line) {
         if (!walk->lines.Add((uint32_t)start, FirstLines))
             return false;
-        // Only a line holding a double quote, or beginning with "anc=", can be a link line.
+        // Only a line holding a double quote, or beginning with "anc=", can be a link line;
+        // a NUL ends its stamp or title field.
         size_t end = start;
         bool quote = false;
-        while (end < units) {
+        size_t field = (size_t)-1; // where the line's first NUL ends a stamp or title field
+        for (;; ++end) {
+            end = SkipPlainText(text, end, units);
+            if (end >= units)
+                break;
             TextUnit c = text[end];
-            if (c <= '"') {
-                if (IsLineBreak(c))
-                    break;
-                if (c == '"')
-                    quote = true;
-            }
-            ++end;
+            if (IsLineBreak(c))
+                break;
+            if (c == '"')
+                quote = true;
+            else if (field == (size_t)-1)
+                field = end - start; // a NUL
         }
         const TextUnit *at = text + start;
         size_t lineUnits = end - start;
+        if (field > lineUnits)
+            field = lineUnits;
         bool broken = end < units;
         size_t next = broken ? (text[end] == '\r' && end + 1 < units && text[end + 1] == '\n' ? end + 2 : end + 1) : units;
 
-        if (quote || BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits)) {
+        if (quote || BeginsWithAnchor(at, lineUnits)) {
             int kind = ClassifyLinkText(at, lineUnits);
             if (kind != LineOther) {
                 ShelfLink link;
@@ -274,8 +386,8 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
         titleOf = bodyOf = none;
         if (roleTitle != none) {
             ShelfCard &card = walk->cards.items[roleTitle];
-            card.titleUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), LineUnits - 1);
-            card.anchorCard = BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits) ? 1 : 0;
+            card.titleUnits = (uint16_t)WholeUnits(at, field, LineUnits - 1);
+            card.anchorCard = BeginsWithAnchor(at, lineUnits) ? 1 : 0;
             bodyOf = roleTitle;
         } else if (roleBody != none && !startsCard && lineUnits >= StampLength && IsStampShape(at, StampLength)) {
             ShelfCard &card = walk->cards.items[roleBody];
@@ -291,7 +403,7 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
             memset(&card, 0, sizeof card);
             card.markLine = markLine;
             card.stamp = (uint32_t)start;
-            card.stampUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), StampLength);
+            card.stampUnits = (uint16_t)WholeUnits(at, field, StampLength);
             card.start = (uint32_t)next;
             card.end = (uint32_t)units;
             titleOf = (uint32_t)walk->cards.count;
@@ -315,7 +427,7 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 // Folds the text in place, keeping each unit it changed.
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
-    for (size_t i = 0; i < units; ++i) {
+    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i + 1, units)) {
         TextUnit c = text[i];
         TextUnit folded = Fold(c);
         if (folded == c)
@@ -366,21 +478,14 @@ uint64_t KeyAt(const ShelfBook &book, size_t at)
 
 // --- searching ---------------------------------------------------------------------------
 
-// The first `unit` in [from, limit), or `limit`. Four units at a time: a lane of the word
-// that equals the unit shows as a zero lane after the XOR.
+// The first `unit` in [from, limit), or `limit`.
 size_t ScanUnit(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
 {
-    const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    const uint64_t pattern = ones * (uint16_t)unit;
     size_t p = from;
-    while (p + 4 <= limit) {
-        uint64_t word;
-        memcpy(&word, text + p, sizeof word);
-        uint64_t x = word ^ pattern;
-        if ((x - ones) & ~x & highs)
-            break;
-        p += 4;
-    }
+#if SHELF_SSE2
+    if (HasSse2())
+        p = ScanUnitVector(text, p, limit, unit);
+#endif
     while (p < limit && text[p] != unit)
         ++p;
     return p;
@@ -632,7 +737,8 @@ int IsQueryBlank(TextUnit unit) { return unit == ' ' || unit == 0x3000 || unit =
 int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
 {
     ClearIndex(book);
-    TextUnit *ended = units <= MaxBookUnits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
+    bool fits = units <= MaxBookUnits && units < SIZE_MAX / sizeof(TextUnit);
+    TextUnit *ended = fits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
     if (!ended) {
         free(text);
         book->state = BookUnreadable;
@@ -818,6 +924,8 @@ void FreeShelfHits(ShelfHits *hits)
 int SearchShelf(const Shelf &shelf, size_t bookLimit, const TextUnit *query, size_t units, ShelfHits *hits)
 {
     // The query folded, its words cut at blanks (and at line breaks: no word spans one).
+    if (units >= SIZE_MAX / sizeof(Word))
+        return 0;
     TextUnit *folded = (TextUnit *)malloc((units + 1) * sizeof(TextUnit));
     Word *words = (Word *)malloc((units / 2 + 1) * sizeof(Word));
     if (!folded || !words) {
