@@ -87,16 +87,23 @@ struct ShelfBook {
 };
 
 // Takes `text` (`units` UTF-16 units, allocated with malloc; the book owns it from now on,
-// also on failure) apart into `book`, whose path, size, time, state and outside flag the
-// caller has set. CR LF, CR and LF end a line; a NUL unit is text. 0 when memory ran out
-// (the book then holds nothing and is BookUnreadable).
+// also on failure; a NUL behind them is added when the block has none) apart into `book`,
+// whose path, size, time, state and outside flag the caller has set (the other fields are
+// written, never read). CR LF, CR and LF end a line; a NUL unit is text. 0 when memory ran
+// out or the text has more than MaxBookUnits units (the book then holds nothing and is
+// BookUnreadable).
+enum : uint32_t { MaxBookUnits = 0xFFFFFFF0u };
 int IndexBookText(ShelfBook *book, TextUnit *text, size_t units);
-// Frees what IndexBookText allocated; the record then holds nothing.
+// Frees what IndexBookText allocated; the record then holds no text, cards, links or lines
+// (its path, size, time, state and outside flag stay).
 void FreeBookIndex(ShelfBook *book);
 
 // The original text of units [from, from + count) of the book into `buffer` (capacity units,
 // NUL-ended; cut at a whole character when it does not fit). Returns the units written.
 size_t CopyOriginal(const ShelfBook &book, size_t from, size_t count, TextUnit *buffer, size_t capacity);
+// The key (StampKey) of the stamp standing at offset `at` of the original text; 0 when no
+// stamp stands there (a full-width digit, folded into a digit, makes none).
+uint64_t OriginalStampKey(const ShelfBook &book, size_t at);
 // The 0-based logical line holding offset `at`.
 uint32_t LineOfOffset(const ShelfBook &book, size_t at);
 // The logical line `line` as [*start, *start + *units) without its line break; 0 for none.
@@ -111,7 +118,8 @@ long CardOfLine(const ShelfBook &book, uint32_t line);
 typedef int (*SameFileName)(const TextUnit *a, const TextUnit *b);
 
 // Where a stamp can be found: the books holding a line that begins with it (a card's stamp
-// line, or the earlier stamp a restamp kept) and the books holding a pin line that names it.
+// line, the earlier stamp a restamp kept, any line a jump by that stamp would stop at) and
+// the books holding a pin line that names it.
 struct StampPlace {
     uint64_t key;  // the stamp's 14 digits as one number
     uint32_t book; // index into Shelf::books
@@ -126,7 +134,8 @@ struct Shelf {
     size_t placeCount;
 };
 
-// The stamp's 14 digits as one number; 0 when `stamp` (StampLength units) has no stamp shape.
+// The stamp's 14 digits as one number, plus one so that every stamp has a key; 0 when
+// `stamp` (StampLength units) has no stamp shape.
 uint64_t StampKey(const TextUnit *stamp);
 // Sorts the places of books [0, count) anew. 0 when memory ran out (no places then).
 int BuildStampPlaces(Shelf *shelf);
@@ -139,11 +148,14 @@ long FindBook(const Shelf &shelf, const TextUnit *path, SameFileName same);
 // --- answers ---------------------------------------------------------------------------
 
 // One row of the shelf window.
+enum : uint32_t { ShelfNone = 0xFFFFFFFFu };
 struct ShelfHit {
     uint32_t book;
-    uint32_t card;  // search: the card; backlinks to anchor cards: the anchor card
-    uint32_t link;  // backlinks and health: the link line (ShelfHitIsCard: none)
-    uint32_t at;    // search: the first unit of the first line that matches
+    uint32_t card;  // search: the card; backlinks to anchor cards: the anchor card; link
+                    //  rows: the card holding the link line (ShelfNone above the first card)
+    uint32_t link;  // backlinks and health: the link line (card rows: ShelfNone)
+    uint32_t at;    // search: the first unit of the first line that matches; anchor card
+                    //  rows: the card's title line; link rows: the link line's first unit
     uint8_t isCard; // 1: a card row (search, anchor card), 0: a link line row
     uint8_t failure; // health: LinkFailure
     uint8_t finding; // health: StampFinding
