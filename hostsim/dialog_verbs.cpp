@@ -198,6 +198,11 @@ void WriteDialogFile(Script &script, HWND dialog, const std::wstring &dir)
                            LineValue(WindowText(c), true) + "|" + CheckState(c));
         if (lstrcmpiW(ClassOf(c).c_str(), WC_LISTVIEWW) == 0) lists.push_back(c);
     }
+    // What the user cannot reach: controls hidden, and controls shown but disabled.
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) put("hidden", std::to_string(GetDlgCtrlID(c)));
+        else if (!IsWindowEnabled(c)) put("disabled", std::to_string(GetDlgCtrlID(c)));
+    }
     for (HWND list : lists) PutList(list, put);
     if (IsFolderBrowser(dialog)) put("title", LineValue(WindowText(GetDlgItem(dialog, BrowserTitle)), false));
     if (IsOpenFileDialog(dialog)) {

@@ -52,6 +52,16 @@ int GetLineCount(HWND window)
     return (int)Send(window, MsgGetLineCount, 1, 0);
 }
 
+size_t GetLogicalLineW(int line, wchar_t *buffer, size_t units, HWND window)
+{
+    if (line < 0)
+        return 0;
+    HostLineInfo info = {buffer ? units : 0, LineInfoLogical, (UINT_PTR)line};
+    if (buffer && units)
+        buffer[0] = 0;
+    return (size_t)Send(window, MsgGetLineW, (WPARAM)&info, (LPARAM)buffer);
+}
+
 POINT GetCaret(int kind, HWND window) { return AskPoint(window, MsgGetCaret, (WPARAM)kind); }
 POINT GetPageSize(HWND window) { return AskPoint(window, MsgGetPageSize, 0); }
 POINT GetScroll(HWND window) { return AskPoint(window, MsgGetScroll, 0); }

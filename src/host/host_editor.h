@@ -17,6 +17,11 @@ size_t GetSelectedText(wchar_t *buffer, size_t units, HWND window = CurrentEdito
 // is selected), so a caller can tell a cut text from a whole one.
 size_t ReadSelectionInto(wchar_t *buffer, size_t units, HWND window = CurrentEditor());
 int GetLineCount(HWND window = CurrentEditor());
+// The logical line `line` (its line break not included) into `buffer` of `units` units,
+// NUL-ended, cut where it does not fit. Returns the units the whole line needs, NUL included
+// (0: no such line); with buffer 0 and units 0 only that size. The caret and the selection
+// stay as they are.
+size_t GetLogicalLineW(int line, wchar_t *buffer, size_t units, HWND window = CurrentEditor());
 POINT GetCaret(int kind, HWND window = CurrentEditor());
 POINT GetPageSize(HWND window = CurrentEditor());
 POINT GetScroll(HWND window = CurrentEditor());

@@ -82,6 +82,53 @@ int FinishJump(POINT origin, const wchar_t *failure)
     return failure == NULL;
 }
 
+// The sender's side of every jump into another file: the target into the block, its kind,
+// then the code and the host. 1 when a host was started.
+int HandOverJump(const wchar_t *path, const wchar_t *target, int kind)
+{
+    int size = PutTextToTransfer(target, path);
+    if (size == 0)
+        return 0; // nothing stored: no code, no host
+    SharedHandover.TransferSize = size;
+    InterlockedExchange(&SharedHandover.JumpKind, kind);
+    return HandOverTo(path, ActionJump);
+}
+
+// The line a JumpToLine block names: decimal digits only, at most JumpLineDigits of them.
+// 0 for anything else (another writer's text is no line of ours).
+int ParseJumpLine(const wchar_t *text, unsigned long long *line)
+{
+    unsigned long long value = 0;
+    size_t digits = 0;
+    for (; text[digits]; ++digits) {
+        if (digits >= JumpLineDigits || text[digits] < L'0' || text[digits] > L'9')
+            return 0;
+        value = value * 10 + (unsigned)(text[digits] - L'0');
+    }
+    *line = value;
+    return digits > 0;
+}
+
+// The arrival of a JumpToLine: the caret to the start of that logical line; a line past the
+// document's end (the file changed since the shelf was read) leaves it at the start.
+int CompleteLineJump(const wchar_t *text)
+{
+    unsigned long long line = 0;
+    int valid = ParseJumpLine(text, &line);
+    RedrawOff redraw;
+    ExecCommand(HostDocStart);
+    int found = valid && line < (unsigned long long)GetLineCount();
+    if (found) {
+        POINT start = {0, (LONG)line};
+        SetCaret(PosLogical, start);
+        PositionViewAfterJump();
+    } else {
+        ShowStatus(NoTargetText);
+    }
+    ExecCommand(HostEndSearch);
+    return found;
+}
+
 } // namespace
 
 int CmdIndexJump()
@@ -132,13 +179,27 @@ int CmdIndexJump()
         BuildPinTarget(target, LineUnits, stamp);
     else
         BuildStampLineTarget(target, LineUnits, stamp);
-    int size = PutTextToTransfer(target, path);
-    if (size == 0)
-        return 1; // nothing stored: no code, no host
-    SharedHandover.TransferSize = size;
-    InterlockedExchange(&SharedHandover.JumpKind, kind);
-    HandOverTo(path, ActionJump);
+    HandOverJump(path, target, kind);
     return 1;
+}
+
+int HandOverStampJump(const wchar_t *path, const wchar_t *stamp)
+{
+    wchar_t target[LineUnits];
+    BuildStampLineTarget(target, LineUnits, stamp);
+    return HandOverJump(path, target, LinePlainIndex);
+}
+
+int HandOverLineJump(const wchar_t *path, unsigned long line)
+{
+    wchar_t digits[JumpLineDigits + 1];
+    wchar_t *p = digits + JumpLineDigits;
+    *p = 0;
+    do {
+        *--p = (wchar_t)(L'0' + line % 10);
+        line /= 10;
+    } while (line && p > digits);
+    return HandOverJump(path, p, JumpToLine);
 }
 
 int CmdAnchorCard()
@@ -227,6 +288,8 @@ int CompleteJump(HWND window)
     // Only a target of the shapes the sender builds is run, and only with the kind it was
     // sent with: a block another writer has replaced since is no pattern of ours.
     int kind = SharedHandover.JumpKind;
+    if (kind == JumpToLine)
+        return CompleteLineJump(pattern);
     int pinForm = 0;
     int valid = IsJumpTarget(pattern, &pinForm) &&
                 (pinForm ? kind == LinePinIndex : kind == LineAnchorIndex || kind == LinePlainIndex);

@@ -75,6 +75,11 @@ int ReadLinkLine(long line, HeldText &text)
     return 1;
 }
 
+int SelectLinkLine(long line)
+{
+    return MatchesOnLine(line, WholeLinePattern) && !NothingSelected();
+}
+
 int LinkLineHasShape(long line, int kind)
 {
     HeldText text;

@@ -38,6 +38,9 @@ int ReadWholeSelection(wchar_t *buffer, size_t capacity);
 // kept as text. 0 for an empty line or one that cannot be read. The caret is left behind the
 // line's last character.
 int ReadLinkLine(long line, HeldText &text);
+// Selects logical line `line` whole, its line break left out, found as ReadLinkLine finds it:
+// a following InsertText replaces the line's text. 0 for an empty line (nothing selected).
+int SelectLinkLine(long line);
 // 1 when logical line `line` has the shape of `kind` (HasLinkShape).
 int LinkLineHasShape(long line, int kind);
 

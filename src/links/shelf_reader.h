@@ -38,5 +38,9 @@ int ShelfReadingDone();
 // replaces that book's index. 0 when it is not on the shelf or could not be read.
 int RereadHostDocument(HWND editor);
 
+// The files the last reading that ended read from disk (the shelf's and the outside targets'),
+// the ones kept unchanged from the reading before not counted.
+size_t ShelfFilesReadLastTime();
+
 // Stops the workers and frees the shelf (at unload).
 void ReleaseShelf();

@@ -522,6 +522,11 @@ int AnswerCardListRequest(const NMHDR *header, LRESULT *result)
     return 0;
 }
 
+void FitOnWorkArea(HWND dialog, RECT *rect)
+{
+    FitCaptionOnWorkArea(dialog, rect);
+}
+
 int PlaceCardList(HWND dialog)
 {
     POINT origin = {0, 0};

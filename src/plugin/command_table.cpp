@@ -11,6 +11,7 @@
 #include "links/link_register.h"
 #include "lists/card_list.h"
 #include "lists/favorites.h"
+#include "lists/shelf_window.h"
 #include "memo/capture.h"
 #include "memo/card_pass.h"
 #include "memo/memo_files.h"
@@ -77,6 +78,9 @@ const CommandRow Commands[] = {
     {IDM_SET_ANCHOR, [](HWND) { CmdSetAnchor(); }},
     {IDM_CYCLE_PINS, [](HWND) { CmdCyclePins(); }},
     {IDM_SET_PIN, [](HWND) { CmdSetPin(); }},
+    {IDM_SEARCH_SHELF, [](HWND window) { CmdSearchShelf(window); }},
+    {IDM_SHOW_BACKLINKS, [](HWND window) { CmdShowBacklinks(window); }},
+    {IDM_CHECK_LINKS, [](HWND window) { CmdCheckLinks(window); }},
 };
 
 static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,

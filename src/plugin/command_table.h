@@ -1,4 +1,4 @@
-// The one table from command numbers 40021 to 40051 to their handlers.
+// The one table from command numbers 40021 to 40054 to their handlers.
 #pragma once
 #include <windows.h>
 

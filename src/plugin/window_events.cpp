@@ -7,6 +7,7 @@
 
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
+#include "links/shelf_reader.h"
 #include "memo/card_pass.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
@@ -332,7 +333,10 @@ extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
             RemoveShortcuts(window);
         // With no window the host may unload the plug-in next: the shortcuts' table goes too,
         // or every unload and load would leave one behind. Loaded again when keys come back.
-        if (!window)
+        if (!window) {
             ReleaseShortcutTable();
+            // The shelf's reading threads end here, never in the module's unload entry.
+            ReleaseShelf();
+        }
     }
 }

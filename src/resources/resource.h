@@ -21,6 +21,8 @@
 #define IDR_FAVORITES_MENU 116
 #define IDR_SHORTCUTS 117
 #define IDD_TITLE 118
+#define IDD_SHELF 119
+#define IDR_SHELF_MENU 120
 
 // Controls of the title dialog.
 #define IDC_TITLE_EDIT 1009
@@ -58,13 +60,24 @@
 #define IDM_SET_ANCHOR 40049
 #define IDM_CYCLE_PINS 40050
 #define IDM_SET_PIN 40051
-#define CmdLast 40051
+#define IDM_SEARCH_SHELF 40052
+#define IDM_SHOW_BACKLINKS 40053
+#define IDM_CHECK_LINKS 40054
+#define CmdLast 40054
 
 // The card list (dialog 112) and its context menu (114).
 #define IDC_CARD_LIST 1000
 #define IDM_LIST_COPY_PASTE_NEW 40002
 #define IDM_LIST_COPY 40003
 #define IDM_LIST_COPY_INDEX 40007
+
+// The shelf window (dialog 119) and its context menu (120).
+#define IDC_SHELF_LIST 1000
+#define IDC_SHELF_SEARCH 1001
+#define IDC_SHELF_PROGRESS 1002
+#define IDC_SHELF_REPAIR 1003
+#define IDM_SHELF_REPAIR 40060
+#define IDM_SHELF_REPAIR_ALL 40061
 
 // The favourites window (115) and its context menu (116).
 #define IDC_FAVORITES_LIST 1008

@@ -295,7 +295,7 @@ TEST_F(WindowEvents, SubclassRunsOwnCommandsAndPassesTheHostsOn)
     SendMessageA(editor.Window(), WM_COMMAND, IDM_SELECT_CARD, 0);
     EXPECT_EQ(editor.SelectedText(), SecondCard);
     EXPECT_FALSE(HostSawCommand(editor, IDM_SELECT_CARD));
-    for (int passed : {40020, 40052, 4099}) {
+    for (int passed : {40020, 40055, 4099}) {
         SendMessageA(editor.Window(), WM_COMMAND, (WPARAM)passed, 0);
         EXPECT_TRUE(HostSawCommand(editor, passed)) << passed;
     }

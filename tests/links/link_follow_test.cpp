@@ -176,6 +176,34 @@ TEST_F(LinkFollow, OtherLineOpensTheIndexFile)
     EXPECT_EQ(editor.Caret().x, 2);
 }
 
+// The shelf window's jumps into other files: a card by its stamp as an index line sends it,
+// a link line by its number.
+TEST_F(LinkFollow, StampAndLineJumpsHandTheirTargetToAHostOnTheFile)
+{
+    temp_.Write("base 表ソ\\札 表.stk", "");
+    std::wstring file = harness::Wide(base_ + "\\札 表.stk");
+    struct Case {
+        int (*send)(const wchar_t *path);
+        std::wstring block;
+        int kind;
+    } cases[] = {
+        {[](const wchar_t *path) { return HandOverStampJump(path, L"2024/01/02(03:04:05)"); },
+         L"^\\Q2024/01/02(03:04:05)\\E", 3},
+        {[](const wchar_t *path) { return HandOverLineJump(path, 0); }, L"0", 7},
+        {[](const wchar_t *path) { return HandOverLineJump(path, 4294967295ul); }, L"4294967295", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block);
+        SharedHandover.PendingAction = 0;
+        EXPECT_EQ(c.send(file.c_str()), 1);
+        EXPECT_EQ(Handed(), c.block);
+        EXPECT_EQ(SharedHandover.TransferSize, BlockSize(c.block));
+        EXPECT_EQ(SharedHandover.JumpKind, c.kind);
+        EXPECT_EQ(SharedHandover.PendingAction, 6);
+        EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + harness::Ansi(file) + "\"");
+    }
+}
+
 TEST_F(LinkFollow, ArrivalLandsOnTheTargetOrSaysItIsMissing)
 {
     const std::string text = std::string() +
@@ -199,6 +227,18 @@ TEST_F(LinkFollow, ArrivalLandsOnTheTargetOrSaysItIsMissing)
         {"^\\Q2024/01/02(03:04:05)", 3, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
         {"^pin=.*?\"\\Q2024/05/05(05:05:05)\\E\"", 3, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
         {"^\\Q2024/01/02(03:04:05)\\E" + std::string(600, ' '), 3, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        // a line by its number: the first, a middle and the last line; past the end, a number
+        // that would wrap to a line, more than ten digits or anything but digits is not run
+        {"0", 7, 0, ""},
+        {"6", 7, 6, ""},
+        {"8", 7, 8, ""},
+        {"9", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"4294967302", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"00000000006", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"6 ", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"-6", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"^\\Q2024/01/02(03:04:05)\\E", 7, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
+        {"6", 3, 0, "【QiroOrvel】ジャンプ先が見つかりません。"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.block.substr(0, 40));

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(CommandDispatch, NumbersOutsideTheTableDoNothing)
 {
-    const int numbers[] = {0, 1, 2305, 40000, 40002, 40019, 40020, 40052, 40053, 65535, 0x10000 + 40030, -40030};
+    const int numbers[] = {0, 1, 2305, 40000, 40002, 40019, 40020, 40055, 40060, 40061, 65535, 0x10000 + 40030, -40030};
     TestEditor editor(Three);
     editor.SetCaret(4, 2);
     editor.SetScroll(1);

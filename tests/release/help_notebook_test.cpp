@@ -309,7 +309,7 @@ std::vector<std::string> SourceLines(const std::string &name)
     return lines;
 }
 
-// Every command of the command table (40021 to 40051) is reached by a menu item or a key; every
+// Every command of the command table (40021 to 40054) is reached by a menu item or a key; every
 // menu item of the command menu and the two list menus is named in the help, and every key on
 // a line of its own command's menu item. A command added without its help fails here.
 TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)

@@ -111,6 +111,10 @@ TEST_F(ShippedResources, CommandMenuHoldsEveryItemInOrder)
         {1, Item, "選択範囲を簑メモに登録(&@)", 40037},
         {1, Item, "クリップボード簑メモ登録(&^)", 40038},
         {1, Separator, "", 0},
+        {1, Item, "本棚を検索(&R)", 40052},
+        {1, Item, "このカードへのリンク(&B)", 40053},
+        {1, Item, "リンクを点検(&E)", 40054},
+        {1, Separator, "", 0},
         {1, Item, "共通設定(&C)", 40036},
         {1, Item, "ヘルプ(&?)", 40044},
     };
@@ -128,7 +132,7 @@ TEST_F(ShippedResources, ShortcutTableInStoredOrder)
 {
     const BYTE C = FCONTROL, S = FSHIFT;
     struct Key { BYTE mods; WORD key; WORD cmd; } expected[] = {
-        {C, 'B', 40030}, {C, 'I', 40039}, {C | S, 'I', 40040}, {C, 'L', 40021},
+        {C, 'B', 40030}, {C, 'I', 40039}, {C | S, 'I', 40040}, {C, 'L', 40021}, {C | S, 'L', 40052},
         {C | S, 'P', 40034}, {C | S, 'T', 40035}, {C | S, 'V', 40038},
         {C, VK_DOWN, 40028}, {C | S, VK_DOWN, 40026},
         {0, VK_F10, 40050}, {C, VK_F10, 40051}, {0, VK_F12, 40045},
@@ -139,7 +143,7 @@ TEST_F(ShippedResources, ShortcutTableInStoredOrder)
         {C, VK_RETURN, 40033}, {C, VK_UP, 40027}, {C | S, VK_UP, 40025},
     };
     const int count = sizeof expected / sizeof expected[0];
-    ASSERT_EQ(count, 28);
+    ASSERT_EQ(count, 29);
     HACCEL table = LoadAcceleratorsA(module_, MAKEINTRESOURCEA(117));
     ASSERT_TRUE(table != NULL);
     ACCEL entries[64];
