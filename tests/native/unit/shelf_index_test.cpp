@@ -458,3 +458,16 @@ TEST(NativeShelfIndex, StampKeysAndPlaces)
     t.Places();
     EXPECT_EQ(t.shelf.placeCount, 3u);
 }
+
+TEST(NativeShelfIndex, ATextBeyondItsOffsetsIsRefused)
+{
+    // Offsets are 32 bits: a longer text is never looked at, only freed, and the book is
+    // listed as unreadable.
+    ShelfBook book;
+    memset(&book, 0, sizeof book);
+    TextUnit *text = (TextUnit *)malloc(4 * sizeof(TextUnit));
+    EXPECT_EQ(IndexBookText(&book, text, (size_t)MaxBookUnits + 1), 0);
+    EXPECT_EQ(book.state, BookUnreadable);
+    EXPECT_TRUE(book.folded == nullptr && book.units == 0 && book.cardCount == 0 && book.lineCount == 0);
+    FreeBookIndex(&book);
+}
