@@ -223,15 +223,45 @@ template <typename T> void Shrink(T **block, size_t count)
         *block = (T *)kept;
 }
 
+// An array that grows by doubling; it may begin in a buffer of the caller's (`onHeap` false),
+// left for the heap when it outgrows it.
 template <typename T> struct Growing {
     T *items = nullptr;
     size_t count = 0, capacity = 0;
+    bool onHeap = true;
+    void StartIn(T *buffer, size_t room)
+    {
+        items = buffer;
+        capacity = room;
+        onHeap = false;
+    }
     bool Add(const T &item, size_t first)
     {
-        if (count == capacity && !Reserve((void **)&items, &capacity, count + 1, sizeof(T), first))
+        if (count == capacity && !Grow(first))
             return false;
         items[count++] = item;
         return true;
+    }
+    bool Grow(size_t first)
+    {
+        if (onHeap)
+            return Reserve((void **)&items, &capacity, count + 1, sizeof(T), first);
+        T *moved = nullptr;
+        size_t room = 0;
+        if (!Reserve((void **)&moved, &room, capacity * 2 + 1, sizeof(T), first))
+            return false;
+        memcpy(moved, items, count * sizeof(T));
+        items = moved;
+        capacity = room;
+        onHeap = true;
+        return true;
+    }
+    void Release()
+    {
+        if (onHeap)
+            free(items);
+        items = nullptr;
+        count = capacity = 0;
     }
 };
 
@@ -304,27 +334,44 @@ void TakeLinkApart(const TextUnit *line, size_t units, ShelfLink *link)
     }
 }
 
-// The walk of one text: its lines, its cards as the card list finds them, its link lines.
+// The walk of one text: its lines, its cards as the card list finds them, its link lines and
+// the units folding changed. They begin in buffers on the walker's stack, enough for a
+// notebook of a few hundred cards, and go to the heap only beyond that: the heap is shared by
+// the reading's threads, and every call to it may wait for another thread.
 struct BookWalk {
+    enum { ScratchLines = 3072, ScratchCards = 256, ScratchLinks = 128, ScratchChanges = 2048 };
+    uint32_t lineBuffer[ScratchLines];
+    ShelfCard cardBuffer[ScratchCards];
+    ShelfLink linkBuffer[ScratchLinks];
+    uint32_t changedAtBuffer[ScratchChanges];
+    TextUnit changedUnitBuffer[ScratchChanges];
+
     Growing<uint32_t> lines;
     Growing<ShelfCard> cards;
     Growing<ShelfLink> links;
     Growing<uint32_t> changedAt;
     Growing<TextUnit> changedUnit;
 
+    BookWalk()
+    {
+        lines.StartIn(lineBuffer, ScratchLines);
+        cards.StartIn(cardBuffer, ScratchCards);
+        links.StartIn(linkBuffer, ScratchLinks);
+        changedAt.StartIn(changedAtBuffer, ScratchChanges);
+        changedUnit.StartIn(changedUnitBuffer, ScratchChanges);
+    }
     void Release()
     {
-        free(lines.items);
-        free(cards.items);
-        free(links.items);
-        free(changedAt.items);
-        free(changedUnit.items);
+        lines.Release();
+        cards.Release();
+        links.Release();
+        changedAt.Release();
+        changedUnit.Release();
     }
 };
 
-// The first blocks: room for lines of about 24 units and cards of about 256, so a notebook
-// rarely grows them (what is left over is given back at the end).
-const size_t FirstLinks = 16, FirstChanges = 64;
+// Growing beyond the stack's buffers: room for lines of about 24 units and cards of about 256.
+const size_t FirstLinks = 256, FirstChanges = 4096;
 
 bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 {
@@ -751,39 +798,43 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
     text[units] = 0;
 
     BookWalk walk;
-    if (!WalkText(text, units, &walk) || !FoldText(text, units, &walk)) {
+    bool ok = WalkText(text, units, &walk) && FoldText(text, units, &walk);
+    // The index's arrays in one block of their own size (all of four-byte alignment): one
+    // call to the heap for the notebook, nothing left over.
+    size_t lineBytes = walk.lines.count * sizeof(uint32_t), cardBytes = walk.cards.count * sizeof(ShelfCard);
+    size_t linkBytes = walk.links.count * sizeof(ShelfLink), atBytes = walk.changedAt.count * sizeof(uint32_t);
+    size_t unitBytes = walk.changedUnit.count * sizeof(TextUnit);
+    unsigned char *block = ok ? (unsigned char *)malloc(lineBytes + cardBytes + linkBytes + atBytes + unitBytes) : nullptr;
+    if (!block) {
         walk.Release();
         free(text);
         book->state = BookUnreadable;
         return 0;
     }
-    Shrink(&walk.lines.items, walk.lines.count);
-    Shrink(&walk.cards.items, walk.cards.count);
-    Shrink(&walk.links.items, walk.links.count);
-    Shrink(&walk.changedAt.items, walk.changedAt.count);
-    Shrink(&walk.changedUnit.items, walk.changedUnit.count);
     book->folded = text;
     book->units = units;
-    book->changedAt = walk.changedAt.items;
-    book->changedUnit = walk.changedUnit.items;
-    book->changedCount = walk.changedAt.count;
-    book->cards = walk.cards.items;
-    book->cardCount = walk.cards.count;
-    book->links = walk.links.items;
-    book->linkCount = walk.links.count;
-    book->lineStarts = walk.lines.items;
+    book->lineStarts = (uint32_t *)block;
     book->lineCount = walk.lines.count;
+    book->cards = (ShelfCard *)(block + lineBytes);
+    book->cardCount = walk.cards.count;
+    book->links = (ShelfLink *)(block + lineBytes + cardBytes);
+    book->linkCount = walk.links.count;
+    book->changedAt = (uint32_t *)(block + lineBytes + cardBytes + linkBytes);
+    book->changedUnit = (TextUnit *)(block + lineBytes + cardBytes + linkBytes + atBytes);
+    book->changedCount = walk.changedAt.count;
+    memcpy(book->lineStarts, walk.lines.items, lineBytes);
+    memcpy(book->cards, walk.cards.items, cardBytes);
+    memcpy(book->links, walk.links.items, linkBytes);
+    memcpy(book->changedAt, walk.changedAt.items, atBytes);
+    memcpy(book->changedUnit, walk.changedUnit.items, unitBytes);
+    walk.Release();
     return 1;
 }
 
 void FreeBookIndex(ShelfBook *book)
 {
     free(book->folded);
-    free(book->changedAt);
-    free(book->changedUnit);
-    free(book->cards);
-    free(book->links);
-    free(book->lineStarts);
+    free(book->lineStarts); // the block of every array of the index
     ClearIndex(book);
 }
 

@@ -71,6 +71,7 @@ struct ShelfBook {
 
     TextUnit *folded; // the folded text, NUL-ended; `units` units
     size_t units;
+    // The arrays below share one block: only FreeBookIndex frees them.
     // The units folding changed: at offset changedAt[i] the original is changedUnit[i];
     // ascending offsets.
     uint32_t *changedAt;
