@@ -471,3 +471,26 @@ TEST(NativeShelfIndex, ATextBeyondItsOffsetsIsRefused)
     EXPECT_TRUE(book.folded == nullptr && book.units == 0 && book.cardCount == 0 && book.lineCount == 0);
     FreeBookIndex(&book);
 }
+
+TEST(NativeShelfIndex, ALargeNotebookKeepsEveryCardLinkLineAndChange)
+{
+    // More lines, cards, link lines and folded units than the walk holds before it grows.
+    std::u16string text;
+    const size_t cards = 1000;
+    for (size_t i = 0; i < cards; ++i)
+        text += Card(S1, u"ＴＩＴＬＥ " + std::u16string(1, (char16_t)(u'a' + i % 26)),
+                     u"pin=p\"" + S2 + u"\"\r\n本文\r\n");
+    Book b(u"big", text);
+    ASSERT_EQ(b.book.cardCount, cards);
+    EXPECT_EQ(b.book.linkCount, cards);
+    EXPECT_EQ(b.book.lineCount, cards * 5 + 1);
+    EXPECT_EQ(b.book.changedCount, cards * 5);
+    EXPECT_EQ(b.Original(0, text.size(), text.size() + 1), text);
+    const ShelfCard &last = b.book.cards[cards - 1];
+    EXPECT_EQ(last.markLine, (uint32_t)(cards - 1) * 5);
+    EXPECT_EQ(b.Original(last.start, last.titleUnits), u"ＴＩＴＬＥ l"); // 999 % 26 = 11
+    EXPECT_EQ(b.book.links[cards - 1].line, (uint32_t)(cards - 1) * 5 + 3);
+    TestShelf t;
+    t.Add(u"big", text);
+    EXPECT_EQ(Search(t, u"title z").size(), 38u); // i % 26 == 25 for 38 of the 1000 cards
+}
