@@ -339,7 +339,8 @@ void TakeLinkApart(const TextUnit *line, size_t units, ShelfLink *link)
 // notebook of a few hundred cards, and go to the heap only beyond that: the heap is shared by
 // the reading's threads, and every call to it may wait for another thread.
 struct BookWalk {
-    enum { ScratchLines = 3072, ScratchCards = 256, ScratchLinks = 128, ScratchChanges = 2048 };
+    enum { ScratchLines = 3072, ScratchCards = 256, ScratchLinks = 128, ScratchChanges = 2048, ScratchJumps = 512 };
+    uint64_t jumpBuffer[ScratchJumps];
     uint32_t lineBuffer[ScratchLines];
     ShelfCard cardBuffer[ScratchCards];
     ShelfLink linkBuffer[ScratchLinks];
@@ -351,9 +352,11 @@ struct BookWalk {
     Growing<ShelfLink> links;
     Growing<uint32_t> changedAt;
     Growing<TextUnit> changedUnit;
+    Growing<uint64_t> jumps;
 
     BookWalk()
     {
+        jumps.StartIn(jumpBuffer, ScratchJumps);
         lines.StartIn(lineBuffer, ScratchLines);
         cards.StartIn(cardBuffer, ScratchCards);
         links.StartIn(linkBuffer, ScratchLinks);
@@ -367,11 +370,12 @@ struct BookWalk {
         links.Release();
         changedAt.Release();
         changedUnit.Release();
+        jumps.Release();
     }
 };
 
 // Growing beyond the stack's buffers: room for lines of about 24 units and cards of about 256.
-const size_t FirstLinks = 256, FirstChanges = 4096;
+const size_t FirstLinks = 256, FirstChanges = 4096, FirstJumps = 1024;
 
 bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 {
@@ -424,7 +428,16 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
                 TakeLinkApart(at, lineUnits, &link);
                 if (!walk->links.Add(link, FirstLinks))
                     return false;
+                if (kind == LinePin && link.hasStamp && !walk->jumps.Add(StampKey(text + link.stamp) * 2 + 1, FirstJumps))
+                    return false;
             }
+        }
+
+        // A line that begins with a stamp is where a jump by that stamp stops.
+        if (lineUnits >= StampLength && at[0] >= '0' && at[0] <= '9') {
+            uint64_t key = StampKey(at);
+            if (key && !walk->jumps.Add(key * 2, FirstJumps))
+                return false;
         }
 
         bool markShape = lineUnits == 1 && at[0] == '@' && broken;
@@ -502,6 +515,8 @@ void ClearIndex(ShelfBook *book)
     book->linkCount = 0;
     book->lineStarts = nullptr;
     book->lineCount = 0;
+    book->jumpStamps = nullptr;
+    book->jumpStampCount = 0;
 }
 
 // The first changed unit at or after `at`.
@@ -799,12 +814,14 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
 
     BookWalk walk;
     bool ok = WalkText(text, units, &walk) && FoldText(text, units, &walk);
-    // The index's arrays in one block of their own size (all of four-byte alignment): one
-    // call to the heap for the notebook, nothing left over.
+    // The index's arrays in one block of their own size (the eight-byte keys first, the rest
+    // of four-byte alignment): one call to the heap for the notebook, nothing left over.
+    size_t jumpBytes = walk.jumps.count * sizeof(uint64_t);
     size_t lineBytes = walk.lines.count * sizeof(uint32_t), cardBytes = walk.cards.count * sizeof(ShelfCard);
     size_t linkBytes = walk.links.count * sizeof(ShelfLink), atBytes = walk.changedAt.count * sizeof(uint32_t);
     size_t unitBytes = walk.changedUnit.count * sizeof(TextUnit);
-    unsigned char *block = ok ? (unsigned char *)malloc(lineBytes + cardBytes + linkBytes + atBytes + unitBytes) : nullptr;
+    unsigned char *block =
+        ok ? (unsigned char *)malloc(jumpBytes + lineBytes + cardBytes + linkBytes + atBytes + unitBytes) : nullptr;
     if (!block) {
         walk.Release();
         free(text);
@@ -813,6 +830,9 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
     }
     book->folded = text;
     book->units = units;
+    book->jumpStamps = (uint64_t *)block;
+    book->jumpStampCount = walk.jumps.count;
+    block += jumpBytes;
     book->lineStarts = (uint32_t *)block;
     book->lineCount = walk.lines.count;
     book->cards = (ShelfCard *)(block + lineBytes);
@@ -822,6 +842,7 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
     book->changedAt = (uint32_t *)(block + lineBytes + cardBytes + linkBytes);
     book->changedUnit = (TextUnit *)(block + lineBytes + cardBytes + linkBytes + atBytes);
     book->changedCount = walk.changedAt.count;
+    memcpy(book->jumpStamps, walk.jumps.items, jumpBytes);
     memcpy(book->lineStarts, walk.lines.items, lineBytes);
     memcpy(book->cards, walk.cards.items, cardBytes);
     memcpy(book->links, walk.links.items, linkBytes);
@@ -834,7 +855,7 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
 void FreeBookIndex(ShelfBook *book)
 {
     free(book->folded);
-    free(book->lineStarts); // the block of every array of the index
+    free(book->jumpStamps); // the block of every array of the index
     ClearIndex(book);
 }
 
@@ -911,42 +932,30 @@ int BuildStampPlaces(Shelf *shelf)
     free(shelf->places);
     shelf->places = nullptr;
     shelf->placeCount = 0;
-    Growing<StampPlace> places;
+    size_t total = 0;
+    for (size_t b = 0; b < shelf->count; ++b)
+        total += shelf->books[b]->jumpStampCount;
+    StampPlace *places = (StampPlace *)malloc((total ? total : 1) * sizeof(StampPlace));
+    if (!places)
+        return 0;
+    size_t count = 0;
     for (size_t b = 0; b < shelf->count; ++b) {
         const ShelfBook &book = *shelf->books[b];
-        StampPlace place;
-        memset(&place, 0, sizeof place);
-        place.book = (uint32_t)b;
-        // Every line that begins with a stamp: where a jump by it stops.
-        for (size_t l = 0; l < book.lineCount; ++l) {
-            size_t at = book.lineStarts[l];
-            TextUnit c = book.folded[at];
-            if (c < '0' || c > '9' || !(place.key = KeyAt(book, at)))
-                continue;
-            if (!places.Add(place, 1024)) {
-                free(places.items);
-                return 0;
-            }
-        }
-        place.pin = 1;
-        for (size_t i = 0; i < book.linkCount; ++i) {
-            const ShelfLink &link = book.links[i];
-            if (link.kind != LinePin || !link.hasStamp)
-                continue;
-            place.key = StampKey(book.folded + link.stamp);
-            if (!places.Add(place, 1024)) {
-                free(places.items);
-                return 0;
-            }
+        for (size_t i = 0; i < book.jumpStampCount; ++i) {
+            StampPlace &place = places[count++];
+            memset(&place, 0, sizeof place);
+            place.key = book.jumpStamps[i] >> 1;
+            place.book = (uint32_t)b;
+            place.pin = (uint8_t)(book.jumpStamps[i] & 1);
         }
     }
-    std::sort(places.items, places.items + places.count, PlaceBefore);
+    std::sort(places, places + count, PlaceBefore);
     size_t kept = 0;
-    for (size_t i = 0; i < places.count; ++i)
-        if (kept == 0 || !SamePlace(places.items[kept - 1], places.items[i]))
-            places.items[kept++] = places.items[i];
-    Shrink(&places.items, kept);
-    shelf->places = places.items;
+    for (size_t i = 0; i < count; ++i)
+        if (kept == 0 || !SamePlace(places[kept - 1], places[i]))
+            places[kept++] = places[i];
+    Shrink(&places, kept);
+    shelf->places = places;
     shelf->placeCount = kept;
     return 1;
 }

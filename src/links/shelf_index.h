@@ -85,6 +85,10 @@ struct ShelfBook {
     // Line starts (offset of every logical line's first unit), for the line of an offset.
     uint32_t *lineStarts;
     size_t lineCount;
+    // The stamps a jump finds here, in line order, for BuildStampPlaces: StampKey * 2 for
+    // every line that begins with a stamp, StampKey * 2 + 1 for every pin line's stamp.
+    uint64_t *jumpStamps;
+    size_t jumpStampCount;
 };
 
 // Takes `text` (`units` UTF-16 units, allocated with malloc; the book owns it from now on,
