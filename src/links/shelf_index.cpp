@@ -666,13 +666,30 @@ bool SearchBook(const ShelfBook &book, size_t bookIndex, const Word *words, size
 
 // --- stamp places ------------------------------------------------------------------------
 
-bool PlaceBefore(const StampPlace &a, const StampPlace &b)
+// Sorts places that stand in book order by key, keeping that order among equal keys: a byte
+// of the key at a time, from the lowest, through `spare` (as large). A byte that all keys
+// share is passed over. Returns the array that holds the result.
+StampPlace *SortPlaces(StampPlace *places, StampPlace *spare, size_t count)
 {
-    if (a.key != b.key)
-        return a.key < b.key;
-    if (a.book != b.book)
-        return a.book < b.book;
-    return a.pin < b.pin;
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        size_t counts[256] = {0};
+        for (size_t i = 0; i < count; ++i)
+            ++counts[(places[i].key >> shift) & 0xFF];
+        if (count == 0 || counts[(places[0].key >> shift) & 0xFF] == count)
+            continue;
+        size_t at = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            size_t n = counts[b];
+            counts[b] = at;
+            at += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            spare[counts[(places[i].key >> shift) & 0xFF]++] = places[i];
+        StampPlace *sorted = spare;
+        spare = places;
+        places = sorted;
+    }
+    return places;
 }
 
 bool SamePlace(const StampPlace &a, const StampPlace &b)
@@ -936,8 +953,12 @@ int BuildStampPlaces(Shelf *shelf)
     for (size_t b = 0; b < shelf->count; ++b)
         total += shelf->books[b]->jumpStampCount;
     StampPlace *places = (StampPlace *)malloc((total ? total : 1) * sizeof(StampPlace));
-    if (!places)
+    StampPlace *spare = (StampPlace *)malloc((total ? total : 1) * sizeof(StampPlace));
+    if (!places || !spare) {
+        free(places);
+        free(spare);
         return 0;
+    }
     size_t count = 0;
     for (size_t b = 0; b < shelf->count; ++b) {
         const ShelfBook &book = *shelf->books[b];
@@ -949,7 +970,19 @@ int BuildStampPlaces(Shelf *shelf)
             place.pin = (uint8_t)(book.jumpStamps[i] & 1);
         }
     }
-    std::sort(places, places + count, PlaceBefore);
+    StampPlace *sorted = SortPlaces(places, spare, count);
+    free(sorted == places ? spare : places);
+    places = sorted;
+    // Within one book and key, stamp lines and pin lines may alternate: each run of them is
+    // put in the order of the form, so that every repeat of a place stands next to it.
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && places[j].key == places[j - 1].key && places[j].book == places[j - 1].book &&
+                           places[j].pin < places[j - 1].pin;
+             --j) {
+            StampPlace moved = places[j];
+            places[j] = places[j - 1];
+            places[j - 1] = moved;
+        }
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
         if (kept == 0 || !SamePlace(places[kept - 1], places[i]))

@@ -446,17 +446,25 @@ TEST(NativeShelfIndex, StampKeysAndPlaces)
     t.Add(u"a", Card(S1, u"x") + Card(S1, u"same stamp again") + u"pin=p\"" + S2 + u"\"\r\n");
     t.Add(u"b", u"");
     t.Add(u"c", Card(S2, u"y"));
+    // Pin lines and a line that begins with the stamp, one after the other.
+    t.Add(u"d", u"pin=a\"" + S1 + u"\"\r\n" + S1 + u" x\r\npin=b\"" + S1 + u"\"\r\n" + S1 + u"\r\n");
     t.Places();
-    // One place per book and form, sorted by key, then book.
-    ASSERT_EQ(t.shelf.placeCount, 3u);
-    EXPECT_EQ(t.shelf.places[0].key, Key(S2));
-    EXPECT_EQ(t.shelf.places[0].pin, 1);
-    EXPECT_EQ(t.shelf.places[1].key, Key(S2));
-    EXPECT_EQ(t.shelf.places[1].book, 2u);
-    EXPECT_EQ(t.shelf.places[2].key, Key(S1));
+    // One place per book and form, sorted by key, then book, then form.
+    struct Place {
+        uint64_t key;
+        uint32_t book;
+        int pin;
+    } expected[] = {{Key(S2), 0, 1}, {Key(S2), 2, 0}, {Key(S1), 0, 0}, {Key(S1), 3, 0}, {Key(S1), 3, 1}};
+    ASSERT_EQ(t.shelf.placeCount, 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.shelf.places[i].key, expected[i].key);
+        EXPECT_EQ(t.shelf.places[i].book, expected[i].book);
+        EXPECT_EQ(t.shelf.places[i].pin, expected[i].pin);
+    }
     // Built again, the places are the same, not doubled.
     t.Places();
-    EXPECT_EQ(t.shelf.placeCount, 3u);
+    EXPECT_EQ(t.shelf.placeCount, 5u);
 }
 
 TEST(NativeShelfIndex, ATextBeyondItsOffsetsIsRefused)
