@@ -117,17 +117,80 @@ int EndsInStk(const wchar_t *name, size_t length)
     return length >= 4 && CompareStringOrdinal(name + length - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
 }
 
-uint32_t PathHash(const wchar_t *path)
+// The path in capitals into `upper` (PathUnits), as names compare without regard to case;
+// returns its hash.
+uint32_t UpperForm(const wchar_t *path, wchar_t *upper)
 {
-    wchar_t upper[PathUnits];
     size_t n = TextLength(path, PathUnits - 1);
     memcpy(upper, path, n * sizeof(wchar_t));
+    upper[n] = 0;
     if (n)
         CharUpperBuffW(upper, (DWORD)n);
     uint32_t hash = 2166136261u;
     for (size_t i = 0; i < n; ++i)
         hash = (hash ^ upper[i]) * 16777619u;
     return hash;
+}
+
+uint32_t PathHash(const wchar_t *path)
+{
+    wchar_t upper[PathUnits];
+    return UpperForm(path, upper);
+}
+
+int SameUnits(const wchar_t *a, const wchar_t *b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// A set of paths in capitals with their hashes (both kept by the caller): where many paths
+// are looked up, each is put in capitals once, on the thread that had it first.
+struct UpperTable {
+    const wchar_t **upper;
+    uint32_t *hashes;
+    size_t mask;
+};
+
+int MakeUpperTable(UpperTable *table, size_t expected)
+{
+    size_t slots = 16;
+    while (slots < expected * 2)
+        slots *= 2;
+    table->upper = (const wchar_t **)calloc(slots, sizeof *table->upper);
+    table->hashes = (uint32_t *)calloc(slots, sizeof *table->hashes);
+    table->mask = slots - 1;
+    if (!table->upper || !table->hashes) {
+        free(table->upper);
+        free(table->hashes);
+        table->upper = NULL;
+        table->hashes = NULL;
+        return 0;
+    }
+    return 1;
+}
+
+void FreeUpperTable(UpperTable *table)
+{
+    free(table->upper);
+    free(table->hashes);
+    table->upper = NULL;
+    table->hashes = NULL;
+}
+
+// 1 when the path was not there and is now.
+int InsertUpper(UpperTable *table, const wchar_t *upper, uint32_t hash)
+{
+    for (size_t at = hash & table->mask;; at = (at + 1) & table->mask) {
+        if (!table->upper[at]) {
+            table->upper[at] = upper;
+            table->hashes[at] = hash;
+            return 1;
+        }
+        if (table->hashes[at] == hash && SameUnits(table->upper[at], upper))
+            return 0;
+    }
 }
 
 // A set of full paths (not owned) with the value each stands for, letter case ignored as file
@@ -200,9 +263,12 @@ uint64_t FileTimeValue(const FILETIME &time) { return ((uint64_t)time.dwHighDate
 // places (book 0) and the full paths its index lines name (%ORVELPATH% expanded), each once.
 struct ReaderBook {
     ShelfBook book; // first: a ShelfBook pointer of ours is a ReaderBook pointer
+    wchar_t upperPath[PathUnits]; // the path in capitals (UpperForm) and its hash
+    uint32_t upperHash;
     StampPlace *places;
     size_t placeCount;
-    wchar_t *targets; // NUL-ended paths one after another
+    wchar_t *targets; // each path NUL-ended, then the same in capitals, one after another
+    uint32_t *targetHashes; // the hash of each one's capitals
     size_t targetCount;
 };
 
@@ -215,6 +281,7 @@ ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int s
         return NULL;
     ShelfBook *book = &record->book;
     TextCopy(book->path, PathUnits, path);
+    record->upperHash = UpperForm(book->path, record->upperPath);
     book->size = size;
     book->writeTime = writeTime;
     book->state = state;
@@ -227,6 +294,8 @@ void FreeExtras(ShelfBook *book)
     ReaderBook *record = Extras(book);
     free(record->places);
     free(record->targets);
+    free(record->targetHashes);
+    record->targetHashes = NULL;
     record->places = NULL;
     record->placeCount = 0;
     record->targets = NULL;
@@ -291,16 +360,22 @@ void MakeExtras(ShelfBook *book, const wchar_t *base)
         ++count;
     }
     FreeTable(&seen);
-    wchar_t *targets = count ? (wchar_t *)malloc(packed * sizeof(wchar_t)) : NULL;
-    if (targets) {
+    wchar_t *targets = count ? (wchar_t *)malloc(2 * packed * sizeof(wchar_t)) : NULL;
+    uint32_t *hashes = count ? (uint32_t *)malloc(count * sizeof(uint32_t)) : NULL;
+    if (targets && hashes) {
         wchar_t *at = targets;
         for (size_t i = 0; i < count; ++i) {
             size_t n = TextLength(paths[i], PathUnits) + 1;
             memcpy(at, paths[i], n * sizeof(wchar_t));
-            at += n;
+            hashes[i] = UpperForm(paths[i], at + n);
+            at += 2 * n;
         }
         record->targets = targets;
+        record->targetHashes = hashes;
         record->targetCount = count;
+    } else {
+        free(targets);
+        free(hashes);
     }
     free(paths);
 }
@@ -308,10 +383,12 @@ void MakeExtras(ShelfBook *book, const wchar_t *base)
 // The stamp places of books [0, count), from each book's own: the same order and the same
 // entries as BuildStampPlaces over them gives (key, then book, then pin; each once), without
 // scanning the texts again. Laid out in book order, each book's sorted by key and pin, so a
-// stable sort by key alone gives that order: three passes of 16 bits (a key is below 2^47).
-// 0 when memory ran out (no places then).
+// stable sort by key alone gives that order: passes of 12 bits over the key's distance from
+// the smallest (a shelf's stamps span a few years: three passes). 0 when memory ran out (no
+// places then).
 int MergePlaces(Shelf *shelf)
 {
+    enum { DigitBits = 12, Digits = 1 << DigitBits };
     free(shelf->places);
     shelf->places = NULL;
     shelf->placeCount = 0;
@@ -322,42 +399,42 @@ int MergePlaces(Shelf *shelf)
         return 1;
     StampPlace *places = (StampPlace *)malloc(total * sizeof(StampPlace));
     StampPlace *other = (StampPlace *)malloc(total * sizeof(StampPlace));
-    uint32_t *counts = (uint32_t *)malloc(65536 * sizeof(uint32_t));
-    if (!places || !other || !counts) {
+    if (!places || !other) {
         free(places);
         free(other);
-        free(counts);
         return 0;
     }
     size_t n = 0;
-    uint64_t largest = 0;
+    uint64_t smallest = (uint64_t)-1, largest = 0;
     for (size_t b = 0; b < shelf->count; ++b) {
         const ReaderBook *record = Extras(shelf->books[b]);
         for (size_t i = 0; i < record->placeCount; ++i) {
             places[n] = record->places[i];
             places[n++].book = (uint32_t)b;
-            if (record->places[i].key > largest)
-                largest = record->places[i].key;
+            uint64_t key = record->places[i].key;
+            smallest = key < smallest ? key : smallest;
+            largest = key > largest ? key : largest;
         }
     }
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
-        memset(counts, 0, 65536 * sizeof(uint32_t));
+    uint64_t range = largest - smallest;
+    uint32_t counts[Digits];
+    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += DigitBits) {
+        memset(counts, 0, sizeof counts);
         for (size_t i = 0; i < n; ++i)
-            ++counts[(places[i].key >> shift) & 0xFFFF];
+            ++counts[((places[i].key - smallest) >> shift) & (Digits - 1)];
         uint32_t sum = 0;
-        for (size_t d = 0; d < 65536; ++d) {
+        for (size_t d = 0; d < Digits; ++d) {
             uint32_t c = counts[d];
             counts[d] = sum;
             sum += c;
         }
         for (size_t i = 0; i < n; ++i)
-            other[counts[(places[i].key >> shift) & 0xFFFF]++] = places[i];
+            other[counts[((places[i].key - smallest) >> shift) & (Digits - 1)]++] = places[i];
         StampPlace *swap = places;
         places = other;
         other = swap;
     }
     free(other);
-    free(counts);
     shelf->places = places;
     shelf->placeCount = n;
     return 1;
@@ -716,28 +793,32 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     size_t targets = 0;
     for (size_t b = 0; b < count; ++b)
         targets += Extras(books[b])->targetCount;
-    PathTable known = {NULL, NULL, 0};
-    if (!MakeTable(&known, count + targets + 1))
+    UpperTable known = {NULL, NULL, 0};
+    if (!MakeUpperTable(&known, count + targets + 1))
         return 0;
     for (size_t b = 0; b < count; ++b)
-        Insert(&known, books[b]->path, b);
+        InsertUpper(&known, Extras(books[b])->upperPath, Extras(books[b])->upperHash);
     int ok = 1;
     for (size_t b = 0; ok && b < count && !reading->stop; ++b) {
         const ReaderBook *record = Extras(books[b]);
         const wchar_t *name = record->targets;
-        for (size_t t = 0; t < record->targetCount; ++t, name += TextLength(name) + 1) {
+        for (size_t t = 0; t < record->targetCount; ++t) {
+            size_t n = TextLength(name) + 1;
+            const wchar_t *upper = name + n;
+            const wchar_t *path = name;
+            name += 2 * n;
             // The table keeps the name where its book keeps it: the shelf's books stay.
-            if (!Insert(&known, name, (size_t)-2))
+            if (!InsertUpper(&known, upper, record->targetHashes[t]))
                 continue;
             WIN32_FILE_ATTRIBUTE_DATA data;
-            if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data) ||
+            if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
                 (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 continue; // a missing target is the link check's to report
             uint64_t size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             uint64_t time = FileTimeValue(data.ftLastWriteTime);
-            ShelfBook *outside = KeptBook(reading, name, size, time, 1);
+            ShelfBook *outside = KeptBook(reading, path, size, time, 1);
             if (!outside) {
-                outside = NewBook(name, size, time, BookRead, 1);
+                outside = NewBook(path, size, time, BookRead, 1);
                 if (!outside) {
                     ok = 0;
                     break;
@@ -760,7 +841,7 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
             reading->finalCount = total;
         }
     }
-    FreeTable(&known);
+    FreeUpperTable(&known);
     return ok;
 }
 

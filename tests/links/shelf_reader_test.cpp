@@ -251,11 +251,14 @@ protected:
                                     L"anc=錨\"2024/01/01(00:00:01)\"");
         WriteBytes(base_ + L"\\a.stk", harness::Utf8(a));
         WriteBytes(base_ + L"\\日本 語\\メモ 1.stk",
-                   harness::Ansi(Card(L"2024/02/02(00:00:01)", L"表ソ能") + Card(L"2024/02/02(00:00:02)", L"ソ")));
+                   harness::Ansi(Card(L"2024/02/02(00:00:01)", L"表ソ能") + Card(L"2024/01/01(00:00:01)", L"ソ")));
         WriteBytes(base_ + L"\\sub\\deep\\b.STK",
                    "\xFF\xFE" + Utf16Bytes(Card(L"2024/04/04(00:00:01)", L"😀𠮷é") + Card(L"2024/04/04(00:00:02)", L"二") +
                                             Card(L"2024/04/04(00:00:03)", L"三")));
-        WriteBytes(base_ + L"\\sub\\c.stk", "\xEF\xBB\xBF" + harness::Utf8(Card(L"2024/03/03(00:00:01)", L"シー")));
+        // a stamp of two books (a copied card) and a pin naming a card's stamp: places of one key
+        // in several books and both forms
+        WriteBytes(base_ + L"\\sub\\c.stk", "\xEF\xBB\xBF" + harness::Utf8(Card(L"2024/03/03(00:00:01)", L"シー",
+                                                                                L"pin=ピン\"2024/01/01(00:00:01)\"")));
         WriteBytes(base_ + L"\\empty.stk", "");
         WriteBytes(base_ + L"\\locked.stk", harness::Utf8(Card(L"2024/05/05(00:00:01)", L"鍵")));
         WriteBytes(base_ + L"\\x.txt", harness::Utf8(Card(L"2024/06/06(00:00:01)", L"no")));
@@ -307,7 +310,7 @@ TEST_F(ShelfFixture, ReadsEveryNotebookInItsEncodingAndListsTheUnreadableOne)
         {base_ + L"\\a.stk", BookRead, {L"一枚目", L"二枚目"}, 4},
         {base_ + L"\\日本 語\\メモ 1.stk", BookRead, {L"表ソ能", L"ソ"}, 0},
         {base_ + L"\\sub\\deep\\b.STK", BookRead, {L"😀𠮷é", L"二", L"三"}, 0},
-        {base_ + L"\\sub\\c.stk", BookRead, {L"シー"}, 0},
+        {base_ + L"\\sub\\c.stk", BookRead, {L"シー"}, 1},
         {base_ + L"\\empty.stk", BookRead, {}, 0},
         {base_ + L"\\locked.stk", BookUnreadable, {}, 0},
         {root_ + L"\\外\\target.stk", BookRead, {L"外の札"}, 0},
