@@ -150,6 +150,7 @@ int SameUnits(const wchar_t *a, const wchar_t *b)
 struct UpperTable {
     const wchar_t **upper;
     uint32_t *hashes;
+    size_t *values;
     size_t mask;
 };
 
@@ -160,12 +161,15 @@ int MakeUpperTable(UpperTable *table, size_t expected)
         slots *= 2;
     table->upper = (const wchar_t **)calloc(slots, sizeof *table->upper);
     table->hashes = (uint32_t *)calloc(slots, sizeof *table->hashes);
+    table->values = (size_t *)calloc(slots, sizeof *table->values);
     table->mask = slots - 1;
-    if (!table->upper || !table->hashes) {
+    if (!table->upper || !table->hashes || !table->values) {
         free(table->upper);
         free(table->hashes);
+        free(table->values);
         table->upper = NULL;
         table->hashes = NULL;
+        table->values = NULL;
         return 0;
     }
     return 1;
@@ -175,21 +179,37 @@ void FreeUpperTable(UpperTable *table)
 {
     free(table->upper);
     free(table->hashes);
+    free(table->values);
     table->upper = NULL;
     table->hashes = NULL;
+    table->values = NULL;
 }
 
-// 1 when the path was not there and is now.
-int InsertUpper(UpperTable *table, const wchar_t *upper, uint32_t hash)
+// 1 when the path was not there and is now, with `value`.
+int InsertUpper(UpperTable *table, const wchar_t *upper, uint32_t hash, size_t value = 0)
 {
     for (size_t at = hash & table->mask;; at = (at + 1) & table->mask) {
         if (!table->upper[at]) {
             table->upper[at] = upper;
             table->hashes[at] = hash;
+            table->values[at] = value;
             return 1;
         }
         if (table->hashes[at] == hash && SameUnits(table->upper[at], upper))
             return 0;
+    }
+}
+
+// The value of the path, or (size_t)-1.
+size_t LookUpUpper(const UpperTable &table, const wchar_t *upper, uint32_t hash)
+{
+    if (!table.upper)
+        return (size_t)-1;
+    for (size_t at = hash & table.mask;; at = (at + 1) & table.mask) {
+        if (!table.upper[at])
+            return (size_t)-1;
+        if (table.hashes[at] == hash && SameUnits(table.upper[at], upper))
+            return table.values[at];
     }
 }
 
@@ -225,19 +245,6 @@ void FreeTable(PathTable *table)
     free(table->values);
     table->paths = NULL;
     table->values = NULL;
-}
-
-// The value of `path`, or (size_t)-1.
-size_t LookUp(const PathTable &table, const wchar_t *path)
-{
-    if (!table.paths)
-        return (size_t)-1;
-    for (size_t at = PathHash(path) & table.mask;; at = (at + 1) & table.mask) {
-        if (!table.paths[at])
-            return (size_t)-1;
-        if (CompareStringOrdinal(table.paths[at], -1, path, -1, TRUE) == CSTR_EQUAL)
-            return table.values[at];
-    }
 }
 
 // Adds `path` (kept by the caller) unless it is there; 1 when it was added.
@@ -526,6 +533,8 @@ int ReadHostText(HWND window, TextUnit **text, size_t *units)
 // A document read from the host, waiting for a worker to index it.
 struct HostDocument {
     wchar_t path[PathUnits];
+    wchar_t upper[PathUnits];
+    uint32_t hash;
     TextUnit *text;
     size_t units;
     int taken; // its book has a slot
@@ -536,6 +545,8 @@ struct HostDocument {
 // One file found by the walk.
 struct FoundFile {
     wchar_t path[PathUnits];
+    wchar_t upper[PathUnits]; // UpperForm, for the order and the look-ups
+    uint32_t hash;
     uint64_t size;
     uint64_t writeTime;
 };
@@ -559,7 +570,7 @@ struct Reading {
     // each taken one is cleared here. Those left are freed when the reading ends.
     ShelfBook **old;
     size_t oldCount;
-    PathTable oldTable;
+    UpperTable oldTable;
 
     // The slots: one book per file found, in path order, filled by the workers. A slot's
     // `done` flag is set (release) once its book is whole; slots never move.
@@ -641,6 +652,7 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
             }
             FoundFile &file = (*found)[(*count)++];
             memcpy(file.path, path, (length + 2 + nameLength) * sizeof(wchar_t));
+            file.hash = UpperForm(file.path, file.upper);
             file.size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             file.writeTime = FileTimeValue(data.ftLastWriteTime);
         }
@@ -649,16 +661,21 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
     FindClose(find);
 }
 
+// Path order, letter case ignored (the capitals compared unit for unit).
 int CompareFound(const void *a, const void *b)
 {
-    return CompareStringOrdinal(((const FoundFile *)a)->path, -1, ((const FoundFile *)b)->path, -1, TRUE) - CSTR_EQUAL;
+    const wchar_t *x = ((const FoundFile *)a)->upper, *y = ((const FoundFile *)b)->upper;
+    while (*x && *x == *y)
+        ++x, ++y;
+    return (int)*x - (int)*y;
 }
 
 // The book kept from the reading before for this file, when it was read from disk with the
 // same size and time; taken out of the old books.
-ShelfBook *KeptBook(Reading *reading, const wchar_t *path, uint64_t size, uint64_t writeTime, int outside)
+ShelfBook *KeptBook(Reading *reading, const wchar_t *upper, uint32_t hash, uint64_t size, uint64_t writeTime,
+                    int outside)
 {
-    size_t at = LookUp(reading->oldTable, path);
+    size_t at = LookUpUpper(reading->oldTable, upper, hash);
     if (at == (size_t)-1 || !reading->old[at])
         return NULL;
     ShelfBook *book = reading->old[at];
@@ -709,11 +726,14 @@ DWORD WINAPI Work(void *parameter)
 // did not find (never saved there yet). 0 when memory ran out.
 int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
 {
-    PathTable hosts = {NULL, NULL, 0};
-    if (!MakeTable(&hosts, reading->documentCount))
+    UpperTable hosts = {NULL, NULL, NULL, 0};
+    if (!MakeUpperTable(&hosts, reading->documentCount))
         return 0;
-    for (size_t d = 0; d < reading->documentCount; ++d)
-        Insert(&hosts, reading->documents[d].path, d);
+    for (size_t d = 0; d < reading->documentCount; ++d) {
+        HostDocument &document = reading->documents[d];
+        document.hash = UpperForm(document.path, document.upper);
+        InsertUpper(&hosts, document.upper, document.hash, d);
+    }
     size_t total = count + reading->documentCount;
     reading->slots = (ShelfBook **)calloc(total ? total : 1, sizeof(ShelfBook *));
     reading->done = (volatile LONG *)calloc(total ? total : 1, sizeof(LONG));
@@ -721,7 +741,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
     reading->hostText = (TextUnit **)calloc(total ? total : 1, sizeof(TextUnit *));
     reading->hostUnits = (size_t *)calloc(total ? total : 1, sizeof(size_t));
     if (!reading->slots || !reading->done || !reading->toRead || !reading->hostText || !reading->hostUnits) {
-        FreeTable(&hosts);
+        FreeUpperTable(&hosts);
         return 0;
     }
     size_t slot = 0;
@@ -731,7 +751,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
         const FoundFile *file = NULL;
         if (i < count) {
             file = &found[i];
-            size_t d = LookUp(hosts, file->path);
+            size_t d = LookUpUpper(hosts, file->upper, file->hash);
             if (d != (size_t)-1)
                 document = &reading->documents[d];
         } else if (i - count < reading->documentCount) {
@@ -751,7 +771,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 reading->hostUnits[slot] = document->units;
                 document->text = NULL;
             }
-        } else if ((book = KeptBook(reading, file->path, file->size, file->writeTime, 0)) != NULL) {
+        } else if ((book = KeptBook(reading, file->upper, file->hash, file->size, file->writeTime, 0)) != NULL) {
             reading->done[slot] = 1;
             ++kept;
         } else {
@@ -766,12 +786,12 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 free(reading->hostText[i]);
                 reading->hostText[i] = NULL;
             }
-            FreeTable(&hosts);
+            FreeUpperTable(&hosts);
             return 0;
         }
         reading->slots[slot++] = book;
     }
-    FreeTable(&hosts);
+    FreeUpperTable(&hosts);
     reading->filesDone = kept;
     __atomic_store_n(&reading->slotCount, slot, __ATOMIC_RELEASE);
     return 1;
@@ -793,7 +813,7 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     size_t targets = 0;
     for (size_t b = 0; b < count; ++b)
         targets += Extras(books[b])->targetCount;
-    UpperTable known = {NULL, NULL, 0};
+    UpperTable known = {NULL, NULL, NULL, 0};
     if (!MakeUpperTable(&known, count + targets + 1))
         return 0;
     for (size_t b = 0; b < count; ++b)
@@ -816,7 +836,7 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
                 continue; // a missing target is the link check's to report
             uint64_t size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             uint64_t time = FileTimeValue(data.ftLastWriteTime);
-            ShelfBook *outside = KeptBook(reading, path, size, time, 1);
+            ShelfBook *outside = KeptBook(reading, upper, record->targetHashes[t], size, time, 1);
             if (!outside) {
                 outside = NewBook(path, size, time, BookRead, 1);
                 if (!outside) {
@@ -1004,7 +1024,7 @@ void EndReading(BookPile *pile)
                 DeleteBook(reading->old[i]);
         }
         free(reading->old);
-        FreeTable(&reading->oldTable);
+        FreeUpperTable(&reading->oldTable);
         for (size_t d = 0; d < reading->documentCount; ++d)
             free(reading->documents[d].text);
         free(reading->documents);
@@ -1158,9 +1178,9 @@ int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT 
     reading->notify = notify;
     reading->message = message;
     reading->lastPost = (LONG)GetTickCount();
-    int ok = MakeTable(&reading->oldTable, pile.count);
+    int ok = MakeUpperTable(&reading->oldTable, pile.count);
     for (size_t i = 0; ok && i < pile.count; ++i)
-        Insert(&reading->oldTable, pile.books[i]->path, i);
+        InsertUpper(&reading->oldTable, Extras(pile.books[i])->upperPath, Extras(pile.books[i])->upperHash, i);
     ok = ok && ReadHostDocuments(reading, editor);
     if (ok)
         ok = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)(void *)Lead, &reading->module);
