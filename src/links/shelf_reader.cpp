@@ -93,11 +93,88 @@ int DecodeStrictUtf8(const unsigned char *in, size_t size, TextUnit *out, size_t
     return 1;
 }
 
+// Code page 932 as the system reads it, made once: each single byte and each pair of a lead
+// byte and a trail byte the code page maps; NoUnit where it maps none, which leaves a file to
+// the system's own conversion (its default character).
+const TextUnit NoUnit = 0xFFFF;
+struct Cp932Table {
+    TextUnit single[256];
+    unsigned char rowOf[256]; // the row of a lead byte
+    TextUnit rows[60][256];
+    int asciiSame; // 0x00-0x7F read as themselves
+};
+Cp932Table Cp932;
+
+BOOL CALLBACK MakeCp932Table(PINIT_ONCE, PVOID, PVOID *)
+{
+    unsigned char row = 0;
+    for (int b = 0; b < 256; ++b) {
+        char byte = (char)b;
+        TextUnit unit = NoUnit;
+        Cp932.rowOf[b] = 0;
+        if (IsCp932Lead((unsigned char)b)) {
+            Cp932.rowOf[b] = row;
+            for (int t = 0; t < 256; ++t) {
+                char pair[2] = {byte, (char)t};
+                TextUnit two[2];
+                Cp932.rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
+            }
+            ++row;
+        } else if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &byte, 1, &unit, 1) != 1) {
+            unit = NoUnit;
+        }
+        Cp932.single[b] = unit;
+    }
+    Cp932.asciiSame = 1;
+    for (int b = 0; b < 0x80; ++b)
+        Cp932.asciiSame &= Cp932.single[b] == b;
+    return TRUE;
+}
+INIT_ONCE Cp932Once = INIT_ONCE_STATIC_INIT;
+
 // Code page 932 into `out` (room for `size` units); a lead byte with nothing behind it at the
 // very end is left out, as the host does when it reads such a file.
 size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
 {
-    size_t i = 0;
+    InitOnceExecuteOnce(&Cp932Once, MakeCp932Table, NULL, NULL);
+    size_t i = 0, o = 0;
+    int mapped = 1;
+    while (i < size) {
+        if (Cp932.asciiSame) {
+            while (i + 8 <= size) {
+                uint64_t word;
+                memcpy(&word, in + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[o + k] = in[i + k];
+                i += 8;
+                o += 8;
+            }
+            if (i >= size)
+                break;
+        }
+        unsigned char b = in[i];
+        TextUnit unit;
+        if (IsCp932Lead(b)) {
+            if (i + 1 == size)
+                return o; // the lone lead byte at the end
+            unit = Cp932.rows[Cp932.rowOf[b]][in[i + 1]];
+            i += 2;
+        } else {
+            unit = Cp932.single[b];
+            ++i;
+        }
+        if (unit == NoUnit) {
+            mapped = 0;
+            break;
+        }
+        out[o++] = unit;
+    }
+    if (mapped)
+        return o;
+    // A byte the code page maps to no character: the whole file as the system reads it.
+    i = 0;
     while (i < size)
         i += IsCp932Lead(in[i]) ? 2 : 1;
     if (i > size)
@@ -1142,9 +1219,13 @@ int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, si
         return 0;
     size_t n = 0;
     if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        // Marked as UTF-8: taken as such whatever it holds (an ill-formed byte becomes U+FFFD).
-        int got = size > 3 ? MultiByteToWideChar(CP_UTF8, 0, (const char *)bytes + 3, (int)(size - 3), out, (int)size) : 0;
-        n = got > 0 ? (size_t)got : 0;
+        // Marked as UTF-8: taken as such whatever it holds (an ill-formed byte becomes U+FFFD,
+        // as the system converts it).
+        int multi = 0;
+        if (!DecodeStrictUtf8(bytes + 3, size - 3, out, &n, &multi)) {
+            int got = MultiByteToWideChar(CP_UTF8, 0, (const char *)bytes + 3, (int)(size - 3), out, (int)size);
+            n = got > 0 ? (size_t)got : 0;
+        }
     } else {
         int multi = 0;
         // Well-formed UTF-8 holding no multi-byte sequence is ASCII, which code page 932 reads

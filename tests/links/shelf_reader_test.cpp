@@ -105,6 +105,35 @@ TEST(ShelfDecode, IllFormedUtf8IsReadAsCp932)
     EXPECT_EQ(Decoded("\xE8\xA1\xE8"), SystemCp932("\xE8\xA1"));
 }
 
+TEST(ShelfDecode, Cp932IsReadAsTheSystemReadsIt)
+{
+    // every pair and single byte the code page maps, with the bytes that look like ASCII in
+    // second place (0x5C, 0x7E) among them, then the same with one pair it maps to nothing
+    std::string mapped;
+    for (int b = 0; b < 256; ++b) {
+        char one = (char)b;
+        wchar_t unit[2];
+        if (b >= 0x80 && !IsDBCSLeadByteEx(932, (BYTE)b) &&
+            MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &one, 1, unit, 2) == 1)
+            mapped += one;
+        if (!IsDBCSLeadByteEx(932, (BYTE)b))
+            continue;
+        for (int t = 0x40; t < 256; ++t) {
+            char pair[2] = {one, (char)t};
+            if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, unit, 2) == 1)
+                mapped += std::string(pair, 2) + "a";
+        }
+    }
+    ASSERT_GT(mapped.size(), 20000u);
+    EXPECT_EQ(Decoded(mapped), SystemCp932(mapped));
+    for (const std::string &unmapped : {mapped + "\x85\x40" + "b", "\x81\x20" + mapped, mapped + "\x81\x20\x81"}) {
+        std::string whole = unmapped;
+        if (IsDBCSLeadByteEx(932, (BYTE)whole.back()))
+            whole.pop_back(); // the system has no rule for a lead byte at the end: it is left out
+        EXPECT_EQ(Decoded(unmapped), SystemCp932(whole)) << unmapped.size();
+    }
+}
+
 // ---- the shelf on disk ----
 
 namespace {
