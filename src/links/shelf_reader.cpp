@@ -677,15 +677,15 @@ size_t FilesReadLastTime;
 
 LONG Published(const volatile LONG *flag) { return __atomic_load_n(flag, __ATOMIC_ACQUIRE); }
 
-void PostProgress(Reading *reading, int force)
+void PostProgress(Reading *reading)
 {
     if (!reading->notify)
         return;
     LONG now = (LONG)GetTickCount();
     LONG last = reading->lastPost;
-    if (!force && (DWORD)(now - last) < 50)
+    if ((DWORD)(now - last) < 50)
         return;
-    if (!force && InterlockedCompareExchange(&reading->lastPost, now, last) != last)
+    if (InterlockedCompareExchange(&reading->lastPost, now, last) != last)
         return; // another worker posts this round
     PostMessageW(reading->notify, reading->message, (WPARAM)Published(&reading->filesDone),
                  (LPARAM)reading->slotCount);
@@ -792,7 +792,7 @@ DWORD WINAPI Work(void *parameter)
         }
         InterlockedExchange(&reading->done[slot], 1);
         InterlockedIncrement(&reading->filesDone);
-        PostProgress(reading, 0);
+        PostProgress(reading);
     }
     free(buffer);
     return 0;
@@ -994,9 +994,16 @@ DWORD WINAPI Lead(void *parameter)
             reading->old[i] = NULL;
         }
     }
+    // Once `finished` is set the editor's thread may free the reading without waiting for
+    // this thread's end: nothing of it is touched after that.
     HMODULE module = reading->module;
+    HWND notify = reading->notify;
+    UINT message = reading->message;
+    WPARAM done = (WPARAM)Published(&reading->filesDone);
+    LPARAM filesFound = (LPARAM)reading->slotCount;
     InterlockedExchange(&reading->finished, 1);
-    PostProgress(reading, 1);
+    if (notify)
+        PostMessageW(notify, message, done, filesFound);
     // The module stays loaded until this thread is out of its code, even when the host
     // unloads the plug-in while the reading runs.
     FreeLibraryAndExitThread(module, 0);
@@ -1033,8 +1040,7 @@ void InstallFinished()
     Reading *reading = Current;
     if (!reading || !reading->finished || !reading->leader)
         return;
-    WaitForSingleObject(reading->leader, INFINITE); // it has ended its work: only its return is left
-    CloseHandle(reading->leader);
+    CloseHandle(reading->leader); // it has ended its work and touches the reading no more
     reading->leader = NULL;
     if (reading->stop)
         return;
