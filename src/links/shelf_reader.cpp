@@ -103,44 +103,56 @@ struct Cp932Table {
     TextUnit rows[60][256];
     int asciiSame; // 0x00-0x7F read as themselves
 };
-Cp932Table Cp932;
+// Made by the first thread that needs it, on the heap (a table in the module would take room
+// in the file); freed with the shelf.
+Cp932Table *volatile Cp932;
 
-BOOL CALLBACK MakeCp932Table(PINIT_ONCE, PVOID, PVOID *)
+const Cp932Table *Cp932Once()
 {
+    Cp932Table *ready = Cp932;
+    if (ready)
+        return ready;
+    Cp932Table *table = (Cp932Table *)malloc(sizeof(Cp932Table));
+    if (!table)
+        return NULL;
     unsigned char row = 0;
     for (int b = 0; b < 256; ++b) {
         char byte = (char)b;
         TextUnit unit = NoUnit;
-        Cp932.rowOf[b] = 0;
+        table->rowOf[b] = 0;
         if (IsCp932Lead((unsigned char)b)) {
-            Cp932.rowOf[b] = row;
+            table->rowOf[b] = row;
             for (int t = 0; t < 256; ++t) {
                 char pair[2] = {byte, (char)t};
                 TextUnit two[2];
-                Cp932.rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
+                table->rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
             }
             ++row;
         } else if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &byte, 1, &unit, 1) != 1) {
             unit = NoUnit;
         }
-        Cp932.single[b] = unit;
+        table->single[b] = unit;
     }
-    Cp932.asciiSame = 1;
+    table->asciiSame = 1;
     for (int b = 0; b < 0x80; ++b)
-        Cp932.asciiSame &= Cp932.single[b] == b;
-    return TRUE;
+        table->asciiSame &= table->single[b] == b;
+    ready = (Cp932Table *)InterlockedCompareExchangePointer((PVOID volatile *)&Cp932, table, NULL);
+    if (ready) {
+        free(table); // another thread made it first
+        return ready;
+    }
+    return table;
 }
-INIT_ONCE Cp932Once = INIT_ONCE_STATIC_INIT;
 
 // Code page 932 into `out` (room for `size` units); a lead byte with nothing behind it at the
 // very end is left out, as the host does when it reads such a file.
 size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
 {
-    InitOnceExecuteOnce(&Cp932Once, MakeCp932Table, NULL, NULL);
+    const Cp932Table *table = Cp932Once();
     size_t i = 0, o = 0;
-    int mapped = 1;
-    while (i < size) {
-        if (Cp932.asciiSame) {
+    int mapped = table != NULL;
+    while (mapped && i < size) {
+        if (table->asciiSame) {
             while (i + 8 <= size) {
                 uint64_t word;
                 memcpy(&word, in + i, 8);
@@ -159,10 +171,10 @@ size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
         if (IsCp932Lead(b)) {
             if (i + 1 == size)
                 return o; // the lone lead byte at the end
-            unit = Cp932.rows[Cp932.rowOf[b]][in[i + 1]];
+            unit = table->rows[table->rowOf[b]][in[i + 1]];
             i += 2;
         } else {
-            unit = Cp932.single[b];
+            unit = table->single[b];
             ++i;
         }
         if (unit == NoUnit) {
@@ -1357,4 +1369,9 @@ int RereadHostDocument(HWND editor)
     return ok;
 }
 
-void ReleaseShelf() { EndReading(NULL); }
+void ReleaseShelf()
+{
+    EndReading(NULL);
+    free(Cp932); // no reading thread is left to use it
+    Cp932 = NULL;
+}
