@@ -10,7 +10,7 @@ set -uo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"
 seconds="$2"
-targets=(card_walk link_lines path_swap text_helpers)
+targets=(card_walk link_lines path_swap shelf_index text_helpers)
 mkdir -p "$build"
 summary="$build/native-summary.txt"
 output="$build/native-output.txt"

@@ -11,6 +11,7 @@
 #include "hostsim/box_watch.h"
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
+#include "hostsim/latency_probe.h"
 #include "hostsim/plugin_imports.h"
 #include "hostsim/plugin_objects.h"
 #include "hostsim/profile.h"
@@ -286,6 +287,18 @@ void VerbSleep(Script &script, const VerbArgs &a)
 
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
+// The latency probe (hostsim/latency_probe.h) on or off; its figures go into every dump.
+void VerbLatency(Script &script, const VerbArgs &a)
+{
+    if (a.Text(0) == L"on") {
+        if (!StartLatencyProbe()) script.Fail("latency: not started");
+    } else if (a.Text(0) == L"off") {
+        StopLatencyProbe();
+    } else {
+        script.Fail("latency: neither on nor off: " + a.Ansi(0));
+    }
+}
+
 void VerbLimits(Script &script, const VerbArgs &a)
 {
     if (a.Num(0) <= 0 || a.Num(1) <= 0) script.Fail("limits: no time " + a.Ansi(0) + " " + a.Ansi(1));
@@ -383,6 +396,7 @@ const VerbEntry Verbs[] = {
     {L"wait-event", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitEvent},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
+    {L"latency", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLatency},
     {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
     {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
     {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
@@ -897,6 +911,14 @@ bool Script::Dump(const std::wstring &folder)
         char style[16];
         snprintf(style, sizeof style, "0x%X", b.style);
         put("box", StateValueAnsi(b.caption) + "|" + StateValueAnsi(b.text) + "|" + style + "|" + b.ownerName);
+    }
+    LatencyReport latency = CurrentLatency();
+    if (latency.used) {
+        char ms[32];
+        snprintf(ms, sizeof ms, "%.1f", latency.maxMs);
+        put("latency", std::string("max|") + ms);
+        put("latency", "probes|" + std::to_string(latency.probes));
+        put("latency", std::string("running|") + (latency.running ? "1" : "0"));
     }
     for (const auto &r : records_) put(r.first, r.second);
     for (const std::string &err : errors_) put("error", StateValueAnsi(err));

@@ -7,6 +7,19 @@
 #include "base/text_core.h"
 #include "cards/card_stamps.h"
 
+// Eight units at a time with SSE2: always there on x64 (and for the native tests); the x86
+// build targets processors without it, so there it is asked for at run time, and a plain
+// loop does the work where it is missing.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR
+#elif defined(__GNUC__) && defined(__i386__)
+#include <emmintrin.h>
+#define SHELF_SSE2 1
+#define SHELF_VECTOR __attribute__((target("sse2")))
+#endif
+
 namespace {
 
 // --- folding tables ----------------------------------------------------------------------
@@ -66,6 +79,9 @@ struct FoldTables {
 };
 constexpr FoldTables Folds;
 
+// Below 'A' and between the tables nothing folds but the full-width blank.
+inline bool MayFold(unsigned u) { return (u - 'A') < (LowLimit - 'A') || u == 0x3000 || u >= HighBase; }
+
 inline TextUnit Fold(TextUnit unit)
 {
     unsigned u = (unsigned)unit;
@@ -74,6 +90,97 @@ inline TextUnit Fold(TextUnit unit)
     if (u >= HighBase)
         return (TextUnit)Folds.high[u - HighBase];
     return u == 0x3000 ? (TextUnit)' ' : unit;
+}
+
+// --- scanning ----------------------------------------------------------------------------
+
+#if SHELF_SSE2
+inline bool HasSse2()
+{
+#if defined(__SSE2__)
+    return true;
+#else
+    return __builtin_cpu_supports("sse2");
+#endif
+}
+
+#define SHELF_LOAD8(text) _mm_loadu_si128((const __m128i *)(text))
+// The index of the first unit whose lane is set in `mask` (two bits a unit).
+#define SHELF_FIRST_LANE(mask) ((size_t)__builtin_ctz((unsigned)(mask)) / 2)
+
+// Each vector loop below stops at the block holding the first unit looked for (at that
+// unit), or where fewer than eight units are left; the plain loop behind it goes on there.
+
+SHELF_VECTOR size_t SkipPlainTextVector(const TextUnit *text, size_t from, size_t limit)
+{
+    const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n'), quote = _mm_set1_epi16('"');
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(x, quote), _mm_cmpeq_epi16(x, zero)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t SkipUnfoldableVector(const TextUnit *text, size_t from, size_t limit)
+{
+    // Unsigned compares by saturating subtraction: a - b is 0 exactly when a <= b.
+    const __m128i letterA = _mm_set1_epi16('A'), lowSpan = _mm_set1_epi16((short)(LowLimit - 1 - 'A'));
+    const __m128i blank = _mm_set1_epi16(0x3000), high = _mm_set1_epi16((short)HighBase);
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= limit; from += 8) {
+        __m128i x = SHELF_LOAD8(text + from);
+        __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, letterA), lowSpan), zero);
+        __m128i top = _mm_cmpeq_epi16(_mm_subs_epu16(high, x), zero);
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, top), _mm_cmpeq_epi16(x, blank)));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+
+SHELF_VECTOR size_t ScanUnitVector(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
+{
+    const __m128i pattern = _mm_set1_epi16((short)unit);
+    for (; from + 8 <= limit; from += 8) {
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(SHELF_LOAD8(text + from), pattern));
+        if (mask)
+            return from + SHELF_FIRST_LANE(mask);
+    }
+    return from;
+}
+#endif
+
+// The first unit at or after `from` that ends a line, a field or may start a link (CR, LF,
+// NUL, the double quote), or `limit`.
+inline size_t SkipPlainText(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipPlainTextVector(text, from, limit);
+#endif
+    for (; from < limit; ++from) {
+        TextUnit c = text[from];
+        if (c <= '"' && (c == '\r' || c == '\n' || c == '"' || c == 0))
+            break;
+    }
+    return from;
+}
+
+// The first unit at or after `from` that folding may change, or `limit`.
+inline size_t SkipUnfoldable(const TextUnit *text, size_t from, size_t limit)
+{
+#if SHELF_SSE2
+    if (HasSse2())
+        from = SkipUnfoldableVector(text, from, limit);
+#endif
+    while (from < limit && !MayFold((uint16_t)text[from]))
+        ++from;
+    return from;
 }
 
 // --- growing blocks ----------------------------------------------------------------------
@@ -116,15 +223,45 @@ template <typename T> void Shrink(T **block, size_t count)
         *block = (T *)kept;
 }
 
+// An array that grows by doubling; it may begin in a buffer of the caller's (`onHeap` false),
+// left for the heap when it outgrows it.
 template <typename T> struct Growing {
     T *items = nullptr;
     size_t count = 0, capacity = 0;
+    bool onHeap = true;
+    void StartIn(T *buffer, size_t room)
+    {
+        items = buffer;
+        capacity = room;
+        onHeap = false;
+    }
     bool Add(const T &item, size_t first)
     {
-        if (count == capacity && !Reserve((void **)&items, &capacity, count + 1, sizeof(T), first))
+        if (count == capacity && !Grow(first))
             return false;
         items[count++] = item;
         return true;
+    }
+    bool Grow(size_t first)
+    {
+        if (onHeap)
+            return Reserve((void **)&items, &capacity, count + 1, sizeof(T), first);
+        T *moved = nullptr;
+        size_t room = 0;
+        if (!Reserve((void **)&moved, &room, capacity * 2 + 1, sizeof(T), first))
+            return false;
+        memcpy(moved, items, count * sizeof(T));
+        items = moved;
+        capacity = room;
+        onHeap = true;
+        return true;
+    }
+    void Release()
+    {
+        if (onHeap)
+            free(items);
+        items = nullptr;
+        count = capacity = 0;
     }
 };
 
@@ -132,21 +269,20 @@ template <typename T> struct Growing {
 
 bool IsLineBreak(TextUnit c) { return c == '\r' || c == '\n'; }
 
-bool BeginsWith(const TextUnit *text, size_t units, const TextUnit *prefix, size_t prefixUnits)
-{
-    return units >= prefixUnits && memcmp(text, prefix, prefixUnits * sizeof(TextUnit)) == 0;
-}
-
-// Units of a field up to its first NUL (where the card list's field ends).
-size_t FieldUnits(const TextUnit *text, size_t units)
-{
-    size_t n = 0;
-    while (n < units && text[n] != 0)
-        ++n;
-    return n;
-}
-
 const size_t PrefixUnits = 4; // "anc=" and "pin="
+
+bool BeginsWithAnchor(const TextUnit *text, size_t units)
+{
+    return units >= PrefixUnits && text[0] == 'a' && text[1] == 'n' && text[2] == 'c' && text[3] == '=';
+}
+
+// The first `units` units, at most `limit`, never ending on half of a pair.
+size_t WholeUnits(const TextUnit *text, size_t units, size_t limit)
+{
+    if (units <= limit)
+        return units;
+    return IsHighSurrogate(text[limit - 1]) && IsLowSurrogate(text[limit]) ? limit - 1 : limit;
+}
 
 uint32_t KeepTitle(size_t from, size_t to)
 {
@@ -198,31 +334,48 @@ void TakeLinkApart(const TextUnit *line, size_t units, ShelfLink *link)
     }
 }
 
-// The walk of one text: its lines, its cards as the card list finds them, its link lines.
+// The walk of one text: its lines, its cards as the card list finds them, its link lines and
+// the units folding changed. They begin in buffers on the walker's stack, enough for a
+// notebook of a few hundred cards, and go to the heap only beyond that: the heap is shared by
+// the reading's threads, and every call to it may wait for another thread.
 struct BookWalk {
+    enum { ScratchLines = 3072, ScratchCards = 256, ScratchLinks = 128, ScratchChanges = 2048 };
+    uint32_t lineBuffer[ScratchLines];
+    ShelfCard cardBuffer[ScratchCards];
+    ShelfLink linkBuffer[ScratchLinks];
+    uint32_t changedAtBuffer[ScratchChanges];
+    TextUnit changedUnitBuffer[ScratchChanges];
+
     Growing<uint32_t> lines;
     Growing<ShelfCard> cards;
     Growing<ShelfLink> links;
     Growing<uint32_t> changedAt;
     Growing<TextUnit> changedUnit;
-    bool ok = true;
 
+    BookWalk()
+    {
+        lines.StartIn(lineBuffer, ScratchLines);
+        cards.StartIn(cardBuffer, ScratchCards);
+        links.StartIn(linkBuffer, ScratchLinks);
+        changedAt.StartIn(changedAtBuffer, ScratchChanges);
+        changedUnit.StartIn(changedUnitBuffer, ScratchChanges);
+    }
     void Release()
     {
-        free(lines.items);
-        free(cards.items);
-        free(links.items);
-        free(changedAt.items);
-        free(changedUnit.items);
+        lines.Release();
+        cards.Release();
+        links.Release();
+        changedAt.Release();
+        changedUnit.Release();
     }
 };
 
-// Starting sizes: a line of about 32 units, a card of about 300; what a small file needs
-// without growing often.
-const size_t FirstLines = 256, FirstCards = 32, FirstLinks = 16, FirstChanges = 64;
+// Growing beyond the stack's buffers: room for lines of about 24 units and cards of about 256.
+const size_t FirstLinks = 256, FirstChanges = 4096;
 
 bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 {
+    const size_t FirstLines = units / 24 + 16, FirstCards = units / 256 + 4;
     const uint32_t none = ShelfNone;
     // The card walk, a line at a time: a "@" line with a break behind it waits for the
     // next line; when that one ends in a break too, it is the stamp line of a card whose
@@ -235,25 +388,31 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     for (uint32_t line = 0;; ++line) {
         if (!walk->lines.Add((uint32_t)start, FirstLines))
             return false;
-        // Only a line holding a double quote, or beginning with "anc=", can be a link line.
+        // Only a line holding a double quote, or beginning with "anc=", can be a link line;
+        // a NUL ends its stamp or title field.
         size_t end = start;
         bool quote = false;
-        while (end < units) {
+        size_t field = (size_t)-1; // where the line's first NUL ends a stamp or title field
+        for (;; ++end) {
+            end = SkipPlainText(text, end, units);
+            if (end >= units)
+                break;
             TextUnit c = text[end];
-            if (c <= '"') {
-                if (IsLineBreak(c))
-                    break;
-                if (c == '"')
-                    quote = true;
-            }
-            ++end;
+            if (IsLineBreak(c))
+                break;
+            if (c == '"')
+                quote = true;
+            else if (field == (size_t)-1)
+                field = end - start; // a NUL
         }
         const TextUnit *at = text + start;
         size_t lineUnits = end - start;
+        if (field > lineUnits)
+            field = lineUnits;
         bool broken = end < units;
         size_t next = broken ? (text[end] == '\r' && end + 1 < units && text[end + 1] == '\n' ? end + 2 : end + 1) : units;
 
-        if (quote || BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits)) {
+        if (quote || BeginsWithAnchor(at, lineUnits)) {
             int kind = ClassifyLinkText(at, lineUnits);
             if (kind != LineOther) {
                 ShelfLink link;
@@ -274,8 +433,8 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
         titleOf = bodyOf = none;
         if (roleTitle != none) {
             ShelfCard &card = walk->cards.items[roleTitle];
-            card.titleUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), LineUnits - 1);
-            card.anchorCard = BeginsWith(at, lineUnits, AnchorPrefix, PrefixUnits) ? 1 : 0;
+            card.titleUnits = (uint16_t)WholeUnits(at, field, LineUnits - 1);
+            card.anchorCard = BeginsWithAnchor(at, lineUnits) ? 1 : 0;
             bodyOf = roleTitle;
         } else if (roleBody != none && !startsCard && lineUnits >= StampLength && IsStampShape(at, StampLength)) {
             ShelfCard &card = walk->cards.items[roleBody];
@@ -291,7 +450,7 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
             memset(&card, 0, sizeof card);
             card.markLine = markLine;
             card.stamp = (uint32_t)start;
-            card.stampUnits = (uint16_t)TextWholeUnits(at, FieldUnits(at, lineUnits), StampLength);
+            card.stampUnits = (uint16_t)WholeUnits(at, field, StampLength);
             card.start = (uint32_t)next;
             card.end = (uint32_t)units;
             titleOf = (uint32_t)walk->cards.count;
@@ -315,14 +474,17 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 // Folds the text in place, keeping each unit it changed.
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
-    for (size_t i = 0; i < units; ++i) {
-        TextUnit c = text[i];
-        TextUnit folded = Fold(c);
-        if (folded == c)
-            continue;
-        if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
-            return false;
-        text[i] = folded;
+    // A word of Latin letters is taken a unit at a time, then the search jumps again.
+    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i, units)) {
+        for (; i < units && MayFold((uint16_t)text[i]); ++i) {
+            TextUnit c = text[i];
+            TextUnit folded = Fold(c);
+            if (folded == c)
+                continue;
+            if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
+                return false;
+            text[i] = folded;
+        }
     }
     return true;
 }
@@ -366,21 +528,14 @@ uint64_t KeyAt(const ShelfBook &book, size_t at)
 
 // --- searching ---------------------------------------------------------------------------
 
-// The first `unit` in [from, limit), or `limit`. Four units at a time: a lane of the word
-// that equals the unit shows as a zero lane after the XOR.
+// The first `unit` in [from, limit), or `limit`.
 size_t ScanUnit(const TextUnit *text, size_t from, size_t limit, TextUnit unit)
 {
-    const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
-    const uint64_t pattern = ones * (uint16_t)unit;
     size_t p = from;
-    while (p + 4 <= limit) {
-        uint64_t word;
-        memcpy(&word, text + p, sizeof word);
-        uint64_t x = word ^ pattern;
-        if ((x - ones) & ~x & highs)
-            break;
-        p += 4;
-    }
+#if SHELF_SSE2
+    if (HasSse2())
+        p = ScanUnitVector(text, p, limit, unit);
+#endif
     while (p < limit && text[p] != unit)
         ++p;
     return p;
@@ -632,7 +787,8 @@ int IsQueryBlank(TextUnit unit) { return unit == ' ' || unit == 0x3000 || unit =
 int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
 {
     ClearIndex(book);
-    TextUnit *ended = units <= MaxBookUnits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
+    bool fits = units <= MaxBookUnits && units < SIZE_MAX / sizeof(TextUnit);
+    TextUnit *ended = fits ? (TextUnit *)realloc(text, (units + 1) * sizeof(TextUnit)) : nullptr;
     if (!ended) {
         free(text);
         book->state = BookUnreadable;
@@ -642,39 +798,43 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
     text[units] = 0;
 
     BookWalk walk;
-    if (!WalkText(text, units, &walk) || !FoldText(text, units, &walk)) {
+    bool ok = WalkText(text, units, &walk) && FoldText(text, units, &walk);
+    // The index's arrays in one block of their own size (all of four-byte alignment): one
+    // call to the heap for the notebook, nothing left over.
+    size_t lineBytes = walk.lines.count * sizeof(uint32_t), cardBytes = walk.cards.count * sizeof(ShelfCard);
+    size_t linkBytes = walk.links.count * sizeof(ShelfLink), atBytes = walk.changedAt.count * sizeof(uint32_t);
+    size_t unitBytes = walk.changedUnit.count * sizeof(TextUnit);
+    unsigned char *block = ok ? (unsigned char *)malloc(lineBytes + cardBytes + linkBytes + atBytes + unitBytes) : nullptr;
+    if (!block) {
         walk.Release();
         free(text);
         book->state = BookUnreadable;
         return 0;
     }
-    Shrink(&walk.lines.items, walk.lines.count);
-    Shrink(&walk.cards.items, walk.cards.count);
-    Shrink(&walk.links.items, walk.links.count);
-    Shrink(&walk.changedAt.items, walk.changedAt.count);
-    Shrink(&walk.changedUnit.items, walk.changedUnit.count);
     book->folded = text;
     book->units = units;
-    book->changedAt = walk.changedAt.items;
-    book->changedUnit = walk.changedUnit.items;
-    book->changedCount = walk.changedAt.count;
-    book->cards = walk.cards.items;
-    book->cardCount = walk.cards.count;
-    book->links = walk.links.items;
-    book->linkCount = walk.links.count;
-    book->lineStarts = walk.lines.items;
+    book->lineStarts = (uint32_t *)block;
     book->lineCount = walk.lines.count;
+    book->cards = (ShelfCard *)(block + lineBytes);
+    book->cardCount = walk.cards.count;
+    book->links = (ShelfLink *)(block + lineBytes + cardBytes);
+    book->linkCount = walk.links.count;
+    book->changedAt = (uint32_t *)(block + lineBytes + cardBytes + linkBytes);
+    book->changedUnit = (TextUnit *)(block + lineBytes + cardBytes + linkBytes + atBytes);
+    book->changedCount = walk.changedAt.count;
+    memcpy(book->lineStarts, walk.lines.items, lineBytes);
+    memcpy(book->cards, walk.cards.items, cardBytes);
+    memcpy(book->links, walk.links.items, linkBytes);
+    memcpy(book->changedAt, walk.changedAt.items, atBytes);
+    memcpy(book->changedUnit, walk.changedUnit.items, unitBytes);
+    walk.Release();
     return 1;
 }
 
 void FreeBookIndex(ShelfBook *book)
 {
     free(book->folded);
-    free(book->changedAt);
-    free(book->changedUnit);
-    free(book->cards);
-    free(book->links);
-    free(book->lineStarts);
+    free(book->lineStarts); // the block of every array of the index
     ClearIndex(book);
 }
 
@@ -818,6 +978,8 @@ void FreeShelfHits(ShelfHits *hits)
 int SearchShelf(const Shelf &shelf, size_t bookLimit, const TextUnit *query, size_t units, ShelfHits *hits)
 {
     // The query folded, its words cut at blanks (and at line breaks: no word spans one).
+    if (units >= SIZE_MAX / sizeof(Word))
+        return 0;
     TextUnit *folded = (TextUnit *)malloc((units + 1) * sizeof(TextUnit));
     Word *words = (Word *)malloc((units / 2 + 1) * sizeof(Word));
     if (!folded || !words) {

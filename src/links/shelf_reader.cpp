@@ -195,11 +195,25 @@ uint64_t FileTimeValue(const FILETIME &time) { return ((uint64_t)time.dwHighDate
 
 // --- books -----------------------------------------------------------------------------
 
+// A book as the reader keeps it: the index, and beside it what the reading threads made of it
+// once so that a later reading that keeps the book does not make it again: its own stamp
+// places (book 0) and the full paths its index lines name (%ORVELPATH% expanded), each once.
+struct ReaderBook {
+    ShelfBook book; // first: a ShelfBook pointer of ours is a ReaderBook pointer
+    StampPlace *places;
+    size_t placeCount;
+    wchar_t *targets; // NUL-ended paths one after another
+    size_t targetCount;
+};
+
+ReaderBook *Extras(ShelfBook *book) { return (ReaderBook *)book; }
+
 ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int state, int outside)
 {
-    ShelfBook *book = (ShelfBook *)calloc(1, sizeof(ShelfBook));
-    if (!book)
+    ReaderBook *record = (ReaderBook *)calloc(1, sizeof(ReaderBook));
+    if (!record)
         return NULL;
+    ShelfBook *book = &record->book;
     TextCopy(book->path, PathUnits, path);
     book->size = size;
     book->writeTime = writeTime;
@@ -208,10 +222,22 @@ ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int s
     return book;
 }
 
+void FreeExtras(ShelfBook *book)
+{
+    ReaderBook *record = Extras(book);
+    free(record->places);
+    free(record->targets);
+    record->places = NULL;
+    record->placeCount = 0;
+    record->targets = NULL;
+    record->targetCount = 0;
+}
+
 void DeleteBook(ShelfBook *book)
 {
     if (!book)
         return;
+    FreeExtras(book);
     FreeBookIndex(book);
     free(book);
 }
@@ -223,9 +249,123 @@ void MarkUnreadable(ShelfBook *book)
     book->state = BookUnreadable;
 }
 
+int IsIndexLine(int kind) { return kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex; }
+
+// The book's own stamp places and the paths it names, made on the thread that read it.
+void MakeExtras(ShelfBook *book, const wchar_t *base)
+{
+    FreeExtras(book);
+    ReaderBook *record = Extras(book);
+    Shelf alone = {&book, 1, 1, NULL, 0};
+    if (BuildStampPlaces(&alone)) {
+        record->places = alone.places;
+        record->placeCount = alone.placeCount;
+    }
+    if (book->outside)
+        return; // only the shelf's own index lines bring in outside targets
+    size_t indexLines = 0;
+    for (size_t l = 0; l < book->linkCount; ++l)
+        indexLines += IsIndexLine(book->links[l].kind) && book->links[l].pathUnits > 0;
+    if (indexLines == 0)
+        return;
+    // Each path in a slot of its own first, then the distinct ones packed.
+    wchar_t (*paths)[PathUnits] = (wchar_t (*)[PathUnits])malloc(indexLines * sizeof *paths);
+    PathTable seen = {NULL, NULL, 0};
+    if (!paths || !MakeTable(&seen, indexLines)) {
+        free(paths);
+        return;
+    }
+    size_t count = 0, packed = 0;
+    for (size_t l = 0; l < book->linkCount; ++l) {
+        const ShelfLink &link = book->links[l];
+        if (!IsIndexLine(link.kind) || link.pathUnits == 0 || link.pathUnits >= PathUnits)
+            continue;
+        wchar_t written[PathUnits];
+        if (CopyOriginal(*book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
+            continue;
+        ExpandPathVariable(written, base, PathHasPrefix);
+        DWORD length = GetFullPathNameW(written, PathUnits, paths[count], NULL);
+        if (length == 0 || length >= PathUnits || !Insert(&seen, paths[count], count))
+            continue;
+        packed += length + 1;
+        ++count;
+    }
+    FreeTable(&seen);
+    wchar_t *targets = count ? (wchar_t *)malloc(packed * sizeof(wchar_t)) : NULL;
+    if (targets) {
+        wchar_t *at = targets;
+        for (size_t i = 0; i < count; ++i) {
+            size_t n = TextLength(paths[i], PathUnits) + 1;
+            memcpy(at, paths[i], n * sizeof(wchar_t));
+            at += n;
+        }
+        record->targets = targets;
+        record->targetCount = count;
+    }
+    free(paths);
+}
+
+// The stamp places of books [0, count), from each book's own: the same order and the same
+// entries as BuildStampPlaces over them gives (key, then book, then pin; each once), without
+// scanning the texts again. Laid out in book order, each book's sorted by key and pin, so a
+// stable sort by key alone gives that order: three passes of 16 bits (a key is below 2^47).
+// 0 when memory ran out (no places then).
+int MergePlaces(Shelf *shelf)
+{
+    free(shelf->places);
+    shelf->places = NULL;
+    shelf->placeCount = 0;
+    size_t total = 0;
+    for (size_t b = 0; b < shelf->count; ++b)
+        total += Extras(shelf->books[b])->placeCount;
+    if (total == 0)
+        return 1;
+    StampPlace *places = (StampPlace *)malloc(total * sizeof(StampPlace));
+    StampPlace *other = (StampPlace *)malloc(total * sizeof(StampPlace));
+    uint32_t *counts = (uint32_t *)malloc(65536 * sizeof(uint32_t));
+    if (!places || !other || !counts) {
+        free(places);
+        free(other);
+        free(counts);
+        return 0;
+    }
+    size_t n = 0;
+    uint64_t largest = 0;
+    for (size_t b = 0; b < shelf->count; ++b) {
+        const ReaderBook *record = Extras(shelf->books[b]);
+        for (size_t i = 0; i < record->placeCount; ++i) {
+            places[n] = record->places[i];
+            places[n++].book = (uint32_t)b;
+            if (record->places[i].key > largest)
+                largest = record->places[i].key;
+        }
+    }
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
+        memset(counts, 0, 65536 * sizeof(uint32_t));
+        for (size_t i = 0; i < n; ++i)
+            ++counts[(places[i].key >> shift) & 0xFFFF];
+        uint32_t sum = 0;
+        for (size_t d = 0; d < 65536; ++d) {
+            uint32_t c = counts[d];
+            counts[d] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            other[counts[(places[i].key >> shift) & 0xFFFF]++] = places[i];
+        StampPlace *swap = places;
+        places = other;
+        other = swap;
+    }
+    free(other);
+    free(counts);
+    shelf->places = places;
+    shelf->placeCount = n;
+    return 1;
+}
+
 // Reads the book's file from disk and indexes it. `buffer` is the reading thread's own,
 // grown as needed and kept for its next file.
-void ReadBookFromDisk(ShelfBook *book, unsigned char **buffer, size_t *room)
+void ReadBookFromDisk(ShelfBook *book, const wchar_t *base, unsigned char **buffer, size_t *room)
 {
     HANDLE file = CreateFileW(book->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
@@ -263,6 +403,7 @@ void ReadBookFromDisk(ShelfBook *book, unsigned char **buffer, size_t *room)
     }
     if (!IndexBookText(book, text, units))
         MarkUnreadable(book);
+    MakeExtras(book, base);
 }
 
 // The whole text of a host document, lines joined with CR LF, read line by line so that its
@@ -438,7 +579,7 @@ int CompareFound(const void *a, const void *b)
 
 // The book kept from the reading before for this file, when it was read from disk with the
 // same size and time; taken out of the old books.
-ShelfBook *KeptBook(Reading *reading, const wchar_t *path, uint64_t size, uint64_t writeTime)
+ShelfBook *KeptBook(Reading *reading, const wchar_t *path, uint64_t size, uint64_t writeTime, int outside)
 {
     size_t at = LookUp(reading->oldTable, path);
     if (at == (size_t)-1 || !reading->old[at])
@@ -447,6 +588,10 @@ ShelfBook *KeptBook(Reading *reading, const wchar_t *path, uint64_t size, uint64
     if (book->state != BookRead || book->size != size || book->writeTime != writeTime)
         return NULL;
     reading->old[at] = NULL;
+    if (book->outside != outside) {
+        book->outside = outside;
+        MakeExtras(book, reading->base); // an outside book brings no targets of its own
+    }
     return book;
 }
 
@@ -466,12 +611,13 @@ DWORD WINAPI Work(void *parameter)
         ShelfBook *book = reading->slots[slot];
         if (reading->toRead[slot] == 1) {
             InterlockedIncrement(&reading->filesRead);
-            ReadBookFromDisk(book, &buffer, &room);
+            ReadBookFromDisk(book, reading->base, &buffer, &room);
         } else {
             TextUnit *text = reading->hostText[slot];
             reading->hostText[slot] = NULL;
             if (!IndexBookText(book, text, reading->hostUnits[slot]))
                 MarkUnreadable(book);
+            MakeExtras(book, reading->base);
         }
         InterlockedExchange(&reading->done[slot], 1);
         InterlockedIncrement(&reading->filesDone);
@@ -528,8 +674,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 reading->hostUnits[slot] = document->units;
                 document->text = NULL;
             }
-        } else if ((book = KeptBook(reading, file->path, file->size, file->writeTime)) != NULL) {
-            book->outside = 0;
+        } else if ((book = KeptBook(reading, file->path, file->size, file->writeTime, 0)) != NULL) {
             reading->done[slot] = 1;
             ++kept;
         } else {
@@ -556,7 +701,8 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
 }
 
 // The files the shelf's index lines name outside it, read as outside books (kept from the
-// reading before when unchanged), appended behind the slots into `final`.
+// reading before when unchanged), appended behind the slots into `final`. The paths were
+// made by the threads that read each book; here they are only looked up.
 int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
 {
     size_t count = reading->slotCount;
@@ -567,47 +713,29 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     memcpy(books, reading->slots, count * sizeof(ShelfBook *));
     reading->final = books;
     reading->finalCount = total;
-    size_t links = 0;
+    size_t targets = 0;
     for (size_t b = 0; b < count; ++b)
-        links += books[b]->linkCount;
+        targets += Extras(books[b])->targetCount;
     PathTable known = {NULL, NULL, 0};
-    if (!MakeTable(&known, count + links + 1))
+    if (!MakeTable(&known, count + targets + 1))
         return 0;
     for (size_t b = 0; b < count; ++b)
         Insert(&known, books[b]->path, b);
-    // The paths named outside, each kept once for the table (freed at the end).
-    wchar_t **names = (wchar_t **)malloc((links + 1) * sizeof(wchar_t *));
-    size_t nameCount = 0;
-    int ok = names != NULL;
+    int ok = 1;
     for (size_t b = 0; ok && b < count && !reading->stop; ++b) {
-        const ShelfBook &book = *books[b];
-        for (size_t l = 0; ok && l < book.linkCount; ++l) {
-            const ShelfLink &link = book.links[l];
-            if ((link.kind != LineAnchorIndex && link.kind != LinePinIndex && link.kind != LinePlainIndex) ||
-                link.pathUnits == 0 || link.pathUnits >= PathUnits)
+        const ReaderBook *record = Extras(books[b]);
+        const wchar_t *name = record->targets;
+        for (size_t t = 0; t < record->targetCount; ++t, name += TextLength(name) + 1) {
+            // The table keeps the name where its book keeps it: the shelf's books stay.
+            if (!Insert(&known, name, (size_t)-2))
                 continue;
-            wchar_t written[PathUnits], full[PathUnits];
-            if (CopyOriginal(book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
-                continue;
-            ExpandPathVariable(written, reading->base, PathHasPrefix);
-            DWORD length = GetFullPathNameW(written, PathUnits, full, NULL);
-            if (length == 0 || length >= PathUnits || LookUp(known, full) != (size_t)-1)
-                continue;
-            wchar_t *name = (wchar_t *)malloc((length + 1) * sizeof(wchar_t));
-            if (!name) {
-                ok = 0;
-                break;
-            }
-            memcpy(name, full, (length + 1) * sizeof(wchar_t));
-            names[nameCount++] = name;
-            Insert(&known, name, (size_t)-2);
             WIN32_FILE_ATTRIBUTE_DATA data;
             if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data) ||
                 (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 continue; // a missing target is the link check's to report
             uint64_t size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             uint64_t time = FileTimeValue(data.ftLastWriteTime);
-            ShelfBook *outside = KeptBook(reading, name, size, time);
+            ShelfBook *outside = KeptBook(reading, name, size, time, 1);
             if (!outside) {
                 outside = NewBook(name, size, time, BookRead, 1);
                 if (!outside) {
@@ -615,9 +743,8 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
                     break;
                 }
                 InterlockedIncrement(&reading->filesRead);
-                ReadBookFromDisk(outside, buffer, room);
+                ReadBookFromDisk(outside, reading->base, buffer, room);
             }
-            outside->outside = 1;
             if (total == capacity) {
                 ShelfBook **grown = (ShelfBook **)realloc(books, capacity * 2 * sizeof(ShelfBook *));
                 if (!grown) {
@@ -633,9 +760,6 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
             reading->finalCount = total;
         }
     }
-    for (size_t n = 0; n < nameCount; ++n)
-        free(names[n]);
-    free(names);
     FreeTable(&known);
     return ok;
 }
@@ -679,7 +803,7 @@ DWORD WINAPI Lead(void *parameter)
         free(buffer);
         if (reading->final && !reading->stop) {
             Shelf shelf = {reading->final, reading->finalCount, reading->finalCount, NULL, 0};
-            if (BuildStampPlaces(&shelf)) {
+            if (MergePlaces(&shelf)) {
                 reading->places = shelf.places;
                 reading->placeCount = shelf.placeCount;
             }
@@ -936,7 +1060,9 @@ int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, si
 int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT message)
 {
     BookPile pile = {NULL, 0, 0};
-    EndReading(&pile);
+    // The books name their targets through the base folder: under another one none is kept.
+    int sameBase = Current && CompareStringOrdinal(Current->base, -1, baseFolder, -1, TRUE) == CSTR_EQUAL;
+    EndReading(sameBase ? &pile : NULL);
     Reading *reading = (Reading *)calloc(1, sizeof(Reading));
     if (!reading) {
         for (size_t i = 0; i < pile.count; ++i)
@@ -1036,11 +1162,9 @@ int RereadHostDocument(HWND editor)
     int ok = IndexBookText(book, text, units);
     if (!ok)
         book->state = BookUnreadable;
-    // The stamps of the book moved: the places are sorted anew.
-    free(Installed.places);
-    Installed.places = NULL;
-    Installed.placeCount = 0;
-    BuildStampPlaces(&Installed);
+    // The stamps of the book moved: its places made again, the shelf's merged anew.
+    MakeExtras(book, Current->base);
+    MergePlaces(&Installed);
     View = Installed;
     return ok;
 }

@@ -2,7 +2,7 @@
 """Writes the seed corpus of each fuzzer (tests/fuzz/corpus/<target>/) from readable texts, in
 the fuzzers' input form (fuzz_input.h): a byte per unit of the alphabet, else 0xF0 and the unit,
 low byte first. The text_helpers seeds begin with their three bytes of capacity, count and
-maximum width."""
+maximum width; the shelf_index seeds with their two bytes choosing the query and the copy."""
 import os
 
 ALPHABET = ("@\r\n\t\"/():0123456789anc=pitx \\%ORVELPATH:C" "表ソ能ｱé丂\u2028"
@@ -51,6 +51,13 @@ SEEDS = {
         "C:\\" + "x" * 200 + "\0%ORVELPATH%\\" + "y" * 100,
     ],
 }
+SHELF_SEEDS = [
+    (bytes([30, 4]), "above\r\n@\r\n" + STAMP + "\r\nＴｉｔｌｅ 表\r\n1999/09/09(09:09:09) kept\r\nbody ｱ\r\n"
+                     "@\n" + STAMP + "\nanc=目印\r" + "pin=ピン\"" + STAMP + "\"\r\n"),
+    (bytes([3, 7]), "anc=表題\t%ORVELPATH%\\ソ\\a.stk\"" + STAMP + "\"\r\n"
+                    "能\tC:\\x.stk\"" + STAMP + "\"\r\n@\r\n" + STAMP + "\r\nanc=題\"" + STAMP + "\"\r\n"),
+    (bytes([40, 12]), "@\r\n@\r\n" + STAMP + "\r\n😀𠮷 é\ud800 ÉＡ\r\n\0@\r\n" + STAMP + "\r\n😀\r\n"),
+]
 TEXT_SEEDS = [
     (bytes([8, 5, 10]), "a😀表ソé\ud800b"),
     (bytes([3, 2, 3]), "😀😀"),
@@ -66,6 +73,11 @@ def main():
         for i, text in enumerate(texts):
             with open(os.path.join(folder, "seed%02d" % i), "wb") as f:
                 f.write(encode(text))
+    folder = os.path.join(top, "shelf_index")
+    os.makedirs(folder, exist_ok=True)
+    for i, (head, text) in enumerate(SHELF_SEEDS):
+        with open(os.path.join(folder, "seed%02d" % i), "wb") as f:
+            f.write(head + encode(text))
     folder = os.path.join(top, "text_helpers")
     os.makedirs(folder, exist_ok=True)
     for i, (head, text) in enumerate(TEXT_SEEDS):

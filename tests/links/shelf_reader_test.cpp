@@ -214,6 +214,23 @@ std::vector<std::wstring> Titles(const ShelfBook &book)
     return titles;
 }
 
+// The places the shelf holds are the ones BuildStampPlaces makes over its books: every entry,
+// in the same order.
+void ExpectPlacesAsBuilt()
+{
+    const Shelf &shelf = CurrentShelf();
+    Shelf built = {shelf.books, shelf.count, shelf.count, nullptr, 0};
+    ASSERT_EQ(BuildStampPlaces(&built), 1);
+    ASSERT_EQ(shelf.placeCount, built.placeCount);
+    EXPECT_GT(built.placeCount, 0u);
+    for (size_t i = 0; i < built.placeCount; ++i) {
+        EXPECT_EQ(shelf.places[i].key, built.places[i].key) << i;
+        EXPECT_EQ(shelf.places[i].book, built.places[i].book) << i;
+        EXPECT_EQ(shelf.places[i].pin, built.places[i].pin) << i;
+    }
+    free(built.places);
+}
+
 // A shelf in a temp folder: base\... and an outside notebook an index line names.
 class ShelfFixture : public ::testing::Test {
 protected:
@@ -314,6 +331,7 @@ TEST_F(ShelfFixture, ReadsEveryNotebookInItsEncodingAndListsTheUnreadableOne)
     uint64_t key = StampKey(L"2024/09/09(09:09:09)");
     EXPECT_EQ(BooksWithStamp(shelf, key, 0, -1, &other), 1u);
     EXPECT_EQ(other, 6);
+    ExpectPlacesAsBuilt();
 }
 
 TEST_F(ShelfFixture, ASecondReadingReadsOnlyWhatChanged)
@@ -350,9 +368,18 @@ TEST_F(ShelfFixture, ASecondReadingReadsOnlyWhatChanged)
     // not there: no outside book for it
     EXPECT_EQ(CurrentShelf().count, 7u);
 
+    ExpectPlacesAsBuilt();
+
     Read();
     EXPECT_EQ(ShelfFilesReadLastTime(), 0u);
     EXPECT_EQ(CurrentShelf().count, 7u);
+
+    // the books name their targets through the base folder: under another one none is kept
+    ASSERT_EQ(StartShelfReading((base_ + L"\\sub").c_str(), nullptr, notify_.Window(), ShelfMessage), 1);
+    EXPECT_TRUE(notify_.Wait().done);
+    EXPECT_EQ(ShelfFilesReadLastTime(), 1u);
+    Read();
+    EXPECT_EQ(ShelfFilesReadLastTime(), 7u);
 }
 
 TEST_F(ShelfFixture, OpenDocumentsAreReadFromTheHostWithTheirUnsavedText)
@@ -397,6 +424,7 @@ TEST_F(ShelfFixture, OpenDocumentsAreReadFromTheHostWithTheirUnsavedText)
     EXPECT_EQ(a->linkCount, 1u);
     long holder = -1;
     EXPECT_EQ(BooksWithStamp(CurrentShelf(), StampKey(L"2024/01/01(00:00:09)"), 0, -1, &holder), 0u);
+    ExpectPlacesAsBuilt();
     EXPECT_EQ(RereadHostDocument(outside.Window()), 0);
 }
 

@@ -143,7 +143,7 @@ TEST(NativeShelfIndex, FoldingMakesCaseAndWidthOne)
         {u'a', u'a'}, {u'A', u'a'}, {u'ａ', u'a'}, {u'Ａ', u'a'}, {u'Ｚ', u'z'}, {u'１', u'1'},
         {u'＂', u'"'}, {u'～', u'~'}, {u'　', u' '}, {u'ｱ', u'ア'}, {u'ｿ', u'ソ'}, {u'ｰ', u'ー'},
         {u'ﾞ', u'゛'}, {u'｡', u'。'}, {u'É', u'é'}, {u'é', u'é'}, {u'×', u'×'}, {u'Ω', u'ω'},
-        {u'Ά', u'ά'}, {u'Ж', u'ж'}, {u'Ё', u'ё'}, {u'表', u'表'}, {u'ア', u'ア'}, {u'＀', u'＀'},
+        {u'Ά', u'ά'}, {u'Ж', u'ж'}, {u'Ё', u'ё'}, {u'Ѐ', u'ѐ'}, {u'表', u'表'}, {u'ア', u'ア'}, {u'＀', u'＀'},
         {u'｟', u'｟'}, {0xD83D, 0xD83D}, {0xDE00, 0xDE00}, {0xD842, 0xD842}, {0, 0}, {u'\r', u'\r'},
     };
     for (const Case &c : cases) {
@@ -238,6 +238,13 @@ TEST(NativeShelfIndex, CardsAreTheOnesTheCardListFinds)
     EXPECT_EQ(LineOfOffset(l.book, lines.find(u'\r')), 0u); // the break belongs to its line
     EXPECT_EQ(LineOfOffset(l.book, lines.size()), 5u);
 
+    // A mark as the title line: the next card's stamp line is none of this card's body.
+    Book m(u"m", u"@\r\n" + S1 + u"\r\n@\r\n" + S2 + u"\r\nt\r\n");
+    ASSERT_EQ(m.book.cardCount, 2u);
+    EXPECT_EQ(m.book.cards[0].start, m.book.cards[0].end);
+    EXPECT_FALSE(m.book.cards[0].hasEarlierStamp);
+    EXPECT_EQ(m.Original(m.book.cards[1].stamp, m.book.cards[1].stampUnits), S2);
+
     // A full-width stamp folds into digits but is no stamp: the original decides.
     Book w(u"w", Card(u"２０２４/01/02(03:04:05)", u"t", S1 + u"\r\n"));
     ASSERT_EQ(w.book.cardCount, 1u);
@@ -307,7 +314,7 @@ TEST(NativeShelfIndex, SearchFindsCardsHoldingEveryWord)
         {"a pair whole", u"𠮷", {Card(0, 8)}},
         {"half a pair finds nothing", std::u16string(1, (char16_t)0xDFB7), {}},
         {"above the first card, not searched", u"above", {}},
-        {"the stamp line is no card text", u"2024", {}},
+        {"a stamp line is no card text", u"2023/12/31", {}},
         {"a word in one card, the other in the next", u"apple nothing", {}},
         {"no hit", u"梨", {}},
         {"blanks only", u" 　\t", {}},
@@ -450,4 +457,40 @@ TEST(NativeShelfIndex, StampKeysAndPlaces)
     // Built again, the places are the same, not doubled.
     t.Places();
     EXPECT_EQ(t.shelf.placeCount, 3u);
+}
+
+TEST(NativeShelfIndex, ATextBeyondItsOffsetsIsRefused)
+{
+    // Offsets are 32 bits: a longer text is never looked at, only freed, and the book is
+    // listed as unreadable.
+    ShelfBook book;
+    memset(&book, 0, sizeof book);
+    TextUnit *text = (TextUnit *)malloc(4 * sizeof(TextUnit));
+    EXPECT_EQ(IndexBookText(&book, text, (size_t)MaxBookUnits + 1), 0);
+    EXPECT_EQ(book.state, BookUnreadable);
+    EXPECT_TRUE(book.folded == nullptr && book.units == 0 && book.cardCount == 0 && book.lineCount == 0);
+    FreeBookIndex(&book);
+}
+
+TEST(NativeShelfIndex, ALargeNotebookKeepsEveryCardLinkLineAndChange)
+{
+    // More lines, cards, link lines and folded units than the walk holds before it grows.
+    std::u16string text;
+    const size_t cards = 1000;
+    for (size_t i = 0; i < cards; ++i)
+        text += Card(S1, u"ＴＩＴＬＥ " + std::u16string(1, (char16_t)(u'a' + i % 26)),
+                     u"pin=p\"" + S2 + u"\"\r\n本文\r\n");
+    Book b(u"big", text);
+    ASSERT_EQ(b.book.cardCount, cards);
+    EXPECT_EQ(b.book.linkCount, cards);
+    EXPECT_EQ(b.book.lineCount, cards * 5 + 1);
+    EXPECT_EQ(b.book.changedCount, cards * 5);
+    EXPECT_EQ(b.Original(0, text.size(), text.size() + 1), text);
+    const ShelfCard &last = b.book.cards[cards - 1];
+    EXPECT_EQ(last.markLine, (uint32_t)(cards - 1) * 5);
+    EXPECT_EQ(b.Original(last.start, last.titleUnits), u"ＴＩＴＬＥ l"); // 999 % 26 = 11
+    EXPECT_EQ(b.book.links[cards - 1].line, (uint32_t)(cards - 1) * 5 + 3);
+    TestShelf t;
+    t.Add(u"big", text);
+    EXPECT_EQ(Search(t, u"title z").size(), 38u); // i % 26 == 25 for 38 of the 1000 cards
 }
