@@ -223,15 +223,45 @@ template <typename T> void Shrink(T **block, size_t count)
         *block = (T *)kept;
 }
 
+// An array that grows by doubling; it may begin in a buffer of the caller's (`onHeap` false),
+// left for the heap when it outgrows it.
 template <typename T> struct Growing {
     T *items = nullptr;
     size_t count = 0, capacity = 0;
+    bool onHeap = true;
+    void StartIn(T *buffer, size_t room)
+    {
+        items = buffer;
+        capacity = room;
+        onHeap = false;
+    }
     bool Add(const T &item, size_t first)
     {
-        if (count == capacity && !Reserve((void **)&items, &capacity, count + 1, sizeof(T), first))
+        if (count == capacity && !Grow(first))
             return false;
         items[count++] = item;
         return true;
+    }
+    bool Grow(size_t first)
+    {
+        if (onHeap)
+            return Reserve((void **)&items, &capacity, count + 1, sizeof(T), first);
+        T *moved = nullptr;
+        size_t room = 0;
+        if (!Reserve((void **)&moved, &room, capacity * 2 + 1, sizeof(T), first))
+            return false;
+        memcpy(moved, items, count * sizeof(T));
+        items = moved;
+        capacity = room;
+        onHeap = true;
+        return true;
+    }
+    void Release()
+    {
+        if (onHeap)
+            free(items);
+        items = nullptr;
+        count = capacity = 0;
     }
 };
 
@@ -304,31 +334,52 @@ void TakeLinkApart(const TextUnit *line, size_t units, ShelfLink *link)
     }
 }
 
-// The walk of one text: its lines, its cards as the card list finds them, its link lines.
+// The walk of one text: its lines, its cards as the card list finds them, its link lines and
+// the units folding changed. They begin in buffers on the walker's stack, enough for a
+// notebook of a few hundred cards, and go to the heap only beyond that: the heap is shared by
+// the reading's threads, and every call to it may wait for another thread.
 struct BookWalk {
+    enum { ScratchLines = 3072, ScratchCards = 256, ScratchLinks = 128, ScratchChanges = 2048, ScratchJumps = 512 };
+    uint64_t jumpBuffer[ScratchJumps];
+    uint32_t lineBuffer[ScratchLines];
+    ShelfCard cardBuffer[ScratchCards];
+    ShelfLink linkBuffer[ScratchLinks];
+    uint32_t changedAtBuffer[ScratchChanges];
+    TextUnit changedUnitBuffer[ScratchChanges];
+
     Growing<uint32_t> lines;
     Growing<ShelfCard> cards;
     Growing<ShelfLink> links;
     Growing<uint32_t> changedAt;
     Growing<TextUnit> changedUnit;
-    bool ok = true;
+    Growing<uint64_t> jumps;
 
+    BookWalk()
+    {
+        jumps.StartIn(jumpBuffer, ScratchJumps);
+        lines.StartIn(lineBuffer, ScratchLines);
+        cards.StartIn(cardBuffer, ScratchCards);
+        links.StartIn(linkBuffer, ScratchLinks);
+        changedAt.StartIn(changedAtBuffer, ScratchChanges);
+        changedUnit.StartIn(changedUnitBuffer, ScratchChanges);
+    }
     void Release()
     {
-        free(lines.items);
-        free(cards.items);
-        free(links.items);
-        free(changedAt.items);
-        free(changedUnit.items);
+        lines.Release();
+        cards.Release();
+        links.Release();
+        changedAt.Release();
+        changedUnit.Release();
+        jumps.Release();
     }
 };
 
-// Starting sizes: a line of about 32 units, a card of about 300; what a small file needs
-// without growing often.
-const size_t FirstLines = 256, FirstCards = 32, FirstLinks = 16, FirstChanges = 64;
+// Growing beyond the stack's buffers: room for lines of about 24 units and cards of about 256.
+const size_t FirstLinks = 256, FirstChanges = 4096, FirstJumps = 1024;
 
 bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 {
+    const size_t FirstLines = units / 24 + 16, FirstCards = units / 256 + 4;
     const uint32_t none = ShelfNone;
     // The card walk, a line at a time: a "@" line with a break behind it waits for the
     // next line; when that one ends in a break too, it is the stamp line of a card whose
@@ -377,7 +428,16 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
                 TakeLinkApart(at, lineUnits, &link);
                 if (!walk->links.Add(link, FirstLinks))
                     return false;
+                if (kind == LinePin && link.hasStamp && !walk->jumps.Add(StampKey(text + link.stamp) * 2 + 1, FirstJumps))
+                    return false;
             }
+        }
+
+        // A line that begins with a stamp is where a jump by that stamp stops.
+        if (lineUnits >= StampLength && at[0] >= '0' && at[0] <= '9') {
+            uint64_t key = StampKey(at);
+            if (key && !walk->jumps.Add(key * 2, FirstJumps))
+                return false;
         }
 
         bool markShape = lineUnits == 1 && at[0] == '@' && broken;
@@ -427,14 +487,17 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
 // Folds the text in place, keeping each unit it changed.
 bool FoldText(TextUnit *text, size_t units, BookWalk *walk)
 {
-    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i + 1, units)) {
-        TextUnit c = text[i];
-        TextUnit folded = Fold(c);
-        if (folded == c)
-            continue;
-        if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
-            return false;
-        text[i] = folded;
+    // A word of Latin letters is taken a unit at a time, then the search jumps again.
+    for (size_t i = SkipUnfoldable(text, 0, units); i < units; i = SkipUnfoldable(text, i, units)) {
+        for (; i < units && MayFold((uint16_t)text[i]); ++i) {
+            TextUnit c = text[i];
+            TextUnit folded = Fold(c);
+            if (folded == c)
+                continue;
+            if (!walk->changedAt.Add((uint32_t)i, FirstChanges) || !walk->changedUnit.Add(c, FirstChanges))
+                return false;
+            text[i] = folded;
+        }
     }
     return true;
 }
@@ -452,6 +515,8 @@ void ClearIndex(ShelfBook *book)
     book->linkCount = 0;
     book->lineStarts = nullptr;
     book->lineCount = 0;
+    book->jumpStamps = nullptr;
+    book->jumpStampCount = 0;
 }
 
 // The first changed unit at or after `at`.
@@ -601,13 +666,30 @@ bool SearchBook(const ShelfBook &book, size_t bookIndex, const Word *words, size
 
 // --- stamp places ------------------------------------------------------------------------
 
-bool PlaceBefore(const StampPlace &a, const StampPlace &b)
+// Sorts places that stand in book order by key, keeping that order among equal keys: a byte
+// of the key at a time, from the lowest, through `spare` (as large). A byte that all keys
+// share is passed over. Returns the array that holds the result.
+StampPlace *SortPlaces(StampPlace *places, StampPlace *spare, size_t count)
 {
-    if (a.key != b.key)
-        return a.key < b.key;
-    if (a.book != b.book)
-        return a.book < b.book;
-    return a.pin < b.pin;
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        size_t counts[256] = {0};
+        for (size_t i = 0; i < count; ++i)
+            ++counts[(places[i].key >> shift) & 0xFF];
+        if (count == 0 || counts[(places[0].key >> shift) & 0xFF] == count)
+            continue;
+        size_t at = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            size_t n = counts[b];
+            counts[b] = at;
+            at += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            spare[counts[(places[i].key >> shift) & 0xFF]++] = places[i];
+        StampPlace *sorted = spare;
+        spare = places;
+        places = sorted;
+    }
+    return places;
 }
 
 bool SamePlace(const StampPlace &a, const StampPlace &b)
@@ -748,39 +830,49 @@ int IndexBookText(ShelfBook *book, TextUnit *text, size_t units)
     text[units] = 0;
 
     BookWalk walk;
-    if (!WalkText(text, units, &walk) || !FoldText(text, units, &walk)) {
+    bool ok = WalkText(text, units, &walk) && FoldText(text, units, &walk);
+    // The index's arrays in one block of their own size (the eight-byte keys first, the rest
+    // of four-byte alignment): one call to the heap for the notebook, nothing left over.
+    size_t jumpBytes = walk.jumps.count * sizeof(uint64_t);
+    size_t lineBytes = walk.lines.count * sizeof(uint32_t), cardBytes = walk.cards.count * sizeof(ShelfCard);
+    size_t linkBytes = walk.links.count * sizeof(ShelfLink), atBytes = walk.changedAt.count * sizeof(uint32_t);
+    size_t unitBytes = walk.changedUnit.count * sizeof(TextUnit);
+    unsigned char *block =
+        ok ? (unsigned char *)malloc(jumpBytes + lineBytes + cardBytes + linkBytes + atBytes + unitBytes) : nullptr;
+    if (!block) {
         walk.Release();
         free(text);
         book->state = BookUnreadable;
         return 0;
     }
-    Shrink(&walk.lines.items, walk.lines.count);
-    Shrink(&walk.cards.items, walk.cards.count);
-    Shrink(&walk.links.items, walk.links.count);
-    Shrink(&walk.changedAt.items, walk.changedAt.count);
-    Shrink(&walk.changedUnit.items, walk.changedUnit.count);
     book->folded = text;
     book->units = units;
-    book->changedAt = walk.changedAt.items;
-    book->changedUnit = walk.changedUnit.items;
-    book->changedCount = walk.changedAt.count;
-    book->cards = walk.cards.items;
-    book->cardCount = walk.cards.count;
-    book->links = walk.links.items;
-    book->linkCount = walk.links.count;
-    book->lineStarts = walk.lines.items;
+    book->jumpStamps = (uint64_t *)block;
+    book->jumpStampCount = walk.jumps.count;
+    block += jumpBytes;
+    book->lineStarts = (uint32_t *)block;
     book->lineCount = walk.lines.count;
+    book->cards = (ShelfCard *)(block + lineBytes);
+    book->cardCount = walk.cards.count;
+    book->links = (ShelfLink *)(block + lineBytes + cardBytes);
+    book->linkCount = walk.links.count;
+    book->changedAt = (uint32_t *)(block + lineBytes + cardBytes + linkBytes);
+    book->changedUnit = (TextUnit *)(block + lineBytes + cardBytes + linkBytes + atBytes);
+    book->changedCount = walk.changedAt.count;
+    memcpy(book->jumpStamps, walk.jumps.items, jumpBytes);
+    memcpy(book->lineStarts, walk.lines.items, lineBytes);
+    memcpy(book->cards, walk.cards.items, cardBytes);
+    memcpy(book->links, walk.links.items, linkBytes);
+    memcpy(book->changedAt, walk.changedAt.items, atBytes);
+    memcpy(book->changedUnit, walk.changedUnit.items, unitBytes);
+    walk.Release();
     return 1;
 }
 
 void FreeBookIndex(ShelfBook *book)
 {
     free(book->folded);
-    free(book->changedAt);
-    free(book->changedUnit);
-    free(book->cards);
-    free(book->links);
-    free(book->lineStarts);
+    free(book->jumpStamps); // the block of every array of the index
     ClearIndex(book);
 }
 
@@ -857,42 +949,46 @@ int BuildStampPlaces(Shelf *shelf)
     free(shelf->places);
     shelf->places = nullptr;
     shelf->placeCount = 0;
-    Growing<StampPlace> places;
+    size_t total = 0;
+    for (size_t b = 0; b < shelf->count; ++b)
+        total += shelf->books[b]->jumpStampCount;
+    StampPlace *places = (StampPlace *)malloc((total ? total : 1) * sizeof(StampPlace));
+    StampPlace *spare = (StampPlace *)malloc((total ? total : 1) * sizeof(StampPlace));
+    if (!places || !spare) {
+        free(places);
+        free(spare);
+        return 0;
+    }
+    size_t count = 0;
     for (size_t b = 0; b < shelf->count; ++b) {
         const ShelfBook &book = *shelf->books[b];
-        StampPlace place;
-        memset(&place, 0, sizeof place);
-        place.book = (uint32_t)b;
-        // Every line that begins with a stamp: where a jump by it stops.
-        for (size_t l = 0; l < book.lineCount; ++l) {
-            size_t at = book.lineStarts[l];
-            TextUnit c = book.folded[at];
-            if (c < '0' || c > '9' || !(place.key = KeyAt(book, at)))
-                continue;
-            if (!places.Add(place, 1024)) {
-                free(places.items);
-                return 0;
-            }
-        }
-        place.pin = 1;
-        for (size_t i = 0; i < book.linkCount; ++i) {
-            const ShelfLink &link = book.links[i];
-            if (link.kind != LinePin || !link.hasStamp)
-                continue;
-            place.key = StampKey(book.folded + link.stamp);
-            if (!places.Add(place, 1024)) {
-                free(places.items);
-                return 0;
-            }
+        for (size_t i = 0; i < book.jumpStampCount; ++i) {
+            StampPlace &place = places[count++];
+            memset(&place, 0, sizeof place);
+            place.key = book.jumpStamps[i] >> 1;
+            place.book = (uint32_t)b;
+            place.pin = (uint8_t)(book.jumpStamps[i] & 1);
         }
     }
-    std::sort(places.items, places.items + places.count, PlaceBefore);
+    StampPlace *sorted = SortPlaces(places, spare, count);
+    free(sorted == places ? spare : places);
+    places = sorted;
+    // Within one book and key, stamp lines and pin lines may alternate: each run of them is
+    // put in the order of the form, so that every repeat of a place stands next to it.
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && places[j].key == places[j - 1].key && places[j].book == places[j - 1].book &&
+                           places[j].pin < places[j - 1].pin;
+             --j) {
+            StampPlace moved = places[j];
+            places[j] = places[j - 1];
+            places[j - 1] = moved;
+        }
     size_t kept = 0;
-    for (size_t i = 0; i < places.count; ++i)
-        if (kept == 0 || !SamePlace(places.items[kept - 1], places.items[i]))
-            places.items[kept++] = places.items[i];
-    Shrink(&places.items, kept);
-    shelf->places = places.items;
+    for (size_t i = 0; i < count; ++i)
+        if (kept == 0 || !SamePlace(places[kept - 1], places[i]))
+            places[kept++] = places[i];
+    Shrink(&places, kept);
+    shelf->places = places;
     shelf->placeCount = kept;
     return 1;
 }

@@ -71,6 +71,7 @@ struct ShelfBook {
 
     TextUnit *folded; // the folded text, NUL-ended; `units` units
     size_t units;
+    // The arrays below share one block: only FreeBookIndex frees them.
     // The units folding changed: at offset changedAt[i] the original is changedUnit[i];
     // ascending offsets.
     uint32_t *changedAt;
@@ -84,6 +85,10 @@ struct ShelfBook {
     // Line starts (offset of every logical line's first unit), for the line of an offset.
     uint32_t *lineStarts;
     size_t lineCount;
+    // The stamps a jump finds here, in line order, for BuildStampPlaces: StampKey * 2 for
+    // every line that begins with a stamp, StampKey * 2 + 1 for every pin line's stamp.
+    uint64_t *jumpStamps;
+    size_t jumpStampCount;
 };
 
 // Takes `text` (`units` UTF-16 units, allocated with malloc; the book owns it from now on,
@@ -170,13 +175,15 @@ void FreeShelfHits(ShelfHits *hits);
 
 // Every card of books [0, bookLimit) that are not outside whose text from its title line to
 // its end holds every word of `query` (`units` units, words split by IsQueryBlank, folded),
-// in book order, then card order. An empty query (blanks only) gives no rows. 0 when memory
-// ran out (the rows found until then stay).
+// in book order, then card order; a word matches whole characters only (never half of a
+// surrogate pair) and no line break (one in the query splits words too). An empty query
+// (blanks only) gives no rows. 0 when memory ran out (the rows found until then stay).
 int SearchShelf(const Shelf &shelf, size_t bookLimit, const TextUnit *query, size_t units, ShelfHits *hits);
 
-// Every link line of books [0, bookLimit) whose stamp is one of `keys` (count keys: the card's
-// stamp and the earlier one a restamp kept), and every anchor card with one of them other than
-// the card (`selfBook`, `selfCard`) itself. 0 when memory ran out.
+// Every link line of books [0, bookLimit) that are not outside whose stamp is one of `keys`
+// (count keys: the card's stamp and the earlier one a restamp kept), and every anchor card
+// with one of them other than the card (`selfBook`, `selfCard`) itself; in book order, then
+// line order. 0 when memory ran out.
 int CollectBacklinks(const Shelf &shelf, size_t bookLimit, const uint64_t *keys, size_t count, long selfBook,
                      long selfCard, ShelfHits *hits);
 
@@ -200,6 +207,7 @@ typedef int (*LinkTargetPath)(const ShelfBook &book, const ShelfLink &link, Text
 // anchor index line: a line beginning with its stamp in the target file; a pin index line:
 // a pin line naming it), and anchor lines (the anchor card in their own book). Pin lines and
 // anchor cards are targets, never reported. Targets outside the shelf are looked up among
-// the outside books; one not there counts as missing. Needs BuildStampPlaces. 0 when memory
-// ran out.
+// the outside books; one not there counts as missing. A target file that is a book but could
+// not be read is not looked into: its links are not reported. Needs BuildStampPlaces. 0 when
+// memory ran out.
 int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, SameFileName same, void *context, ShelfHits *hits);

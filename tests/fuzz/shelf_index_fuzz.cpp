@@ -202,12 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    // Link lines: every line of a link kind, its fields inside it.
+    // Link lines: every line of a link kind, its fields inside it. The stamps a jump finds:
+    // each line's that begins with one, each pin line's.
     size_t link = 0;
+    std::vector<uint64_t> jumps;
     for (size_t l = 0; l < starts.size(); ++l) {
         size_t start = 0, lineUnits = 0;
         FUZZ_CHECK(LineRange(book, (uint32_t)l, &start, &lineUnits) == 1);
         FUZZ_CHECK(start == starts[l] && start + lineUnits <= units);
+        if (lineUnits >= StampLength && IsStampShape(input.data() + start, StampLength))
+            jumps.push_back(StampKey(input.data() + start) * 2);
         int kind = ClassifyLinkText(input.data() + start, lineUnits);
         if (kind == LineOther)
             continue;
@@ -219,8 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(k.pathUnits == 0 || (k.path >= start && k.path + k.pathUnits <= end));
         if (k.hasStamp)
             FUZZ_CHECK(k.stamp >= start && k.stamp + StampLength <= end && IsStampShape(input.data() + k.stamp, StampLength));
+        if (k.hasStamp && kind == LinePin)
+            jumps.push_back(StampKey(input.data() + k.stamp) * 2 + 1);
     }
     FUZZ_CHECK(link == book.linkCount);
+    FUZZ_CHECK(jumps == std::vector<uint64_t>(book.jumpStamps, book.jumpStamps + book.jumpStampCount));
 
     // A query cut from the text itself, so that it has something to find.
     size_t at = units ? data[0] % units : 0;

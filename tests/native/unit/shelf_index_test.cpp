@@ -446,15 +446,59 @@ TEST(NativeShelfIndex, StampKeysAndPlaces)
     t.Add(u"a", Card(S1, u"x") + Card(S1, u"same stamp again") + u"pin=p\"" + S2 + u"\"\r\n");
     t.Add(u"b", u"");
     t.Add(u"c", Card(S2, u"y"));
+    // Pin lines and a line that begins with the stamp, one after the other.
+    t.Add(u"d", u"pin=a\"" + S1 + u"\"\r\n" + S1 + u" x\r\npin=b\"" + S1 + u"\"\r\n" + S1 + u"\r\n");
     t.Places();
-    // One place per book and form, sorted by key, then book.
-    ASSERT_EQ(t.shelf.placeCount, 3u);
-    EXPECT_EQ(t.shelf.places[0].key, Key(S2));
-    EXPECT_EQ(t.shelf.places[0].pin, 1);
-    EXPECT_EQ(t.shelf.places[1].key, Key(S2));
-    EXPECT_EQ(t.shelf.places[1].book, 2u);
-    EXPECT_EQ(t.shelf.places[2].key, Key(S1));
+    // One place per book and form, sorted by key, then book, then form.
+    struct Place {
+        uint64_t key;
+        uint32_t book;
+        int pin;
+    } expected[] = {{Key(S2), 0, 1}, {Key(S2), 2, 0}, {Key(S1), 0, 0}, {Key(S1), 3, 0}, {Key(S1), 3, 1}};
+    ASSERT_EQ(t.shelf.placeCount, 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t.shelf.places[i].key, expected[i].key);
+        EXPECT_EQ(t.shelf.places[i].book, expected[i].book);
+        EXPECT_EQ(t.shelf.places[i].pin, expected[i].pin);
+    }
     // Built again, the places are the same, not doubled.
     t.Places();
-    EXPECT_EQ(t.shelf.placeCount, 3u);
+    EXPECT_EQ(t.shelf.placeCount, 5u);
+}
+
+TEST(NativeShelfIndex, ATextBeyondItsOffsetsIsRefused)
+{
+    // Offsets are 32 bits: a longer text is never looked at, only freed, and the book is
+    // listed as unreadable.
+    ShelfBook book;
+    memset(&book, 0, sizeof book);
+    TextUnit *text = (TextUnit *)malloc(4 * sizeof(TextUnit));
+    EXPECT_EQ(IndexBookText(&book, text, (size_t)MaxBookUnits + 1), 0);
+    EXPECT_EQ(book.state, BookUnreadable);
+    EXPECT_TRUE(book.folded == nullptr && book.units == 0 && book.cardCount == 0 && book.lineCount == 0);
+    FreeBookIndex(&book);
+}
+
+TEST(NativeShelfIndex, ALargeNotebookKeepsEveryCardLinkLineAndChange)
+{
+    // More lines, cards, link lines and folded units than the walk holds before it grows.
+    std::u16string text;
+    const size_t cards = 1000;
+    for (size_t i = 0; i < cards; ++i)
+        text += Card(S1, u"ＴＩＴＬＥ " + std::u16string(1, (char16_t)(u'a' + i % 26)),
+                     u"pin=p\"" + S2 + u"\"\r\n本文\r\n");
+    Book b(u"big", text);
+    ASSERT_EQ(b.book.cardCount, cards);
+    EXPECT_EQ(b.book.linkCount, cards);
+    EXPECT_EQ(b.book.lineCount, cards * 5 + 1);
+    EXPECT_EQ(b.book.changedCount, cards * 5);
+    EXPECT_EQ(b.Original(0, text.size(), text.size() + 1), text);
+    const ShelfCard &last = b.book.cards[cards - 1];
+    EXPECT_EQ(last.markLine, (uint32_t)(cards - 1) * 5);
+    EXPECT_EQ(b.Original(last.start, last.titleUnits), u"ＴＩＴＬＥ l"); // 999 % 26 = 11
+    EXPECT_EQ(b.book.links[cards - 1].line, (uint32_t)(cards - 1) * 5 + 3);
+    TestShelf t;
+    t.Add(u"big", text);
+    EXPECT_EQ(Search(t, u"title z").size(), 38u); // i % 26 == 25 for 38 of the 1000 cards
 }
