@@ -93,11 +93,88 @@ int DecodeStrictUtf8(const unsigned char *in, size_t size, TextUnit *out, size_t
     return 1;
 }
 
+// Code page 932 as the system reads it, made once: each single byte and each pair of a lead
+// byte and a trail byte the code page maps; NoUnit where it maps none, which leaves a file to
+// the system's own conversion (its default character).
+const TextUnit NoUnit = 0xFFFF;
+struct Cp932Table {
+    TextUnit single[256];
+    unsigned char rowOf[256]; // the row of a lead byte
+    TextUnit rows[60][256];
+    int asciiSame; // 0x00-0x7F read as themselves
+};
+Cp932Table Cp932;
+
+BOOL CALLBACK MakeCp932Table(PINIT_ONCE, PVOID, PVOID *)
+{
+    unsigned char row = 0;
+    for (int b = 0; b < 256; ++b) {
+        char byte = (char)b;
+        TextUnit unit = NoUnit;
+        Cp932.rowOf[b] = 0;
+        if (IsCp932Lead((unsigned char)b)) {
+            Cp932.rowOf[b] = row;
+            for (int t = 0; t < 256; ++t) {
+                char pair[2] = {byte, (char)t};
+                TextUnit two[2];
+                Cp932.rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
+            }
+            ++row;
+        } else if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &byte, 1, &unit, 1) != 1) {
+            unit = NoUnit;
+        }
+        Cp932.single[b] = unit;
+    }
+    Cp932.asciiSame = 1;
+    for (int b = 0; b < 0x80; ++b)
+        Cp932.asciiSame &= Cp932.single[b] == b;
+    return TRUE;
+}
+INIT_ONCE Cp932Once = INIT_ONCE_STATIC_INIT;
+
 // Code page 932 into `out` (room for `size` units); a lead byte with nothing behind it at the
 // very end is left out, as the host does when it reads such a file.
 size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
 {
-    size_t i = 0;
+    InitOnceExecuteOnce(&Cp932Once, MakeCp932Table, NULL, NULL);
+    size_t i = 0, o = 0;
+    int mapped = 1;
+    while (i < size) {
+        if (Cp932.asciiSame) {
+            while (i + 8 <= size) {
+                uint64_t word;
+                memcpy(&word, in + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    out[o + k] = in[i + k];
+                i += 8;
+                o += 8;
+            }
+            if (i >= size)
+                break;
+        }
+        unsigned char b = in[i];
+        TextUnit unit;
+        if (IsCp932Lead(b)) {
+            if (i + 1 == size)
+                return o; // the lone lead byte at the end
+            unit = Cp932.rows[Cp932.rowOf[b]][in[i + 1]];
+            i += 2;
+        } else {
+            unit = Cp932.single[b];
+            ++i;
+        }
+        if (unit == NoUnit) {
+            mapped = 0;
+            break;
+        }
+        out[o++] = unit;
+    }
+    if (mapped)
+        return o;
+    // A byte the code page maps to no character: the whole file as the system reads it.
+    i = 0;
     while (i < size)
         i += IsCp932Lead(in[i]) ? 2 : 1;
     if (i > size)
@@ -117,17 +194,100 @@ int EndsInStk(const wchar_t *name, size_t length)
     return length >= 4 && CompareStringOrdinal(name + length - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
 }
 
-uint32_t PathHash(const wchar_t *path)
+// The path in capitals into `upper` (PathUnits), as names compare without regard to case;
+// returns its hash.
+uint32_t UpperForm(const wchar_t *path, wchar_t *upper)
 {
-    wchar_t upper[PathUnits];
     size_t n = TextLength(path, PathUnits - 1);
     memcpy(upper, path, n * sizeof(wchar_t));
+    upper[n] = 0;
     if (n)
         CharUpperBuffW(upper, (DWORD)n);
     uint32_t hash = 2166136261u;
     for (size_t i = 0; i < n; ++i)
         hash = (hash ^ upper[i]) * 16777619u;
     return hash;
+}
+
+uint32_t PathHash(const wchar_t *path)
+{
+    wchar_t upper[PathUnits];
+    return UpperForm(path, upper);
+}
+
+int SameUnits(const wchar_t *a, const wchar_t *b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// A set of paths in capitals with their hashes (both kept by the caller): where many paths
+// are looked up, each is put in capitals once, on the thread that had it first.
+struct UpperTable {
+    const wchar_t **upper;
+    uint32_t *hashes;
+    size_t *values;
+    size_t mask;
+};
+
+int MakeUpperTable(UpperTable *table, size_t expected)
+{
+    size_t slots = 16;
+    while (slots < expected * 2)
+        slots *= 2;
+    table->upper = (const wchar_t **)calloc(slots, sizeof *table->upper);
+    table->hashes = (uint32_t *)calloc(slots, sizeof *table->hashes);
+    table->values = (size_t *)calloc(slots, sizeof *table->values);
+    table->mask = slots - 1;
+    if (!table->upper || !table->hashes || !table->values) {
+        free(table->upper);
+        free(table->hashes);
+        free(table->values);
+        table->upper = NULL;
+        table->hashes = NULL;
+        table->values = NULL;
+        return 0;
+    }
+    return 1;
+}
+
+void FreeUpperTable(UpperTable *table)
+{
+    free(table->upper);
+    free(table->hashes);
+    free(table->values);
+    table->upper = NULL;
+    table->hashes = NULL;
+    table->values = NULL;
+}
+
+// 1 when the path was not there and is now, with `value`.
+int InsertUpper(UpperTable *table, const wchar_t *upper, uint32_t hash, size_t value = 0)
+{
+    for (size_t at = hash & table->mask;; at = (at + 1) & table->mask) {
+        if (!table->upper[at]) {
+            table->upper[at] = upper;
+            table->hashes[at] = hash;
+            table->values[at] = value;
+            return 1;
+        }
+        if (table->hashes[at] == hash && SameUnits(table->upper[at], upper))
+            return 0;
+    }
+}
+
+// The value of the path, or (size_t)-1.
+size_t LookUpUpper(const UpperTable &table, const wchar_t *upper, uint32_t hash)
+{
+    if (!table.upper)
+        return (size_t)-1;
+    for (size_t at = hash & table.mask;; at = (at + 1) & table.mask) {
+        if (!table.upper[at])
+            return (size_t)-1;
+        if (table.hashes[at] == hash && SameUnits(table.upper[at], upper))
+            return table.values[at];
+    }
 }
 
 // A set of full paths (not owned) with the value each stands for, letter case ignored as file
@@ -164,19 +324,6 @@ void FreeTable(PathTable *table)
     table->values = NULL;
 }
 
-// The value of `path`, or (size_t)-1.
-size_t LookUp(const PathTable &table, const wchar_t *path)
-{
-    if (!table.paths)
-        return (size_t)-1;
-    for (size_t at = PathHash(path) & table.mask;; at = (at + 1) & table.mask) {
-        if (!table.paths[at])
-            return (size_t)-1;
-        if (CompareStringOrdinal(table.paths[at], -1, path, -1, TRUE) == CSTR_EQUAL)
-            return table.values[at];
-    }
-}
-
 // Adds `path` (kept by the caller) unless it is there; 1 when it was added.
 int Insert(PathTable *table, const wchar_t *path, size_t value)
 {
@@ -195,12 +342,30 @@ uint64_t FileTimeValue(const FILETIME &time) { return ((uint64_t)time.dwHighDate
 
 // --- books -----------------------------------------------------------------------------
 
+// A book as the reader keeps it: the index, and beside it what the reading threads made of it
+// once so that a later reading that keeps the book does not make it again: its own stamp
+// places (book 0) and the full paths its index lines name (%ORVELPATH% expanded), each once.
+struct ReaderBook {
+    ShelfBook book; // first: a ShelfBook pointer of ours is a ReaderBook pointer
+    wchar_t upperPath[PathUnits]; // the path in capitals (UpperForm) and its hash
+    uint32_t upperHash;
+    StampPlace *places;
+    size_t placeCount;
+    wchar_t *targets; // each path NUL-ended, then the same in capitals, one after another
+    uint32_t *targetHashes; // the hash of each one's capitals
+    size_t targetCount;
+};
+
+ReaderBook *Extras(ShelfBook *book) { return (ReaderBook *)book; }
+
 ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int state, int outside)
 {
-    ShelfBook *book = (ShelfBook *)calloc(1, sizeof(ShelfBook));
-    if (!book)
+    ReaderBook *record = (ReaderBook *)calloc(1, sizeof(ReaderBook));
+    if (!record)
         return NULL;
+    ShelfBook *book = &record->book;
     TextCopy(book->path, PathUnits, path);
+    record->upperHash = UpperForm(book->path, record->upperPath);
     book->size = size;
     book->writeTime = writeTime;
     book->state = state;
@@ -208,10 +373,24 @@ ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int s
     return book;
 }
 
+void FreeExtras(ShelfBook *book)
+{
+    ReaderBook *record = Extras(book);
+    free(record->places);
+    free(record->targets);
+    free(record->targetHashes);
+    record->targetHashes = NULL;
+    record->places = NULL;
+    record->placeCount = 0;
+    record->targets = NULL;
+    record->targetCount = 0;
+}
+
 void DeleteBook(ShelfBook *book)
 {
     if (!book)
         return;
+    FreeExtras(book);
     FreeBookIndex(book);
     free(book);
 }
@@ -223,9 +402,131 @@ void MarkUnreadable(ShelfBook *book)
     book->state = BookUnreadable;
 }
 
+int IsIndexLine(int kind) { return kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex; }
+
+// The book's own stamp places and the paths it names, made on the thread that read it.
+void MakeExtras(ShelfBook *book, const wchar_t *base)
+{
+    FreeExtras(book);
+    ReaderBook *record = Extras(book);
+    Shelf alone = {&book, 1, 1, NULL, 0};
+    if (BuildStampPlaces(&alone)) {
+        record->places = alone.places;
+        record->placeCount = alone.placeCount;
+    }
+    if (book->outside)
+        return; // only the shelf's own index lines bring in outside targets
+    size_t indexLines = 0;
+    for (size_t l = 0; l < book->linkCount; ++l)
+        indexLines += IsIndexLine(book->links[l].kind) && book->links[l].pathUnits > 0;
+    if (indexLines == 0)
+        return;
+    // Each path in a slot of its own first, then the distinct ones packed.
+    wchar_t (*paths)[PathUnits] = (wchar_t (*)[PathUnits])malloc(indexLines * sizeof *paths);
+    PathTable seen = {NULL, NULL, 0};
+    if (!paths || !MakeTable(&seen, indexLines)) {
+        free(paths);
+        return;
+    }
+    size_t count = 0, packed = 0;
+    for (size_t l = 0; l < book->linkCount; ++l) {
+        const ShelfLink &link = book->links[l];
+        if (!IsIndexLine(link.kind) || link.pathUnits == 0 || link.pathUnits >= PathUnits)
+            continue;
+        wchar_t written[PathUnits];
+        if (CopyOriginal(*book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
+            continue;
+        ExpandPathVariable(written, base, PathHasPrefix);
+        DWORD length = GetFullPathNameW(written, PathUnits, paths[count], NULL);
+        if (length == 0 || length >= PathUnits || !Insert(&seen, paths[count], count))
+            continue;
+        packed += length + 1;
+        ++count;
+    }
+    FreeTable(&seen);
+    wchar_t *targets = count ? (wchar_t *)malloc(2 * packed * sizeof(wchar_t)) : NULL;
+    uint32_t *hashes = count ? (uint32_t *)malloc(count * sizeof(uint32_t)) : NULL;
+    if (targets && hashes) {
+        wchar_t *at = targets;
+        for (size_t i = 0; i < count; ++i) {
+            size_t n = TextLength(paths[i], PathUnits) + 1;
+            memcpy(at, paths[i], n * sizeof(wchar_t));
+            hashes[i] = UpperForm(paths[i], at + n);
+            at += 2 * n;
+        }
+        record->targets = targets;
+        record->targetHashes = hashes;
+        record->targetCount = count;
+    } else {
+        free(targets);
+        free(hashes);
+    }
+    free(paths);
+}
+
+// The stamp places of books [0, count), from each book's own: the same order and the same
+// entries as BuildStampPlaces over them gives (key, then book, then pin; each once), without
+// scanning the texts again. Laid out in book order, each book's sorted by key and pin, so a
+// stable sort by key alone gives that order: passes of 12 bits over the key's distance from
+// the smallest (a shelf's stamps span a few years: three passes). 0 when memory ran out (no
+// places then).
+int MergePlaces(Shelf *shelf)
+{
+    enum { DigitBits = 12, Digits = 1 << DigitBits };
+    free(shelf->places);
+    shelf->places = NULL;
+    shelf->placeCount = 0;
+    size_t total = 0;
+    for (size_t b = 0; b < shelf->count; ++b)
+        total += Extras(shelf->books[b])->placeCount;
+    if (total == 0)
+        return 1;
+    StampPlace *places = (StampPlace *)malloc(total * sizeof(StampPlace));
+    StampPlace *other = (StampPlace *)malloc(total * sizeof(StampPlace));
+    if (!places || !other) {
+        free(places);
+        free(other);
+        return 0;
+    }
+    size_t n = 0;
+    uint64_t smallest = (uint64_t)-1, largest = 0;
+    for (size_t b = 0; b < shelf->count; ++b) {
+        const ReaderBook *record = Extras(shelf->books[b]);
+        for (size_t i = 0; i < record->placeCount; ++i) {
+            places[n] = record->places[i];
+            places[n++].book = (uint32_t)b;
+            uint64_t key = record->places[i].key;
+            smallest = key < smallest ? key : smallest;
+            largest = key > largest ? key : largest;
+        }
+    }
+    uint64_t range = largest - smallest;
+    uint32_t counts[Digits];
+    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += DigitBits) {
+        memset(counts, 0, sizeof counts);
+        for (size_t i = 0; i < n; ++i)
+            ++counts[((places[i].key - smallest) >> shift) & (Digits - 1)];
+        uint32_t sum = 0;
+        for (size_t d = 0; d < Digits; ++d) {
+            uint32_t c = counts[d];
+            counts[d] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            other[counts[((places[i].key - smallest) >> shift) & (Digits - 1)]++] = places[i];
+        StampPlace *swap = places;
+        places = other;
+        other = swap;
+    }
+    free(other);
+    shelf->places = places;
+    shelf->placeCount = n;
+    return 1;
+}
+
 // Reads the book's file from disk and indexes it. `buffer` is the reading thread's own,
 // grown as needed and kept for its next file.
-void ReadBookFromDisk(ShelfBook *book, unsigned char **buffer, size_t *room)
+void ReadBookFromDisk(ShelfBook *book, const wchar_t *base, unsigned char **buffer, size_t *room)
 {
     HANDLE file = CreateFileW(book->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
@@ -263,6 +564,7 @@ void ReadBookFromDisk(ShelfBook *book, unsigned char **buffer, size_t *room)
     }
     if (!IndexBookText(book, text, units))
         MarkUnreadable(book);
+    MakeExtras(book, base);
 }
 
 // The whole text of a host document, lines joined with CR LF, read line by line so that its
@@ -308,6 +610,8 @@ int ReadHostText(HWND window, TextUnit **text, size_t *units)
 // A document read from the host, waiting for a worker to index it.
 struct HostDocument {
     wchar_t path[PathUnits];
+    wchar_t upper[PathUnits];
+    uint32_t hash;
     TextUnit *text;
     size_t units;
     int taken; // its book has a slot
@@ -318,6 +622,8 @@ struct HostDocument {
 // One file found by the walk.
 struct FoundFile {
     wchar_t path[PathUnits];
+    wchar_t upper[PathUnits]; // UpperForm, for the order and the look-ups
+    uint32_t hash;
     uint64_t size;
     uint64_t writeTime;
 };
@@ -341,7 +647,7 @@ struct Reading {
     // each taken one is cleared here. Those left are freed when the reading ends.
     ShelfBook **old;
     size_t oldCount;
-    PathTable oldTable;
+    UpperTable oldTable;
 
     // The slots: one book per file found, in path order, filled by the workers. A slot's
     // `done` flag is set (release) once its book is whole; slots never move.
@@ -423,6 +729,7 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
             }
             FoundFile &file = (*found)[(*count)++];
             memcpy(file.path, path, (length + 2 + nameLength) * sizeof(wchar_t));
+            file.hash = UpperForm(file.path, file.upper);
             file.size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             file.writeTime = FileTimeValue(data.ftLastWriteTime);
         }
@@ -431,22 +738,31 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
     FindClose(find);
 }
 
+// Path order, letter case ignored (the capitals compared unit for unit).
 int CompareFound(const void *a, const void *b)
 {
-    return CompareStringOrdinal(((const FoundFile *)a)->path, -1, ((const FoundFile *)b)->path, -1, TRUE) - CSTR_EQUAL;
+    const wchar_t *x = ((const FoundFile *)a)->upper, *y = ((const FoundFile *)b)->upper;
+    while (*x && *x == *y)
+        ++x, ++y;
+    return (int)*x - (int)*y;
 }
 
 // The book kept from the reading before for this file, when it was read from disk with the
 // same size and time; taken out of the old books.
-ShelfBook *KeptBook(Reading *reading, const wchar_t *path, uint64_t size, uint64_t writeTime)
+ShelfBook *KeptBook(Reading *reading, const wchar_t *upper, uint32_t hash, uint64_t size, uint64_t writeTime,
+                    int outside)
 {
-    size_t at = LookUp(reading->oldTable, path);
+    size_t at = LookUpUpper(reading->oldTable, upper, hash);
     if (at == (size_t)-1 || !reading->old[at])
         return NULL;
     ShelfBook *book = reading->old[at];
     if (book->state != BookRead || book->size != size || book->writeTime != writeTime)
         return NULL;
     reading->old[at] = NULL;
+    if (book->outside != outside) {
+        book->outside = outside;
+        MakeExtras(book, reading->base); // an outside book brings no targets of its own
+    }
     return book;
 }
 
@@ -466,12 +782,13 @@ DWORD WINAPI Work(void *parameter)
         ShelfBook *book = reading->slots[slot];
         if (reading->toRead[slot] == 1) {
             InterlockedIncrement(&reading->filesRead);
-            ReadBookFromDisk(book, &buffer, &room);
+            ReadBookFromDisk(book, reading->base, &buffer, &room);
         } else {
             TextUnit *text = reading->hostText[slot];
             reading->hostText[slot] = NULL;
             if (!IndexBookText(book, text, reading->hostUnits[slot]))
                 MarkUnreadable(book);
+            MakeExtras(book, reading->base);
         }
         InterlockedExchange(&reading->done[slot], 1);
         InterlockedIncrement(&reading->filesDone);
@@ -486,11 +803,14 @@ DWORD WINAPI Work(void *parameter)
 // did not find (never saved there yet). 0 when memory ran out.
 int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
 {
-    PathTable hosts = {NULL, NULL, 0};
-    if (!MakeTable(&hosts, reading->documentCount))
+    UpperTable hosts = {NULL, NULL, NULL, 0};
+    if (!MakeUpperTable(&hosts, reading->documentCount))
         return 0;
-    for (size_t d = 0; d < reading->documentCount; ++d)
-        Insert(&hosts, reading->documents[d].path, d);
+    for (size_t d = 0; d < reading->documentCount; ++d) {
+        HostDocument &document = reading->documents[d];
+        document.hash = UpperForm(document.path, document.upper);
+        InsertUpper(&hosts, document.upper, document.hash, d);
+    }
     size_t total = count + reading->documentCount;
     reading->slots = (ShelfBook **)calloc(total ? total : 1, sizeof(ShelfBook *));
     reading->done = (volatile LONG *)calloc(total ? total : 1, sizeof(LONG));
@@ -498,7 +818,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
     reading->hostText = (TextUnit **)calloc(total ? total : 1, sizeof(TextUnit *));
     reading->hostUnits = (size_t *)calloc(total ? total : 1, sizeof(size_t));
     if (!reading->slots || !reading->done || !reading->toRead || !reading->hostText || !reading->hostUnits) {
-        FreeTable(&hosts);
+        FreeUpperTable(&hosts);
         return 0;
     }
     size_t slot = 0;
@@ -508,7 +828,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
         const FoundFile *file = NULL;
         if (i < count) {
             file = &found[i];
-            size_t d = LookUp(hosts, file->path);
+            size_t d = LookUpUpper(hosts, file->upper, file->hash);
             if (d != (size_t)-1)
                 document = &reading->documents[d];
         } else if (i - count < reading->documentCount) {
@@ -528,8 +848,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 reading->hostUnits[slot] = document->units;
                 document->text = NULL;
             }
-        } else if ((book = KeptBook(reading, file->path, file->size, file->writeTime)) != NULL) {
-            book->outside = 0;
+        } else if ((book = KeptBook(reading, file->upper, file->hash, file->size, file->writeTime, 0)) != NULL) {
             reading->done[slot] = 1;
             ++kept;
         } else {
@@ -544,19 +863,20 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 free(reading->hostText[i]);
                 reading->hostText[i] = NULL;
             }
-            FreeTable(&hosts);
+            FreeUpperTable(&hosts);
             return 0;
         }
         reading->slots[slot++] = book;
     }
-    FreeTable(&hosts);
+    FreeUpperTable(&hosts);
     reading->filesDone = kept;
     __atomic_store_n(&reading->slotCount, slot, __ATOMIC_RELEASE);
     return 1;
 }
 
 // The files the shelf's index lines name outside it, read as outside books (kept from the
-// reading before when unchanged), appended behind the slots into `final`.
+// reading before when unchanged), appended behind the slots into `final`. The paths were
+// made by the threads that read each book; here they are only looked up.
 int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
 {
     size_t count = reading->slotCount;
@@ -567,57 +887,42 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     memcpy(books, reading->slots, count * sizeof(ShelfBook *));
     reading->final = books;
     reading->finalCount = total;
-    size_t links = 0;
+    size_t targets = 0;
     for (size_t b = 0; b < count; ++b)
-        links += books[b]->linkCount;
-    PathTable known = {NULL, NULL, 0};
-    if (!MakeTable(&known, count + links + 1))
+        targets += Extras(books[b])->targetCount;
+    UpperTable known = {NULL, NULL, NULL, 0};
+    if (!MakeUpperTable(&known, count + targets + 1))
         return 0;
     for (size_t b = 0; b < count; ++b)
-        Insert(&known, books[b]->path, b);
-    // The paths named outside, each kept once for the table (freed at the end).
-    wchar_t **names = (wchar_t **)malloc((links + 1) * sizeof(wchar_t *));
-    size_t nameCount = 0;
-    int ok = names != NULL;
+        InsertUpper(&known, Extras(books[b])->upperPath, Extras(books[b])->upperHash);
+    int ok = 1;
     for (size_t b = 0; ok && b < count && !reading->stop; ++b) {
-        const ShelfBook &book = *books[b];
-        for (size_t l = 0; ok && l < book.linkCount; ++l) {
-            const ShelfLink &link = book.links[l];
-            if ((link.kind != LineAnchorIndex && link.kind != LinePinIndex && link.kind != LinePlainIndex) ||
-                link.pathUnits == 0 || link.pathUnits >= PathUnits)
+        const ReaderBook *record = Extras(books[b]);
+        const wchar_t *name = record->targets;
+        for (size_t t = 0; t < record->targetCount; ++t) {
+            size_t n = TextLength(name) + 1;
+            const wchar_t *upper = name + n;
+            const wchar_t *path = name;
+            name += 2 * n;
+            // The table keeps the name where its book keeps it: the shelf's books stay.
+            if (!InsertUpper(&known, upper, record->targetHashes[t]))
                 continue;
-            wchar_t written[PathUnits], full[PathUnits];
-            if (CopyOriginal(book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
-                continue;
-            ExpandPathVariable(written, reading->base, PathHasPrefix);
-            DWORD length = GetFullPathNameW(written, PathUnits, full, NULL);
-            if (length == 0 || length >= PathUnits || LookUp(known, full) != (size_t)-1)
-                continue;
-            wchar_t *name = (wchar_t *)malloc((length + 1) * sizeof(wchar_t));
-            if (!name) {
-                ok = 0;
-                break;
-            }
-            memcpy(name, full, (length + 1) * sizeof(wchar_t));
-            names[nameCount++] = name;
-            Insert(&known, name, (size_t)-2);
             WIN32_FILE_ATTRIBUTE_DATA data;
-            if (!GetFileAttributesExW(name, GetFileExInfoStandard, &data) ||
+            if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
                 (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 continue; // a missing target is the link check's to report
             uint64_t size = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
             uint64_t time = FileTimeValue(data.ftLastWriteTime);
-            ShelfBook *outside = KeptBook(reading, name, size, time);
+            ShelfBook *outside = KeptBook(reading, upper, record->targetHashes[t], size, time, 1);
             if (!outside) {
-                outside = NewBook(name, size, time, BookRead, 1);
+                outside = NewBook(path, size, time, BookRead, 1);
                 if (!outside) {
                     ok = 0;
                     break;
                 }
                 InterlockedIncrement(&reading->filesRead);
-                ReadBookFromDisk(outside, buffer, room);
+                ReadBookFromDisk(outside, reading->base, buffer, room);
             }
-            outside->outside = 1;
             if (total == capacity) {
                 ShelfBook **grown = (ShelfBook **)realloc(books, capacity * 2 * sizeof(ShelfBook *));
                 if (!grown) {
@@ -633,10 +938,7 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
             reading->finalCount = total;
         }
     }
-    for (size_t n = 0; n < nameCount; ++n)
-        free(names[n]);
-    free(names);
-    FreeTable(&known);
+    FreeUpperTable(&known);
     return ok;
 }
 
@@ -679,7 +981,7 @@ DWORD WINAPI Lead(void *parameter)
         free(buffer);
         if (reading->final && !reading->stop) {
             Shelf shelf = {reading->final, reading->finalCount, reading->finalCount, NULL, 0};
-            if (BuildStampPlaces(&shelf)) {
+            if (MergePlaces(&shelf)) {
                 reading->places = shelf.places;
                 reading->placeCount = shelf.placeCount;
             }
@@ -799,7 +1101,7 @@ void EndReading(BookPile *pile)
                 DeleteBook(reading->old[i]);
         }
         free(reading->old);
-        FreeTable(&reading->oldTable);
+        FreeUpperTable(&reading->oldTable);
         for (size_t d = 0; d < reading->documentCount; ++d)
             free(reading->documents[d].text);
         free(reading->documents);
@@ -917,9 +1219,13 @@ int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, si
         return 0;
     size_t n = 0;
     if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        // Marked as UTF-8: taken as such whatever it holds (an ill-formed byte becomes U+FFFD).
-        int got = size > 3 ? MultiByteToWideChar(CP_UTF8, 0, (const char *)bytes + 3, (int)(size - 3), out, (int)size) : 0;
-        n = got > 0 ? (size_t)got : 0;
+        // Marked as UTF-8: taken as such whatever it holds (an ill-formed byte becomes U+FFFD,
+        // as the system converts it).
+        int multi = 0;
+        if (!DecodeStrictUtf8(bytes + 3, size - 3, out, &n, &multi)) {
+            int got = MultiByteToWideChar(CP_UTF8, 0, (const char *)bytes + 3, (int)(size - 3), out, (int)size);
+            n = got > 0 ? (size_t)got : 0;
+        }
     } else {
         int multi = 0;
         // Well-formed UTF-8 holding no multi-byte sequence is ASCII, which code page 932 reads
@@ -936,7 +1242,9 @@ int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, si
 int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT message)
 {
     BookPile pile = {NULL, 0, 0};
-    EndReading(&pile);
+    // The books name their targets through the base folder: under another one none is kept.
+    int sameBase = Current && CompareStringOrdinal(Current->base, -1, baseFolder, -1, TRUE) == CSTR_EQUAL;
+    EndReading(sameBase ? &pile : NULL);
     Reading *reading = (Reading *)calloc(1, sizeof(Reading));
     if (!reading) {
         for (size_t i = 0; i < pile.count; ++i)
@@ -951,9 +1259,9 @@ int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT 
     reading->notify = notify;
     reading->message = message;
     reading->lastPost = (LONG)GetTickCount();
-    int ok = MakeTable(&reading->oldTable, pile.count);
+    int ok = MakeUpperTable(&reading->oldTable, pile.count);
     for (size_t i = 0; ok && i < pile.count; ++i)
-        Insert(&reading->oldTable, pile.books[i]->path, i);
+        InsertUpper(&reading->oldTable, Extras(pile.books[i])->upperPath, Extras(pile.books[i])->upperHash, i);
     ok = ok && ReadHostDocuments(reading, editor);
     if (ok)
         ok = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)(void *)Lead, &reading->module);
@@ -1036,11 +1344,9 @@ int RereadHostDocument(HWND editor)
     int ok = IndexBookText(book, text, units);
     if (!ok)
         book->state = BookUnreadable;
-    // The stamps of the book moved: the places are sorted anew.
-    free(Installed.places);
-    Installed.places = NULL;
-    Installed.placeCount = 0;
-    BuildStampPlaces(&Installed);
+    // The stamps of the book moved: its places made again, the shelf's merged anew.
+    MakeExtras(book, Current->base);
+    MergePlaces(&Installed);
     View = Installed;
     return ok;
 }

@@ -105,6 +105,35 @@ TEST(ShelfDecode, IllFormedUtf8IsReadAsCp932)
     EXPECT_EQ(Decoded("\xE8\xA1\xE8"), SystemCp932("\xE8\xA1"));
 }
 
+TEST(ShelfDecode, Cp932IsReadAsTheSystemReadsIt)
+{
+    // every pair and single byte the code page maps, with the bytes that look like ASCII in
+    // second place (0x5C, 0x7E) among them, then the same with one pair it maps to nothing
+    std::string mapped;
+    for (int b = 0; b < 256; ++b) {
+        char one = (char)b;
+        wchar_t unit[2];
+        if (b >= 0x80 && !IsDBCSLeadByteEx(932, (BYTE)b) &&
+            MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &one, 1, unit, 2) == 1)
+            mapped += one;
+        if (!IsDBCSLeadByteEx(932, (BYTE)b))
+            continue;
+        for (int t = 0x40; t < 256; ++t) {
+            char pair[2] = {one, (char)t};
+            if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, unit, 2) == 1)
+                mapped += std::string(pair, 2) + "a";
+        }
+    }
+    ASSERT_GT(mapped.size(), 20000u);
+    EXPECT_EQ(Decoded(mapped), SystemCp932(mapped));
+    for (const std::string &unmapped : {mapped + "\x85\x40" + "b", "\x81\x20" + mapped, mapped + "\x81\x20\x81"}) {
+        std::string whole = unmapped;
+        if (IsDBCSLeadByteEx(932, (BYTE)whole.back()))
+            whole.pop_back(); // the system has no rule for a lead byte at the end: it is left out
+        EXPECT_EQ(Decoded(unmapped), SystemCp932(whole)) << unmapped.size();
+    }
+}
+
 // ---- the shelf on disk ----
 
 namespace {
@@ -214,6 +243,23 @@ std::vector<std::wstring> Titles(const ShelfBook &book)
     return titles;
 }
 
+// The places the shelf holds are the ones BuildStampPlaces makes over its books: every entry,
+// in the same order.
+void ExpectPlacesAsBuilt()
+{
+    const Shelf &shelf = CurrentShelf();
+    Shelf built = {shelf.books, shelf.count, shelf.count, nullptr, 0};
+    ASSERT_EQ(BuildStampPlaces(&built), 1);
+    ASSERT_EQ(shelf.placeCount, built.placeCount);
+    EXPECT_GT(built.placeCount, 0u);
+    for (size_t i = 0; i < built.placeCount; ++i) {
+        EXPECT_EQ(shelf.places[i].key, built.places[i].key) << i;
+        EXPECT_EQ(shelf.places[i].book, built.places[i].book) << i;
+        EXPECT_EQ(shelf.places[i].pin, built.places[i].pin) << i;
+    }
+    free(built.places);
+}
+
 // A shelf in a temp folder: base\... and an outside notebook an index line names.
 class ShelfFixture : public ::testing::Test {
 protected:
@@ -234,11 +280,14 @@ protected:
                                     L"anc=錨\"2024/01/01(00:00:01)\"");
         WriteBytes(base_ + L"\\a.stk", harness::Utf8(a));
         WriteBytes(base_ + L"\\日本 語\\メモ 1.stk",
-                   harness::Ansi(Card(L"2024/02/02(00:00:01)", L"表ソ能") + Card(L"2024/02/02(00:00:02)", L"ソ")));
+                   harness::Ansi(Card(L"2024/02/02(00:00:01)", L"表ソ能") + Card(L"2024/01/01(00:00:01)", L"ソ")));
         WriteBytes(base_ + L"\\sub\\deep\\b.STK",
                    "\xFF\xFE" + Utf16Bytes(Card(L"2024/04/04(00:00:01)", L"😀𠮷é") + Card(L"2024/04/04(00:00:02)", L"二") +
                                             Card(L"2024/04/04(00:00:03)", L"三")));
-        WriteBytes(base_ + L"\\sub\\c.stk", "\xEF\xBB\xBF" + harness::Utf8(Card(L"2024/03/03(00:00:01)", L"シー")));
+        // a stamp of two books (a copied card) and a pin naming a card's stamp: places of one key
+        // in several books and both forms
+        WriteBytes(base_ + L"\\sub\\c.stk", "\xEF\xBB\xBF" + harness::Utf8(Card(L"2024/03/03(00:00:01)", L"シー",
+                                                                                L"pin=ピン\"2024/01/01(00:00:01)\"")));
         WriteBytes(base_ + L"\\empty.stk", "");
         WriteBytes(base_ + L"\\locked.stk", harness::Utf8(Card(L"2024/05/05(00:00:01)", L"鍵")));
         WriteBytes(base_ + L"\\x.txt", harness::Utf8(Card(L"2024/06/06(00:00:01)", L"no")));
@@ -290,7 +339,7 @@ TEST_F(ShelfFixture, ReadsEveryNotebookInItsEncodingAndListsTheUnreadableOne)
         {base_ + L"\\a.stk", BookRead, {L"一枚目", L"二枚目"}, 4},
         {base_ + L"\\日本 語\\メモ 1.stk", BookRead, {L"表ソ能", L"ソ"}, 0},
         {base_ + L"\\sub\\deep\\b.STK", BookRead, {L"😀𠮷é", L"二", L"三"}, 0},
-        {base_ + L"\\sub\\c.stk", BookRead, {L"シー"}, 0},
+        {base_ + L"\\sub\\c.stk", BookRead, {L"シー"}, 1},
         {base_ + L"\\empty.stk", BookRead, {}, 0},
         {base_ + L"\\locked.stk", BookUnreadable, {}, 0},
         {root_ + L"\\外\\target.stk", BookRead, {L"外の札"}, 0},
@@ -314,6 +363,7 @@ TEST_F(ShelfFixture, ReadsEveryNotebookInItsEncodingAndListsTheUnreadableOne)
     uint64_t key = StampKey(L"2024/09/09(09:09:09)");
     EXPECT_EQ(BooksWithStamp(shelf, key, 0, -1, &other), 1u);
     EXPECT_EQ(other, 6);
+    ExpectPlacesAsBuilt();
 }
 
 TEST_F(ShelfFixture, ASecondReadingReadsOnlyWhatChanged)
@@ -350,9 +400,18 @@ TEST_F(ShelfFixture, ASecondReadingReadsOnlyWhatChanged)
     // not there: no outside book for it
     EXPECT_EQ(CurrentShelf().count, 7u);
 
+    ExpectPlacesAsBuilt();
+
     Read();
     EXPECT_EQ(ShelfFilesReadLastTime(), 0u);
     EXPECT_EQ(CurrentShelf().count, 7u);
+
+    // the books name their targets through the base folder: under another one none is kept
+    ASSERT_EQ(StartShelfReading((base_ + L"\\sub").c_str(), nullptr, notify_.Window(), ShelfMessage), 1);
+    EXPECT_TRUE(notify_.Wait().done);
+    EXPECT_EQ(ShelfFilesReadLastTime(), 1u);
+    Read();
+    EXPECT_EQ(ShelfFilesReadLastTime(), 7u);
 }
 
 TEST_F(ShelfFixture, OpenDocumentsAreReadFromTheHostWithTheirUnsavedText)
@@ -397,6 +456,7 @@ TEST_F(ShelfFixture, OpenDocumentsAreReadFromTheHostWithTheirUnsavedText)
     EXPECT_EQ(a->linkCount, 1u);
     long holder = -1;
     EXPECT_EQ(BooksWithStamp(CurrentShelf(), StampKey(L"2024/01/01(00:00:09)"), 0, -1, &holder), 0u);
+    ExpectPlacesAsBuilt();
     EXPECT_EQ(RereadHostDocument(outside.Window()), 0);
 }
 
