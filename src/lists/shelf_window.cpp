@@ -53,6 +53,7 @@ struct ShelfView {
     size_t searchedBooks;         // search: the books and the query the rows are for
     wchar_t query[QueryUnits];
     int answered;                 // backlinks and health: rows made once the reading ended
+    int notStarted;               // no reading could be started: the shelf stays empty
     int searchHeight, buttonWidth, buttonHeight;
 };
 ShelfView View;
@@ -287,7 +288,7 @@ void AnswerRows()
 
 void Refresh(WPARAM done, LPARAM found)
 {
-    int ended = ShelfReadingDone();
+    int ended = View.notStarted || ShelfReadingDone();
     SendMessageW(View.progress, PBM_SETRANGE32, 0, found > 0 ? found : 1);
     SendMessageW(View.progress, PBM_SETPOS, done, 0);
     if (ended)
@@ -350,7 +351,7 @@ void Open(HWND dialog, int mode)
 
     // The documents open in this host are read at once, the files behind them by the workers;
     // what is whole already is shown now.
-    StartShelfReading(View.shelfRoot, PluginState.EditorWindow, dialog, ShelfProgressMessage);
+    View.notStarted = !StartShelfReading(View.shelfRoot, PluginState.EditorWindow, dialog, ShelfProgressMessage);
     Refresh(0, (LPARAM)ShelfFilesFound());
     SetFocus(mode == ModeSearch ? View.search : View.list);
 }

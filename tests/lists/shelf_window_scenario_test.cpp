@@ -217,7 +217,8 @@ TEST_P(ShelfWindowScenario, BacklinksListTheLinesNamingTheCaretCardOrItsEarlierS
 {
     MakeShelf();
     std::string script = "caret 8 2\nmenu 40053\n" + std::string(ReadingTime) + "dlg dump " + Dir("links") +
-                         "\ndlg key Esc\nquit\n";
+                         "\ndlg type s\ndlg dump " + Dir("typed") + "\ndlg dblclick 1000 1\nwait-children 30\ndump " +
+                         Dir("went") + "\nquit\n";
     ASSERT_EQ(RunHostsim(script, {Path("c.stk")}), 0);
     Dump links = Dialog("links");
     EXPECT_EQ(links.Get("caption"), U("本棚: 3件"));
@@ -230,6 +231,26 @@ TEST_P(ShelfWindowScenario, BacklinksListTheLinesNamingTheCaretCardOrItsEarlierS
     EXPECT_EQ(SortedRows(links), expected);
     EXPECT_TRUE(Has(links.All("disabled"), "1001")); // the search box only searches
     EXPECT_EQ(links.Get("focus"), "control:1000");
+
+    // A letter typed into the list selects the next row whose file begins with it.
+    for (const std::string &row : Dialog("typed").All("row")) {
+        std::vector<std::string> cells = Cells(row);
+        EXPECT_EQ(row.substr(row.size() - 3) == "|SF", cells[0].substr(0, 3) == "sub") << row;
+    }
+
+    // A double click on the second row goes to its link line: here, or in its file's own host.
+    std::vector<std::string> second = Cells(links.All("row").at(1));
+    const char *line = second[0] == "c.stk" ? "9,0" : second[0] == "index.stk" ? "11,0" : "4,0";
+    Dump went = Editor("went");
+    EXPECT_EQ(went.Get("error"), "");
+    if (second[0] == "c.stk") {
+        EXPECT_EQ(went.Get("caret.logical"), line);
+    } else {
+        Dump arrived = ReadDump(childDump_);
+        EXPECT_EQ(FromUtf8(arrived.Get("path")), Path(FromUtf8(second[0])));
+        EXPECT_EQ(arrived.Get("caret.logical"), line);
+        EXPECT_EQ(arrived.Get("status"), "");
+    }
 
     struct Case {
         std::string document;

@@ -1,7 +1,7 @@
 // The help notebook QiroOrvel.stk as the user gets it (build\release, Shift-JIS, CR LF), read
 // as a notebook: the card list of the stand-in shows every card with its stamp and title, each
 // index line of it leads to its card, and every command and shortcut of the plug-in (menus 113,
-// 114 and 116, accelerators 117 of the shipped DLL) is named in it; the users' guides table
+// 114, 116 and 120, accelerators 117 of the shipped DLL) is named in it; the users' guides table
 // the same commands and keys.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -310,12 +310,12 @@ std::vector<std::string> SourceLines(const std::string &name)
 }
 
 // Every command of the command table (40021 to 40054) is reached by a menu item or a key; every
-// menu item of the command menu and the two list menus is named in the help, and every key on
+// menu item of the command menu and the three list menus is named in the help, and every key on
 // a line of its own command's menu item. A command added without its help fails here.
 TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)
 {
     LoadedPlugin plugin;
-    Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU, IDR_CARD_LIST_MENU, IDR_FAVORITES_MENU});
+    Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU, IDR_CARD_LIST_MENU, IDR_FAVORITES_MENU, IDR_SHELF_MENU});
     std::set<UINT> reached;
     for (const auto &item : c.items)
         reached.insert(item.first);
