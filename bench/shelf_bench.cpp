@@ -538,8 +538,8 @@ double TimeShelfWindow()
 // ---- What the index holds ------------------------------------------------------------------
 
 struct IndexMemory {
-    size_t text, changed, cards, links, lines, places, records;
-    size_t Total() const { return text + changed + cards + links + lines + places + records; }
+    size_t text, changed, cards, links, lines, jumps, places, records;
+    size_t Total() const { return text + changed + cards + links + lines + jumps + places + records; }
 };
 
 IndexMemory CountIndexMemory(const Shelf &shelf)
@@ -553,6 +553,7 @@ IndexMemory CountIndexMemory(const Shelf &shelf)
         m.cards += b.cardCount * sizeof(ShelfCard);
         m.links += b.linkCount * sizeof(ShelfLink);
         m.lines += b.lineCount * sizeof(uint32_t);
+        m.jumps += b.jumpStampCount * sizeof(uint64_t);
     }
     m.records += shelf.capacity * sizeof(ShelfBook *);
     m.places = shelf.placeCount * sizeof(StampPlace);
@@ -918,9 +919,9 @@ int main(int argc, char **argv)
     printf("\n### 3. Index memory (counted from the books' fields)\n\n");
     printf("| part | bytes |\n|---|---:|\n");
     printf("| folded text | %u |\n| changed units | %u |\n| cards | %u |\n| link lines | %u |\n| line starts | %u |\n"
-           "| stamp places | %u |\n| book records and the shelf's array | %u |\n| **all** | **%u** |\n| shelf on disk | %u |\n",
+           "| the stamps a jump finds, per book | %u |\n| stamp places | %u |\n| book records and the shelf's array | %u |\n| **all** | **%u** |\n| shelf on disk | %u |\n",
            (unsigned)memory.text, (unsigned)memory.changed, (unsigned)memory.cards, (unsigned)memory.links,
-           (unsigned)memory.lines, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
+           (unsigned)memory.lines, (unsigned)memory.jumps, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
            (unsigned)ShelfBytes);
     double grown = (double)committedAfter - (double)committedBefore;
     printf("\n- index / disk: %.2f; the process's committed memory grew by %.0f bytes over its first reading, "
