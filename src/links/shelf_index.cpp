@@ -392,8 +392,7 @@ bool WalkText(const TextUnit *text, size_t units, BookWalk *walk)
     for (uint32_t line = 0;; ++line) {
         if (!walk->lines.Add((uint32_t)start, FirstLines))
             return false;
-        // Only a line holding a double quote, or beginning with "anc=", can be a link line;
-        // a NUL ends its stamp or title field.
+        // Only a line holding a double quote, or beginning with "anc=", can be a link line.
         size_t end = start;
         bool quote = false;
         size_t field = (size_t)-1; // where the line's first NUL ends a stamp or title field
