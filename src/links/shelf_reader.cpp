@@ -103,44 +103,56 @@ struct Cp932Table {
     TextUnit rows[60][256];
     int asciiSame; // 0x00-0x7F read as themselves
 };
-Cp932Table Cp932;
+// Made by the first thread that needs it, on the heap (a table in the module would take room
+// in the file); freed with the shelf.
+Cp932Table *volatile Cp932;
 
-BOOL CALLBACK MakeCp932Table(PINIT_ONCE, PVOID, PVOID *)
+const Cp932Table *Cp932Once()
 {
+    Cp932Table *ready = Cp932;
+    if (ready)
+        return ready;
+    Cp932Table *table = (Cp932Table *)malloc(sizeof(Cp932Table));
+    if (!table)
+        return NULL;
     unsigned char row = 0;
     for (int b = 0; b < 256; ++b) {
         char byte = (char)b;
         TextUnit unit = NoUnit;
-        Cp932.rowOf[b] = 0;
+        table->rowOf[b] = 0;
         if (IsCp932Lead((unsigned char)b)) {
-            Cp932.rowOf[b] = row;
+            table->rowOf[b] = row;
             for (int t = 0; t < 256; ++t) {
                 char pair[2] = {byte, (char)t};
                 TextUnit two[2];
-                Cp932.rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
+                table->rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
             }
             ++row;
         } else if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &byte, 1, &unit, 1) != 1) {
             unit = NoUnit;
         }
-        Cp932.single[b] = unit;
+        table->single[b] = unit;
     }
-    Cp932.asciiSame = 1;
+    table->asciiSame = 1;
     for (int b = 0; b < 0x80; ++b)
-        Cp932.asciiSame &= Cp932.single[b] == b;
-    return TRUE;
+        table->asciiSame &= table->single[b] == b;
+    ready = (Cp932Table *)InterlockedCompareExchangePointer((PVOID volatile *)&Cp932, table, NULL);
+    if (ready) {
+        free(table); // another thread made it first
+        return ready;
+    }
+    return table;
 }
-INIT_ONCE Cp932Once = INIT_ONCE_STATIC_INIT;
 
 // Code page 932 into `out` (room for `size` units); a lead byte with nothing behind it at the
 // very end is left out, as the host does when it reads such a file.
 size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
 {
-    InitOnceExecuteOnce(&Cp932Once, MakeCp932Table, NULL, NULL);
+    const Cp932Table *table = Cp932Once();
     size_t i = 0, o = 0;
-    int mapped = 1;
-    while (i < size) {
-        if (Cp932.asciiSame) {
+    int mapped = table != NULL;
+    while (mapped && i < size) {
+        if (table->asciiSame) {
             while (i + 8 <= size) {
                 uint64_t word;
                 memcpy(&word, in + i, 8);
@@ -159,10 +171,10 @@ size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
         if (IsCp932Lead(b)) {
             if (i + 1 == size)
                 return o; // the lone lead byte at the end
-            unit = Cp932.rows[Cp932.rowOf[b]][in[i + 1]];
+            unit = table->rows[table->rowOf[b]][in[i + 1]];
             i += 2;
         } else {
-            unit = Cp932.single[b];
+            unit = table->single[b];
             ++i;
         }
         if (unit == NoUnit) {
@@ -677,15 +689,15 @@ size_t FilesReadLastTime;
 
 LONG Published(const volatile LONG *flag) { return __atomic_load_n(flag, __ATOMIC_ACQUIRE); }
 
-void PostProgress(Reading *reading, int force)
+void PostProgress(Reading *reading)
 {
     if (!reading->notify)
         return;
     LONG now = (LONG)GetTickCount();
     LONG last = reading->lastPost;
-    if (!force && (DWORD)(now - last) < 50)
+    if ((DWORD)(now - last) < 50)
         return;
-    if (!force && InterlockedCompareExchange(&reading->lastPost, now, last) != last)
+    if (InterlockedCompareExchange(&reading->lastPost, now, last) != last)
         return; // another worker posts this round
     PostMessageW(reading->notify, reading->message, (WPARAM)Published(&reading->filesDone),
                  (LPARAM)reading->slotCount);
@@ -792,7 +804,7 @@ DWORD WINAPI Work(void *parameter)
         }
         InterlockedExchange(&reading->done[slot], 1);
         InterlockedIncrement(&reading->filesDone);
-        PostProgress(reading, 0);
+        PostProgress(reading);
     }
     free(buffer);
     return 0;
@@ -994,9 +1006,16 @@ DWORD WINAPI Lead(void *parameter)
             reading->old[i] = NULL;
         }
     }
+    // Once `finished` is set the editor's thread may free the reading without waiting for
+    // this thread's end: nothing of it is touched after that.
     HMODULE module = reading->module;
+    HWND notify = reading->notify;
+    UINT message = reading->message;
+    WPARAM done = (WPARAM)Published(&reading->filesDone);
+    LPARAM filesFound = (LPARAM)reading->slotCount;
     InterlockedExchange(&reading->finished, 1);
-    PostProgress(reading, 1);
+    if (notify)
+        PostMessageW(notify, message, done, filesFound);
     // The module stays loaded until this thread is out of its code, even when the host
     // unloads the plug-in while the reading runs.
     FreeLibraryAndExitThread(module, 0);
@@ -1033,8 +1052,7 @@ void InstallFinished()
     Reading *reading = Current;
     if (!reading || !reading->finished || !reading->leader)
         return;
-    WaitForSingleObject(reading->leader, INFINITE); // it has ended its work: only its return is left
-    CloseHandle(reading->leader);
+    CloseHandle(reading->leader); // it has ended its work and touches the reading no more
     reading->leader = NULL;
     if (reading->stop)
         return;
@@ -1351,4 +1369,9 @@ int RereadHostDocument(HWND editor)
     return ok;
 }
 
-void ReleaseShelf() { EndReading(NULL); }
+void ReleaseShelf()
+{
+    EndReading(NULL);
+    free(Cp932); // no reading thread is left to use it
+    Cp932 = NULL;
+}

@@ -208,10 +208,15 @@ public:
             ready = now;
             if (ShelfReadingDone()) {
                 progress.done = true;
-                // the last post is on its way or already here
-                Sleep(20);
-                while (PeekMessageW(&msg, window_, ShelfMessage, ShelfMessage, PM_REMOVE))
-                    progress.posts.push_back({msg.wParam, msg.lParam});
+                // the last post is on its way or already here: every file found, done
+                const LPARAM found = (LPARAM)ShelfFilesFound();
+                for (DWORD until = GetTickCount() + 5000; GetTickCount() < until; Sleep(2)) {
+                    while (PeekMessageW(&msg, window_, ShelfMessage, ShelfMessage, PM_REMOVE))
+                        progress.posts.push_back({msg.wParam, msg.lParam});
+                    if (!progress.posts.empty() && progress.posts.back().second == found &&
+                        progress.posts.back().first == (WPARAM)found)
+                        break;
+                }
                 return progress;
             }
             Sleep(2);
