@@ -939,6 +939,11 @@ int main(int argc, char **argv)
         printf("- through the shelf window (command %d, opened after ReleaseShelf and closed once the reading was done): "
                "longest wait median %.1f ms, worst %.1f ms; the command took %.1f ms (median)\n",
                ShelfSearchCommand, Median(waitsWindow), Largest(waitsWindow), Median(windowTimes) * 1000);
+    if (!waitsWindow.empty()) {
+        printf("- the shelf window's longest wait in each run, ms:");
+        for (double w : waitsWindow) printf(" %.1f", w);
+        printf("\n");
+    }
 
     ReleaseShelf();
     hostsim::Host::Instance().Close(editor);
