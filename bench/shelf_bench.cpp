@@ -274,14 +274,12 @@ int ThreadCount()
     return n;
 }
 
-int ProgressMessages;
 bool SampleThreads;
 int MostThreads;
 
 LRESULT CALLBACK NotifyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MsgProgress) {
-        ++ProgressMessages;
         if (SampleThreads) MostThreads = std::max(MostThreads, ThreadCount());
         return 0;
     }
@@ -312,7 +310,6 @@ std::vector<Phases> PhaseRuns[2]; // first readings, second openings
 
 double TimeReading(Phases *phases = nullptr)
 {
-    ProgressMessages = 0;
     double start = Now();
     if (!StartShelfReading(BaseFolder.c_str(), EditorWindow, Notify, MsgProgress)) return -1;
     Phases p = {Now() - start, 0, 0, 0};
@@ -541,8 +538,8 @@ double TimeShelfWindow()
 // ---- What the index holds ------------------------------------------------------------------
 
 struct IndexMemory {
-    size_t text, changed, cards, links, lines, places, records;
-    size_t Total() const { return text + changed + cards + links + lines + places + records; }
+    size_t text, changed, cards, links, lines, jumps, places, records;
+    size_t Total() const { return text + changed + cards + links + lines + jumps + places + records; }
 };
 
 IndexMemory CountIndexMemory(const Shelf &shelf)
@@ -556,6 +553,7 @@ IndexMemory CountIndexMemory(const Shelf &shelf)
         m.cards += b.cardCount * sizeof(ShelfCard);
         m.links += b.linkCount * sizeof(ShelfLink);
         m.lines += b.lineCount * sizeof(uint32_t);
+        m.jumps += b.jumpStampCount * sizeof(uint64_t);
     }
     m.records += shelf.capacity * sizeof(ShelfBook *);
     m.places = shelf.placeCount * sizeof(StampPlace);
@@ -728,8 +726,8 @@ int main(int argc, char **argv)
     Owner = CreateWindowExW(0, owner.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL, NULL,
                             owner.hInstance, NULL);
 
-    // The stand-in editor holds one notebook of the shelf open, with a change not saved: the
-    // reader takes that one from the host.
+    // The stand-in editor holds one notebook of the shelf open, its text there not that of
+    // its file: the reader takes that one from the host.
     hostsim::EditorOptions options;
     hostsim::Editor *editor = hostsim::Host::Instance().OpenQuiet("", options, "STK");
     editor->Doc().SetText(NotebookText(Files + 1, true));
@@ -740,7 +738,7 @@ int main(int argc, char **argv)
     printf("## Shelf benchmark (%d runs after %d warm-up, medians)\n\n", Runs, Warmups);
     printf("Shelf: %d notebooks, %d cards each, %u bytes on disk (CP932 %u, UTF-8 with BOM %u, UTF-8 without %u, "
            "UTF-16LE %u files) in the base folder and 18 subfolders; made in %.1f s. One of them is open in the "
-           "stand-in editor with a change not saved.\n\n",
+           "stand-in editor, its text there not that of its file.\n\n",
            Files, CardsPerFile, (unsigned)ShelfBytes, (unsigned)EncodingCount[Cp932], (unsigned)EncodingCount[Utf8Bom],
            (unsigned)EncodingCount[Utf8Plain], (unsigned)EncodingCount[Utf16Bom], making);
 
@@ -908,7 +906,9 @@ int main(int argc, char **argv)
            (unsigned)counts.books, (unsigned)counts.fromHost, (unsigned)counts.unreadable, (unsigned)counts.outside,
            (unsigned)counts.cards, (unsigned)counts.links);
 
-    printf("\n### 2. Search keystrokes (SearchShelf over %u books; each keystroke's median of %d)\n\n", (unsigned)books, Runs);
+    printf("\n### 2. Search keystrokes (SearchShelf over the %u books ready, %u of them outside targets it passes "
+           "over; each keystroke's median of %d)\n\n",
+           (unsigned)books, (unsigned)counts.outside, Runs);
     printf("| typed | rows | search ms | plain byte search ms | search / plain |\n|---|---:|---:|---:|---:|\n");
     for (const Keystroke &k : keys)
         printf("| %s | %u | %.2f | %.2f | %.2f |\n", ShownQuery(k.query).c_str(), (unsigned)k.rows, k.search * 1000,
@@ -919,9 +919,9 @@ int main(int argc, char **argv)
     printf("\n### 3. Index memory (counted from the books' fields)\n\n");
     printf("| part | bytes |\n|---|---:|\n");
     printf("| folded text | %u |\n| changed units | %u |\n| cards | %u |\n| link lines | %u |\n| line starts | %u |\n"
-           "| stamp places | %u |\n| book records and the shelf's array | %u |\n| **all** | **%u** |\n| shelf on disk | %u |\n",
+           "| the stamps a jump finds, per book | %u |\n| stamp places | %u |\n| book records and the shelf's array | %u |\n| **all** | **%u** |\n| shelf on disk | %u |\n",
            (unsigned)memory.text, (unsigned)memory.changed, (unsigned)memory.cards, (unsigned)memory.links,
-           (unsigned)memory.lines, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
+           (unsigned)memory.lines, (unsigned)memory.jumps, (unsigned)memory.places, (unsigned)memory.records, (unsigned)memory.Total(),
            (unsigned)ShelfBytes);
     double grown = (double)committedAfter - (double)committedBefore;
     printf("\n- index / disk: %.2f; the process's committed memory grew by %.0f bytes over its first reading, "
@@ -939,6 +939,11 @@ int main(int argc, char **argv)
         printf("- through the shelf window (command %d, opened after ReleaseShelf and closed once the reading was done): "
                "longest wait median %.1f ms, worst %.1f ms; the command took %.1f ms (median)\n",
                ShelfSearchCommand, Median(waitsWindow), Largest(waitsWindow), Median(windowTimes) * 1000);
+    if (!waitsWindow.empty()) {
+        printf("- the shelf window's longest wait in each run, ms:");
+        for (double w : waitsWindow) printf(" %.1f", w);
+        printf("\n");
+    }
 
     ReleaseShelf();
     hostsim::Host::Instance().Close(editor);
