@@ -660,6 +660,14 @@ struct Reading {
     ShelfBook **old;
     size_t oldCount;
     UpperTable oldTable;
+    // The shelf before in its order, and its stamp places: when every book stands where it
+    // stood and holds the places it held, the places are taken over instead of merged anew.
+    // Only compared with, never followed to a book, except to one still held in `old`.
+    ShelfBook **oldLayout;
+    size_t oldLayoutCount;
+    StampPlace *oldPlaces;
+    size_t oldPlaceCount;
+    volatile LONG reshaped; // a kept book became or stopped being an outside one
 
     // The slots: one book per file found, in path order, filled by the workers. A slot's
     // `done` flag is set (release) once its book is whole; slots never move.
@@ -772,6 +780,7 @@ ShelfBook *KeptBook(Reading *reading, const wchar_t *upper, uint32_t hash, uint6
         return NULL;
     reading->old[at] = NULL;
     if (book->outside != outside) {
+        InterlockedExchange(&reading->reshaped, 1);
         book->outside = outside;
         MakeExtras(book, reading->base); // an outside book brings no targets of its own
     }
@@ -954,6 +963,36 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     return ok;
 }
 
+// 1 when the shelf read stands book for book where the one before stood with the same
+// stamps: each book the same one kept, or a document read from the host again whose places
+// are the same (its text unchanged where stamps are). Then the places before still hold, book
+// numbers included. The old host book is still held in `old` here (freed after this).
+int KeepsItsPlaces(Reading *reading)
+{
+    if (!reading->oldPlaces || reading->reshaped || reading->finalCount != reading->oldLayoutCount)
+        return 0;
+    for (size_t i = 0; i < reading->finalCount; ++i) {
+        ShelfBook *now = reading->final[i];
+        ShelfBook *before = reading->oldLayout[i];
+        if (now == before)
+            continue;
+        if (now->state != BookFromHost)
+            return 0;
+        size_t held = 0;
+        while (held < reading->oldCount && reading->old[held] != before)
+            ++held;
+        if (held == reading->oldCount || before->state != BookFromHost)
+            return 0;
+        const ReaderBook *a = Extras(now), *b = Extras(before);
+        if (!SameUnits(a->upperPath, b->upperPath) || a->placeCount != b->placeCount)
+            return 0;
+        for (size_t k = 0; k < a->placeCount; ++k)
+            if (a->places[k].key != b->places[k].key || a->places[k].pin != b->places[k].pin)
+                return 0;
+    }
+    return 1;
+}
+
 DWORD WINAPI Lead(void *parameter)
 {
     Reading *reading = (Reading *)parameter;
@@ -991,7 +1030,11 @@ DWORD WINAPI Lead(void *parameter)
         size_t bufferRoom = 0;
         AddOutsideTargets(reading, &buffer, &bufferRoom);
         free(buffer);
-        if (reading->final && !reading->stop) {
+        if (reading->final && !reading->stop && KeepsItsPlaces(reading)) {
+            reading->places = reading->oldPlaces;
+            reading->placeCount = reading->oldPlaceCount;
+            reading->oldPlaces = NULL;
+        } else if (reading->final && !reading->stop) {
             Shelf shelf = {reading->final, reading->finalCount, reading->finalCount, NULL, 0};
             if (MergePlaces(&shelf)) {
                 reading->places = shelf.places;
@@ -1028,6 +1071,11 @@ DWORD WINAPI Lead(void *parameter)
 struct BookPile {
     ShelfBook **books;
     size_t count, room;
+    int lost; // a book could not be piled (it was freed)
+    ShelfBook **layout; // the shelf's order and places, for the next reading to compare
+    size_t layoutCount;
+    StampPlace *places;
+    size_t placeCount;
 };
 
 void Pile(BookPile *pile, ShelfBook *book)
@@ -1039,6 +1087,7 @@ void Pile(BookPile *pile, ShelfBook *book)
         ShelfBook **grown = (ShelfBook **)realloc(pile->books, bigger * sizeof(ShelfBook *));
         if (!grown) {
             DeleteBook(book);
+            pile->lost = 1;
             return;
         }
         pile->books = grown;
@@ -1094,8 +1143,15 @@ void EndReading(BookPile *pile)
         else
             DeleteBook(Installed.books[i]);
     }
-    free(Installed.books);
-    free(Installed.places);
+    if (pile && !pile->lost && Installed.count && Installed.places) {
+        pile->layout = Installed.books;
+        pile->layoutCount = Installed.count;
+        pile->places = Installed.places;
+        pile->placeCount = Installed.placeCount;
+    } else {
+        free(Installed.books);
+        free(Installed.places);
+    }
     memset(&Installed, 0, sizeof Installed);
     if (reading) {
         // What a stopped reading left: its whole books and the old ones it did not take.
@@ -1119,6 +1175,8 @@ void EndReading(BookPile *pile)
                 DeleteBook(reading->old[i]);
         }
         free(reading->old);
+        free(reading->oldLayout);
+        free(reading->oldPlaces);
         FreeUpperTable(&reading->oldTable);
         for (size_t d = 0; d < reading->documentCount; ++d)
             free(reading->documents[d].text);
@@ -1259,7 +1317,7 @@ int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, si
 
 int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT message)
 {
-    BookPile pile = {NULL, 0, 0};
+    BookPile pile = {NULL, 0, 0, 0, NULL, 0, NULL, 0};
     // The books name their targets through the base folder: under another one none is kept.
     int sameBase = Current && CompareStringOrdinal(Current->base, -1, baseFolder, -1, TRUE) == CSTR_EQUAL;
     EndReading(sameBase ? &pile : NULL);
@@ -1268,11 +1326,17 @@ int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT 
         for (size_t i = 0; i < pile.count; ++i)
             DeleteBook(pile.books[i]);
         free(pile.books);
+        free(pile.layout);
+        free(pile.places);
         return 0;
     }
     Current = reading;
     reading->old = pile.books;
     reading->oldCount = pile.count;
+    reading->oldLayout = pile.layout;
+    reading->oldLayoutCount = pile.layoutCount;
+    reading->oldPlaces = pile.places;
+    reading->oldPlaceCount = pile.placeCount;
     TextCopy(reading->base, PathUnits, baseFolder);
     reading->notify = notify;
     reading->message = message;

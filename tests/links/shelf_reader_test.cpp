@@ -463,6 +463,16 @@ TEST_F(ShelfFixture, OpenDocumentsAreReadFromTheHostWithTheirUnsavedText)
     EXPECT_EQ(BooksWithStamp(CurrentShelf(), StampKey(L"2024/01/01(00:00:09)"), 0, -1, &holder), 0u);
     ExpectPlacesAsBuilt();
     EXPECT_EQ(RereadHostDocument(outside.Window()), 0);
+
+    // opened again with nothing changed the places before are taken over; a stamp the host's
+    // document gained since makes them anew
+    Read(editor.Window());
+    ExpectPlacesAsBuilt();
+    editor.Editor().Doc().SetText(Card(L"2024/01/01(00:00:01)", L"直した") + Card(L"2024/01/01(00:00:05)", L"増えた"));
+    Read(editor.Window());
+    ExpectPlacesAsBuilt();
+    EXPECT_EQ(BooksWithStamp(CurrentShelf(), StampKey(L"2024/01/01(00:00:05)"), 0, -1, &holder), 1u);
+    EXPECT_EQ(CurrentShelf().books[holder], BookNamed(base_ + L"\\a.stk"));
 }
 
 TEST_F(ShelfFixture, ARestartOrAReleaseWhileReadingLeavesAWholeShelf)
