@@ -312,6 +312,26 @@ const Case Cases[] = {
                                          Answers::Later([favorites] { Post(favorites, IDCANCEL); });
                                      }}};
      }},
+    // The shelf window with a word typed, closed once its reading has ended; each round reads
+    // the base folder's notebook again on the reading's threads.
+    {"SearchShelf", Entry::Menu, IDM_SEARCH_SHELF, "", 150, {"menu", "dialog", "thread"}, false,
+     [](const std::wstring &temp, HMODULE) {
+         std::wstring notebook = temp + L"\\base\\棚.stk";
+         HANDLE file = CreateFileW(notebook.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+         DWORD written = 0;
+         const char card[] = "@\r\n2004/06/01(10:00:00)\r\nShelf\r\n";
+         WriteFile(file, card, (DWORD)strlen(card), &written, nullptr);
+         CloseHandle(file);
+         return std::vector<Answer>{{IDC_SHELF_SEARCH, [](HWND d) {
+                                        SetDlgItemTextW(d, IDC_SHELF_SEARCH, L"shelf");
+                                        HWND progress = GetDlgItem(d, IDC_SHELF_PROGRESS);
+                                        for (int i = 0; i < 2500 && IsWindowVisible(progress); ++i) {
+                                            PumpMessages();
+                                            Sleep(2);
+                                        }
+                                        Post(d, IDCANCEL);
+                                    }}};
+     }},
     {"Help", Entry::Menu, IDM_HELP, "", 400, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDOK)}; }},
     {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 400, {"menu", "dialog", "view", "process"}, false,
