@@ -13,6 +13,7 @@
 #include "host/host_editor.h"
 #include "lists/card_scan.h"
 #include "lists/list_menu.h"
+#include "lists/list_view.h"
 #include "memo/settings_store.h"
 #include "resources/resource.h"
 
@@ -47,21 +48,6 @@ void ForgetShownRows()
     ShownRowsList = NULL;
 }
 
-// Decimal text of `number` at the end of `buffer`.
-void AppendNumber(wchar_t *buffer, size_t capacity, int number)
-{
-    wchar_t digits[16];
-    wchar_t *p = digits + 16;
-    *--p = 0;
-    unsigned magnitude = number < 0 ? 0u - (unsigned)number : (unsigned)number;
-    do {
-        *--p = (wchar_t)(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (number < 0)
-        *--p = L'-';
-    TextAppend(buffer, capacity, p);
-}
 
 void ErrorBox(HWND list, const wchar_t *text)
 {
@@ -71,23 +57,7 @@ void ErrorBox(HWND list, const wchar_t *text)
 int ItemCount(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
 int SelectedCount(HWND list) { return (int)SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0); }
 
-void AddColumn(HWND list, int index, const wchar_t *header, int width)
-{
-    LVCOLUMNW column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = (LPWSTR)header;
-    column.cx = width;
-    column.iSubItem = index;
-    SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)index, (LPARAM)&column);
-}
 
-void SetItemState(HWND list, int index, UINT state)
-{
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = state;
-    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
-}
 
 // The list is an owner-data (virtual) one: it holds no rows, only their count, and asks for
 // each row's texts as it draws them (AnswerCardListRequest), so its filling and its teardown
@@ -146,7 +116,7 @@ int SelectFirstRow(HWND list, const CardRows &rows, int preselect)
         if (index < 0)
             return -1;
     }
-    SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED);
+    SetListItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED);
     return index;
 }
 
@@ -339,8 +309,8 @@ void OpenCardList(HWND dialog, int preselect)
         stampWidth = UsableColumnWidth(ReadSettingInt(key, L"clm0", DefaultStampWidth), DefaultStampWidth);
         titleWidth = UsableColumnWidth(ReadSettingInt(key, L"clm1", DefaultTitleWidth), DefaultTitleWidth);
     }
-    AddColumn(list, 0, L"登録日時", stampWidth);
-    AddColumn(list, 1, L"タイトル", titleWidth);
+    AddListColumn(list, 0, L"登録日時", stampWidth);
+    AddListColumn(list, 1, L"タイトル", titleWidth);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
     SetRedraw(0);
@@ -351,7 +321,7 @@ void OpenCardList(HWND dialog, int preselect)
         TextCopy(path, UntitledPath);
     // Room for the longest file name behind the count.
     wchar_t caption[PathUnits + 32] = L"Card: ";
-    AppendNumber(caption, PathUnits + 32, ItemCount(list));
+    AppendDecimal(caption, PathUnits + 32, ItemCount(list));
     TextAppend(caption, L"枚 ");
     TextAppend(caption, path + TextAfterLast(path, L'\\'));
     SetWindowTextW(dialog, caption);
@@ -473,7 +443,7 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
     // Lines count from 0: the line count itself is already past the end.
     if (line >= GetLineCount()) {
         PluginState.MessageBuffer[0] = 0;
-        AppendNumber(PluginState.MessageBuffer, MessageUnits, line);
+        AppendDecimal(PluginState.MessageBuffer, MessageUnits, line);
         TextAppend(PluginState.MessageBuffer, NoSuchLineText);
         ErrorBox(list, PluginState.MessageBuffer);
         return 0;

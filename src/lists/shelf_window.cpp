@@ -16,6 +16,7 @@
 #include "links/shelf_reader.h"
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
+#include "lists/list_view.h"
 #include "memo/path_variable.h"
 #include "memo/settings_store.h"
 #include "resources/resource.h"
@@ -59,36 +60,8 @@ struct ShelfView {
 ShelfView View;
 ShelfHits Rows;
 
-// Decimal text of `number` at the end of `buffer`.
-void AppendNumber(wchar_t *buffer, size_t capacity, size_t number)
-{
-    wchar_t digits[24];
-    wchar_t *p = digits + 24;
-    *--p = 0;
-    do {
-        *--p = (wchar_t)(L'0' + number % 10);
-        number /= 10;
-    } while (number);
-    TextAppend(buffer, capacity, p);
-}
 
-void AddColumn(HWND list, int index, const wchar_t *header, int width)
-{
-    LVCOLUMNW column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = (LPWSTR)header;
-    column.cx = width;
-    column.iSubItem = index;
-    SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)index, (LPARAM)&column);
-}
 
-void SetItemState(HWND list, int index, UINT state)
-{
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = state;
-    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
-}
 
 int SelectedRow()
 {
@@ -215,12 +188,12 @@ void ShowRows(ShelfHits *found)
     FreeShelfHits(&Rows);
     Rows = *found;
     *found = ShelfHits();
-    SetItemState(View.list, -1, 0);
+    SetListItemState(View.list, -1, 0);
     SendMessageW(View.list, LVM_SETITEMCOUNT, (WPARAM)Rows.count, 0);
     if (Rows.count)
-        SetItemState(View.list, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        SetListItemState(View.list, 0, LVIS_SELECTED | LVIS_FOCUSED);
     wchar_t caption[64] = L"本棚: ";
-    AppendNumber(caption, 64, Rows.count);
+    AppendDecimal(caption, 64, Rows.count);
     TextAppend(caption, L"件");
     SetWindowTextW(View.dialog, caption);
     InvalidateRect(View.list, NULL, TRUE);
@@ -337,12 +310,12 @@ void Open(HWND dialog, int mode)
     View.buttonWidth = rect.right - rect.left;
     View.buttonHeight = rect.bottom - rect.top;
 
-    AddColumn(View.list, 0, L"ファイル", 140);
-    AddColumn(View.list, 1, L"登録日時", 130);
-    AddColumn(View.list, 2, L"タイトル", 160);
-    AddColumn(View.list, 3, L"行", 240);
+    AddListColumn(View.list, 0, L"ファイル", 140);
+    AddListColumn(View.list, 1, L"登録日時", 130);
+    AddListColumn(View.list, 2, L"タイトル", 160);
+    AddListColumn(View.list, 3, L"行", 240);
     if (mode == ModeHealth)
-        AddColumn(View.list, 4, L"状態", 160);
+        AddListColumn(View.list, 4, L"状態", 160);
     SendMessageW(View.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     SendMessageW(View.search, EM_LIMITTEXT, QueryUnits - 1, 0);
     EnableWindow(View.search, mode == ModeSearch);
@@ -473,11 +446,11 @@ void Repair(int row)
     }
     wchar_t status[MessageUnits];
     TextCopy(status, RepairedText);
-    AppendNumber(status, MessageUnits, repaired);
+    AppendDecimal(status, MessageUnits, repaired);
     TextAppend(status, RepairedTail);
     if (refused) {
         TextAppend(status, L"、");
-        AppendNumber(status, MessageUnits, refused);
+        AppendDecimal(status, MessageUnits, refused);
         TextAppend(status, RefusedTail);
     }
     TextAppend(status, L"。");

@@ -1,0 +1,38 @@
+#include "lists/list_view.h"
+
+#include <commctrl.h>
+
+#include "base/text.h"
+
+void AddListColumn(HWND list, int index, const wchar_t *header, int width)
+{
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = (LPWSTR)header;
+    column.cx = width;
+    column.iSubItem = index;
+    SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)index, (LPARAM)&column);
+}
+
+void SetListItemState(HWND list, int index, UINT state)
+{
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = state;
+    SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
+}
+
+void AppendDecimal(wchar_t *buffer, size_t capacity, long long number)
+{
+    wchar_t digits[24];
+    wchar_t *p = digits + 24;
+    *--p = 0;
+    unsigned long long magnitude = number < 0 ? 0ull - (unsigned long long)number : (unsigned long long)number;
+    do {
+        *--p = (wchar_t)(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (number < 0)
+        *--p = L'-';
+    TextAppend(buffer, capacity, p);
+}
