@@ -16,6 +16,22 @@ enum : size_t { LargestFile = 256u << 20 };
 
 inline bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// ASCII runs from in[*i] on into out[*o], eight bytes a step (most of a notebook's stamps,
+// marks and paths), up to the first eight that hold a byte above 0x7F.
+inline void CopyAsciiRun(const unsigned char *in, size_t size, TextUnit *out, size_t *i, size_t *o)
+{
+    while (*i + 8 <= size) {
+        uint64_t word;
+        memcpy(&word, in + *i, 8);
+        if (word & 0x8080808080808080ull)
+            return;
+        for (int k = 0; k < 8; ++k)
+            out[*o + k] = in[*i + k];
+        *i += 8;
+        *o += 8;
+    }
+}
+
 // Strict UTF-8 into `out` (room for `size` units: UTF-8 never takes more units than bytes).
 // 0 on the first ill-formed sequence (overlong forms, encoded surrogates and anything past
 // U+10FFFF among them); *multi tells whether any multi-byte sequence was seen.
@@ -24,17 +40,7 @@ int DecodeStrictUtf8(const unsigned char *in, size_t size, TextUnit *out, size_t
     size_t i = 0, o = 0;
     int sawMulti = 0;
     while (i < size) {
-        // ASCII runs, eight bytes a step: most of a notebook's stamps, marks and paths.
-        while (i + 8 <= size) {
-            uint64_t word;
-            memcpy(&word, in + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            for (int k = 0; k < 8; ++k)
-                out[o + k] = in[i + k];
-            i += 8;
-            o += 8;
-        }
+        CopyAsciiRun(in, size, out, &i, &o);
         if (i >= size)
             break;
         unsigned char b = in[i];
@@ -153,16 +159,7 @@ size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
     int mapped = table != NULL;
     while (mapped && i < size) {
         if (table->asciiSame) {
-            while (i + 8 <= size) {
-                uint64_t word;
-                memcpy(&word, in + i, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    out[o + k] = in[i + k];
-                i += 8;
-                o += 8;
-            }
+            CopyAsciiRun(in, size, out, &i, &o);
             if (i >= size)
                 break;
         }
