@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/growing_block.h"
 #include "base/text_core.h"
 #include "cards/card_stamps.h"
 
@@ -185,28 +186,6 @@ inline size_t SkipUnfoldable(const TextUnit *text, size_t from, size_t limit)
 
 // --- growing blocks ----------------------------------------------------------------------
 
-// Grows a block to hold at least `needed` elements of `size` bytes, doubling; false when it
-// cannot (the block stays as it was).
-bool Reserve(void **block, size_t *capacity, size_t needed, size_t size, size_t first)
-{
-    if (needed <= *capacity)
-        return true;
-    size_t grown = *capacity < first ? first : *capacity;
-    while (grown < needed) {
-        if (grown > SIZE_MAX / 2)
-            return false;
-        grown *= 2;
-    }
-    if (grown > SIZE_MAX / size)
-        return false;
-    void *moved = realloc(*block, grown * size);
-    if (!moved)
-        return false;
-    *block = moved;
-    *capacity = grown;
-    return true;
-}
-
 // Gives back the unused tail of a block once it is whole (an index stays for the process's
 // life). A failed shrink keeps the larger block.
 template <typename T> void Shrink(T **block, size_t count)
@@ -245,10 +224,10 @@ template <typename T> struct Growing {
     bool Grow(size_t first)
     {
         if (onHeap)
-            return Reserve((void **)&items, &capacity, count + 1, sizeof(T), first);
+            return ReserveElements((void **)&items, &capacity, count + 1, sizeof(T), first);
         T *moved = nullptr;
         size_t room = 0;
-        if (!Reserve((void **)&moved, &room, capacity * 2 + 1, sizeof(T), first))
+        if (!ReserveElements((void **)&moved, &room, capacity * 2 + 1, sizeof(T), first))
             return false;
         memcpy(moved, items, count * sizeof(T));
         items = moved;
@@ -589,7 +568,7 @@ size_t FindWord(const TextUnit *text, size_t units, size_t from, size_t limit, c
 bool AddHit(ShelfHits *hits, const ShelfHit &hit)
 {
     if (hits->count == hits->capacity &&
-        !Reserve((void **)&hits->rows, &hits->capacity, hits->count + 1, sizeof(ShelfHit), 256))
+        !ReserveElements((void **)&hits->rows, &hits->capacity, hits->count + 1, sizeof(ShelfHit), 256))
         return false;
     hits->rows[hits->count++] = hit;
     return true;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/growing_block.h"
 #include "base/text_core.h"
 
 namespace {
@@ -35,27 +36,6 @@ size_t FieldUnits(const TextUnit *text, size_t at, size_t end)
     while (i < end && text[i] != 0)
         ++i;
     return i - at;
-}
-
-// Grows a block to hold at least `needed` elements of `size` bytes; false when it cannot.
-bool Reserve(void **block, size_t *capacity, size_t needed, size_t size)
-{
-    if (needed <= *capacity)
-        return true;
-    size_t grown = *capacity < 1024 ? 1024 : *capacity;
-    while (grown < needed) {
-        if (grown > SIZE_MAX / 2)
-            return false;
-        grown *= 2;
-    }
-    if (grown > SIZE_MAX / size)
-        return false;
-    void *moved = realloc(*block, grown * size);
-    if (!moved)
-        return false;
-    *block = moved;
-    *capacity = grown;
-    return true;
 }
 
 struct ScanContext {
@@ -142,8 +122,8 @@ int AppendCardRow(CardRows *rows, const TextUnit *stamp, size_t stampUnits, cons
     size_t units = stampUnits + 1 + titleUnits + 1;
     if (rows->textUsed > SIZE_MAX - units || rows->count == SIZE_MAX)
         return 0;
-    if (!Reserve((void **)&rows->text, &rows->textCapacity, rows->textUsed + units, sizeof(TextUnit)) ||
-        !Reserve((void **)&rows->rows, &rows->rowCapacity, rows->count + 1, sizeof(CardRow)))
+    if (!ReserveElements((void **)&rows->text, &rows->textCapacity, rows->textUsed + units, sizeof(TextUnit), 1024) ||
+        !ReserveElements((void **)&rows->rows, &rows->rowCapacity, rows->count + 1, sizeof(CardRow), 1024))
         return 0;
     CardRow &row = rows->rows[rows->count++];
     row.stamp = rows->textUsed;
