@@ -218,12 +218,6 @@ uint32_t UpperForm(const wchar_t *path, wchar_t *upper)
     return hash;
 }
 
-uint32_t PathHash(const wchar_t *path)
-{
-    wchar_t upper[PathUnits];
-    return UpperForm(path, upper);
-}
-
 int SameUnits(const wchar_t *a, const wchar_t *b)
 {
     while (*a && *a == *b)
@@ -296,54 +290,6 @@ size_t LookUpUpper(const UpperTable &table, const wchar_t *upper, uint32_t hash)
             return (size_t)-1;
         if (table.hashes[at] == hash && SameUnits(table.upper[at], upper))
             return table.values[at];
-    }
-}
-
-// A set of full paths (not owned) with the value each stands for, letter case ignored as file
-// names compare. Sized once: it never holds more than `expected` paths.
-struct PathTable {
-    const wchar_t **paths;
-    size_t *values;
-    size_t mask;
-};
-
-int MakeTable(PathTable *table, size_t expected)
-{
-    size_t slots = 16;
-    while (slots < expected * 2)
-        slots *= 2;
-    table->paths = (const wchar_t **)calloc(slots, sizeof *table->paths);
-    table->values = (size_t *)calloc(slots, sizeof *table->values);
-    table->mask = slots - 1;
-    if (!table->paths || !table->values) {
-        free(table->paths);
-        free(table->values);
-        table->paths = NULL;
-        table->values = NULL;
-        return 0;
-    }
-    return 1;
-}
-
-void FreeTable(PathTable *table)
-{
-    free(table->paths);
-    free(table->values);
-    table->paths = NULL;
-    table->values = NULL;
-}
-
-// Adds `path` (kept by the caller) unless it is there; 1 when it was added.
-int Insert(PathTable *table, const wchar_t *path, size_t value)
-{
-    for (size_t at = PathHash(path) & table->mask;; at = (at + 1) & table->mask) {
-        if (!table->paths[at]) {
-            table->paths[at] = path;
-            table->values[at] = value;
-            return 1;
-        }
-        if (CompareStringOrdinal(table->paths[at], -1, path, -1, TRUE) == CSTR_EQUAL)
-            return 0;
     }
 }
 
@@ -430,11 +376,14 @@ void MakeExtras(ShelfBook *book, const wchar_t *base)
         indexLines += IsIndexLine(book->links[l].kind) && book->links[l].pathUnits > 0;
     if (indexLines == 0)
         return;
-    // Each path in a slot of its own first, then the distinct ones packed.
-    wchar_t (*paths)[PathUnits] = (wchar_t (*)[PathUnits])malloc(indexLines * sizeof *paths);
-    PathTable seen = {NULL, NULL, 0};
-    if (!paths || !MakeTable(&seen, indexLines)) {
+    // Each path and its capitals in slots of their own first (path i in slot 2i, its capitals
+    // in 2i + 1), then the distinct ones packed.
+    wchar_t (*paths)[PathUnits] = (wchar_t (*)[PathUnits])malloc(2 * indexLines * sizeof *paths);
+    uint32_t *hashes = (uint32_t *)malloc(indexLines * sizeof(uint32_t));
+    UpperTable seen = {NULL, NULL, NULL, 0};
+    if (!paths || !hashes || !MakeUpperTable(&seen, indexLines)) {
         free(paths);
+        free(hashes);
         return;
     }
     size_t count = 0, packed = 0;
@@ -446,21 +395,23 @@ void MakeExtras(ShelfBook *book, const wchar_t *base)
         if (CopyOriginal(*book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
             continue;
         ExpandPathVariable(written, base, PathHasPrefix);
-        DWORD length = GetFullPathNameW(written, PathUnits, paths[count], NULL);
-        if (length == 0 || length >= PathUnits || !Insert(&seen, paths[count], count))
+        DWORD length = GetFullPathNameW(written, PathUnits, paths[2 * count], NULL);
+        if (length == 0 || length >= PathUnits)
+            continue;
+        hashes[count] = UpperForm(paths[2 * count], paths[2 * count + 1]);
+        if (!InsertUpper(&seen, paths[2 * count + 1], hashes[count]))
             continue;
         packed += length + 1;
         ++count;
     }
-    FreeTable(&seen);
+    FreeUpperTable(&seen);
     wchar_t *targets = count ? (wchar_t *)malloc(2 * packed * sizeof(wchar_t)) : NULL;
-    uint32_t *hashes = count ? (uint32_t *)malloc(count * sizeof(uint32_t)) : NULL;
-    if (targets && hashes) {
+    if (targets) {
         wchar_t *at = targets;
         for (size_t i = 0; i < count; ++i) {
-            size_t n = TextLength(paths[i], PathUnits) + 1;
-            memcpy(at, paths[i], n * sizeof(wchar_t));
-            hashes[i] = UpperForm(paths[i], at + n);
+            size_t n = TextLength(paths[2 * i], PathUnits) + 1;
+            memcpy(at, paths[2 * i], n * sizeof(wchar_t));
+            memcpy(at + n, paths[2 * i + 1], n * sizeof(wchar_t));
             at += 2 * n;
         }
         record->targets = targets;
