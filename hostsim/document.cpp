@@ -10,7 +10,7 @@
 
 #include "hostsim/find_pattern.h"
 #include "hostsim/profile.h"
-#include "src/host/host_numbers.h"
+#include "hostsim/sdk.h"
 
 namespace hostsim {
 
@@ -285,26 +285,26 @@ Pos Document::OffsetToLogical(Pos offset) const {
 }
 
 Pos Document::ToLogical(int kind, Pos p) const {
-    if (kind == PosView) return ViewToLogical(p);
+    if (kind == CoordView) return ViewToLogical(p);
     if (ActiveProfile().ansiColumns) {
         // Kind 1 counts x in ANSI bytes, kind 2 in UTF-16 units, both on the logical line.
-        if (kind != PosLogical) return Clamp(p);
+        if (kind != CoordLogical) return Clamp(p);
         Pos line = Clamp(Pos{p.line, 0});
         if (p.line >= LineCount()) return DocEnd();
         return Pos{line.line, ColumnOfAnsi(lines_[line.line].text, std::max(0, p.col))};
     }
-    if (kind == PosSaved) return OffsetToLogical(p);
+    if (kind == CoordLogicalWide) return OffsetToLogical(p);
     return Clamp(p);
 }
 
 Pos Document::FromLogical(int kind, Pos logical) const {
-    if (kind == PosView) return LogicalToView(logical);
+    if (kind == CoordView) return LogicalToView(logical);
     if (ActiveProfile().ansiColumns) {
         Pos p = Clamp(logical);
-        if (kind == PosLogical) p.col = AnsiColumn(lines_[p.line].text, p.col);
+        if (kind == CoordLogical) p.col = AnsiColumn(lines_[p.line].text, p.col);
         return p;
     }
-    if (kind == PosSaved) return LogicalToOffset(logical);
+    if (kind == CoordLogicalWide) return LogicalToOffset(logical);
     return Clamp(logical);
 }
 
@@ -363,8 +363,16 @@ void Document::DeleteRange(Pos from, Pos to) {
     lines_.erase(lines_.begin() + from.line + 1, lines_.begin() + to.line + 1);
 }
 
-Pos Document::InsertAt(Pos at, const std::wstring &text, bool keepBreaks) {
+std::wstring Document::BreakAt(Pos at) const {
+    for (int line = std::min(std::max(at.line, 0), LineCount() - 1); line >= 0; --line)
+        if (!lines_[line].end.empty()) return lines_[line].end;
+    return L"\r\n";
+}
+
+Pos Document::InsertAt(Pos at, const std::wstring &text, InsertedBreaks breaks) {
     std::vector<Line> pieces = SplitKeepingEnds(text);
+    // Taken before the line is split: the break of the line the text goes into.
+    std::wstring stored = breaks == InsertedBreaks::AsDestination ? BreakAt(at) : std::wstring(L"\r\n");
     Line &here = lines_[at.line];
     std::wstring tail = here.text.substr(at.col);
     std::wstring tailEnd = here.end;
@@ -374,12 +382,11 @@ Pos Document::InsertAt(Pos at, const std::wstring &text, bool keepBreaks) {
         here.text += tail;
         return Pos{at.line, at.col + (int)pieces[0].text.size()};
     }
-    // Every break typed or inserted is stored as CR LF, whatever the inserted text used,
-    // unless the host keeps the text's own breaks.
-    here.end = keepBreaks ? pieces[0].end : L"\r\n";
+    bool keep = breaks == InsertedBreaks::AsGiven;
+    here.end = keep ? pieces[0].end : stored;
     std::vector<Line> added(pieces.begin() + 1, pieces.end());
     for (size_t i = 0; i + 1 < added.size(); ++i)
-        if (!keepBreaks) added[i].end = L"\r\n";
+        if (!keep) added[i].end = stored;
     Pos end{at.line + (int)added.size(), (int)added.back().text.size()};
     added.back().text += tail;
     added.back().end = tailEnd;
@@ -397,11 +404,11 @@ bool Document::DeleteSelection() {
     return true;
 }
 
-bool Document::InsertAtCaret(const std::wstring &text, bool keepBreaks, bool overwrite) {
+bool Document::InsertAtCaret(const std::wstring &text, InsertedBreaks breaks, bool overwrite) {
     bool changed = DeleteSelection();
     if (!text.empty()) {
         if (overwrite && !changed) OverwriteAhead(text);
-        caret_ = anchor_ = InsertAt(caret_, text, keepBreaks);
+        caret_ = anchor_ = InsertAt(caret_, text, breaks);
         Touch();
         changed = true;
     }
@@ -508,66 +515,66 @@ bool Document::Exec(int command, bool *changed) {
     bool didChange = false;
     bool vertical = false;
     switch (command) {
-    case HostCharLeft:
+    case IdCharLeft:
         caret_ = HasSelection() ? SelStart() : StepLeft(caret_);
         anchor_ = caret_;
         break;
-    case HostCharRight:
+    case IdCharRight:
         caret_ = HasSelection() ? SelEnd() : StepRight(caret_);
         anchor_ = caret_;
         break;
-    case HostLineStart:
+    case IdLineStart:
         caret_ = anchor_ = Pos{caret_.line, 0};
         break;
-    case HostLineEnd:
+    case IdLineEnd:
         caret_ = anchor_ = Pos{caret_.line, LineLength(caret_.line)};
         break;
-    case HostDocStart:
+    case IdDocStart:
         caret_ = anchor_ = Pos{0, 0};
         break;
-    case HostDocEnd:
+    case IdDocEnd:
         caret_ = anchor_ = DocEnd();
         break;
-    case HostSelectCharLeft:
+    case IdSelectCharLeft:
         caret_ = StepLeft(caret_);
         keyboardSelection_ = true;
         break;
-    case HostSelectCharRight:
+    case IdSelectCharRight:
         caret_ = StepRight(caret_);
         keyboardSelection_ = true;
         break;
-    case HostSelectToLineEnd:
+    case IdSelectToLineEnd:
         caret_ = Pos{caret_.line, LineLength(caret_.line)};
         keyboardSelection_ = true;
         break;
-    case HostSelectAll:
+    case IdEditSelectAll:
         anchor_ = Pos{0, 0};
         caret_ = DocEnd();
         keyboardSelection_ = true;
         break;
-    case HostDelete:
+    case IdEditDelete:
         didChange = DeleteForward();
         break;
-    case HostCut:
+    case IdEditCut:
         didChange = Cut();
         break;
-    case HostRowUp:
+    case IdRowUp:
         MoveRow(-1);
         vertical = true;
         break;
-    case HostRowDown:
+    case IdRowDown:
         MoveRow(1);
         vertical = true;
         break;
-    case HostLineUp:
+    case IdPrevLogicalLine:
         MoveLine(-1);
         vertical = true;
         break;
-    case HostLineDown:
+    case IdNextLogicalLine:
         MoveLine(1);
         vertical = true;
         break;
-    case HostEndSearch: // only the highlighting ends; caret and selection stay
+    case IdEndSearch: // only the highlighting ends; caret and selection stay
         vertical = goalCol_ >= 0;
         break;
     default:
@@ -583,10 +590,10 @@ bool Document::Exec(int command, bool *changed) {
 
 bool Document::Find(int flags, const std::wstring &pattern) {
     bool ignoreCase = ActiveProfile().findIgnoresCase && !(flags & MatchCaseFlag);
-    const FindPattern &fp = CompiledPattern(pattern, (flags & FindFlagRegex) != 0, ignoreCase);
+    const FindPattern &fp = CompiledPattern(pattern, (flags & SearchRegex) != 0, ignoreCase);
     if (!fp.Valid()) return false;
-    bool forward = (flags & FindFlagForward) != 0;
-    bool wrap = (flags & FindFlagWrap) != 0;
+    bool forward = (flags & SearchForward) != 0;
+    bool wrap = (flags & SearchWrap) != 0;
     int foundLine = -1, foundCol = 0, foundLen = 0;
 
     // The first match in `line` starting at or after `from` (an empty match at `skipEmptyAt`

@@ -27,6 +27,10 @@ struct Pos {
     bool operator<(const Pos &o) const { return line < o.line || (line == o.line && col < o.col); }
 };
 
+// How the line breaks of an inserted text are stored: all as CR LF, as the text has them, or
+// in the form of the line the text goes into (the host's KeepDestReturnType).
+enum class InsertedBreaks { CrLf, AsGiven, AsDestination };
+
 struct Line {
     std::wstring text;
     std::wstring end; // L"\r\n", L"\r", L"\n", or L"" for the last line
@@ -79,15 +83,19 @@ public:
     int SelectionType() const;
 
     // Edits. Each returns true when the text changed.
-    // Replaces a selection; breaks stored as CR LF unless `keepBreaks`; with `overwrite` and
-    // nothing selected the text takes the place of the characters after the caret.
-    bool InsertAtCaret(const std::wstring &text, bool keepBreaks = false, bool overwrite = false);
+    // Replaces a selection; the inserted line breaks stored as `breaks` says; with `overwrite`
+    // and nothing selected the text takes the place of the characters after the caret.
+    bool InsertAtCaret(const std::wstring &text, InsertedBreaks breaks = InsertedBreaks::CrLf,
+                       bool overwrite = false);
+    // The line break the document holds where text goes in at `at`: that line's own end, else
+    // (the last line has none) the nearest end above it, else CR LF.
+    std::wstring BreakAt(Pos at) const;
     bool DeleteSelection();
     bool DeleteForward(); // the Del key: selection, else the character or line end right of the caret
     bool Cut(); // command 4126: the selection, else the current line with its end, to the clipboard
 
-    // Host commands that move the caret (see host_numbers.h); return false for unknown ones
-    // (HostSave among them: saving is the window's job). Editing commands (delete, remove
+    // Host commands that move the caret (hostsim/sdk.h); return false for unknown ones
+    // (IdFileSave among them: saving is the window's job). Editing commands (delete, remove
     // selection) report a change through `changed`, which may be null.
     bool Exec(int command, bool *changed);
 
@@ -107,7 +115,7 @@ private:
     Pos StepRight(Pos p) const; // one unit, a line end counting as one step
     Pos StepLeft(Pos p) const;
     void DeleteRange(Pos from, Pos to);
-    Pos InsertAt(Pos at, const std::wstring &text, bool keepBreaks); // returns the end of the inserted text
+    Pos InsertAt(Pos at, const std::wstring &text, InsertedBreaks breaks); // returns the end of the inserted text
     void OverwriteAhead(const std::wstring &text);
     void Touch() { modified_ = true; ++edits_; }
     void MoveRow(int delta);

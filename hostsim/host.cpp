@@ -6,9 +6,10 @@
 #include <commdlg.h>
 #include <algorithm>
 #include <stdio.h>
+#include <limits.h>
 #include <string.h>
 
-#include "host/host_numbers.h"
+#include "hostsim/sdk.h"
 #include "hostsim/profile.h"
 
 namespace hostsim {
@@ -81,7 +82,7 @@ LRESULT CALLBACK EditorWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         Editor *named = (Editor *)lParam;
         if (!host.IndexOf(named)) return 0;
         if (message == MsgReportAfter) host.ReportAfter(named);
-        else host.Report(named, EventIdle);
+        else host.Report(named, EvIdle);
         return 0;
     }
     Editor *editor = host.FromWindow(window);
@@ -415,6 +416,37 @@ int Host::IndexOf(const Editor *editor) const
     return 0;
 }
 
+std::vector<Editor *> Host::DocumentsOf(const Editor *asker) const
+{
+    std::vector<Editor *> docs;
+    for (Editor *e : editors_)
+        if (e == asker || (!e->quiet_ && !asker->quiet_ && e->frame_ == asker->frame_)) docs.push_back(e);
+    return docs;
+}
+
+int Host::DocumentCount(const Editor *asker) const { return (int)DocumentsOf(asker).size(); }
+
+Editor *Host::DocumentAt(const Editor *asker, int index) const
+{
+    std::vector<Editor *> docs = DocumentsOf(asker);
+    return index >= 0 && index < (int)docs.size() ? docs[index] : nullptr;
+}
+
+Editor *Host::DocumentOfHandle(const Editor *asker, DocHandle handle) const
+{
+    for (Editor *e : DocumentsOf(asker))
+        if ((DocHandle)e == handle) return e;
+    return nullptr;
+}
+
+int Host::DocumentIndex(const Editor *editor) const
+{
+    std::vector<Editor *> docs = DocumentsOf(editor);
+    for (size_t i = 0; i < docs.size(); ++i)
+        if (docs[i] == editor) return (int)i;
+    return -1;
+}
+
 Editor *Host::Create(const std::wstring &path, bool quiet, const EditorOptions &options)
 {
     RegisterEditorClass();
@@ -472,22 +504,27 @@ void Host::MakeFrame(Editor *e)
     }
 }
 
-Editor *Host::Open(const std::wstring &path, bool activate)
+Editor *Host::Open(const std::wstring &path, bool activate, bool readOnly)
 {
     Editor *e = Create(path, false, options_);
+    e->readOnly_ = readOnly;
     std::string bytes;
     if (!path.empty() && ReadWholeFile(path, &bytes)) {
         std::wstring text;
         e->encoding_ = DecodeFile(bytes, &text);
         e->doc_.SetText(text);
         e->fileWasThere_ = true;
+        // The host opens a file that may not be written read-only (inferred).
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) e->readOnly_ = true;
     }
     return Present(e, activate);
 }
 
-Editor *Host::OpenText(const std::wstring &text, bool activate)
+Editor *Host::OpenText(const std::wstring &text, bool activate, bool readOnly)
 {
     Editor *e = Create(L"", false, options_);
+    e->readOnly_ = readOnly;
     e->doc_.SetText(text);
     return Present(e, activate);
 }
@@ -502,14 +539,14 @@ Editor *Host::Present(Editor *e, bool activate)
         e->seenScroll_ = e->scroll_;
         e->seenEdits_ = e->doc_.Edits();
         // Once, when the plug-in is loaded, with its command id.
-        if (!createdReported_) Report(e, EventCreated, PluginCommandId);
+        if (!createdReported_) Report(e, EvCreate, PluginCommandId);
         createdReported_ = true;
         Editor *before = current_ && current_ != e && IndexOf(current_) ? current_ : nullptr;
-        UINT bits = e->path_.empty() ? 0 : EventOpenedNewFrame; // a file was opened
+        UINT bits = e->path_.empty() ? 0u : (UINT)EvFileOpened; // a file was opened
         if (activate) {
             current_ = e;
             // A new tab of the frame shown so far: the active document changed.
-            if (before && before->frame_ == e->frame_) bits |= EventDocumentSwitched;
+            if (before && before->frame_ == e->frame_) bits |= EvDocSelChanged;
         }
         if (bits) Report(e, bits);
         if (activate) {
@@ -524,8 +561,8 @@ Editor *Host::Present(Editor *e, bool activate)
     opening_ = true; // showing the window must not report it current before it is open
     ShowWindow(e->window_, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
     opening_ = false;
-    Report(e, EventCreated);
-    Report(e, EventOpenedNewFrame);
+    Report(e, EvCreate);
+    Report(e, EvFileOpened);
     if (activate) Activate(e);
     return e;
 }
@@ -552,7 +589,7 @@ void Host::Activate(Editor *editor)
         Editor *before = current_;
         current_ = editor;
         if (before != editor && before && IndexOf(before) && before->frame_ == editor->frame_)
-            Report(editor, EventDocumentSwitched);
+            Report(editor, EvDocSelChanged);
         if (before != editor) {
             // The frame shows the current tab's name and status.
             SetWindowTextW(editor->frame_, editor->path_.empty() ? Untitled : editor->path_.c_str());
@@ -568,7 +605,7 @@ void Host::Activate(Editor *editor)
     // Taking the foreground sends WM_ACTIVATE, which finds this window already reported.
     if (!editor->quiet_) SetForegroundWindow(editor->window_);
     SetFocus(editor->window_);
-    Report(editor, EventActivated);
+    Report(editor, EvSetFocus);
 }
 
 void Host::OnWindowActivated(Editor *editor)
@@ -591,7 +628,7 @@ void Host::Close(Editor *editor)
             if (e != editor && !e->quiet_) ++others;
         // The host ends with its last document: 0x800 once, for no window.
         if (others == 0 && !editor->quiet_) ReportHostClosing();
-        else Report(editor, EventDocumentClosing);
+        else Report(editor, EvDocClose);
         HWND frame = editor->frame_;
         bool wasCurrent = current_ == editor;
         Forget(editor);
@@ -606,13 +643,13 @@ void Host::Close(Editor *editor)
         delete editor;
         // The tab shown next becomes the active document.
         if (wasCurrent && current_ && current_->frame_ == frame && !frameEmpty) {
-            Report(current_, EventDocumentSwitched);
+            Report(current_, EvDocSelChanged);
             current_->SetStatus(current_->status_);
         }
         if (editors_.empty() && quitWhenEmpty_) PostQuitMessage(0);
         return;
     }
-    Report(editor, EventClosed);
+    Report(editor, EvClose);
     HWND w = editor->window_;
     Forget(editor);
     if (w) DestroyWindow(w);
@@ -678,14 +715,14 @@ void Host::ReportHostClosing()
 {
     if (closingReported_) return;
     closingReported_ = true;
-    eventLog_.push_back({0, EventClosed, 0});
-    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EventClosed, 0);
+    eventLog_.push_back({0, EvClose, 0});
+    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EvClose, 0);
 }
 
 void Host::ReportUnloading()
 {
-    eventLog_.push_back({0, EventClosed, 0});
-    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EventClosed, 0);
+    eventLog_.push_back({0, EvClose, 0});
+    if (plugin_.OnEvents) plugin_.OnEvents(nullptr, EvClose, 0);
     plugin_ = PluginApi();
 }
 
@@ -693,7 +730,7 @@ void Host::ReportLoaded()
 {
     closingReported_ = false;
     createdReported_ = true;
-    if (current_) Report(current_, EventCreated, ActiveProfile().sdkEvents ? PluginCommandId : 0);
+    if (current_) Report(current_, EvCreate, ActiveProfile().sdkEvents ? PluginCommandId : 0);
 }
 
 void Host::ReportAfter(Editor *editor)
@@ -719,7 +756,7 @@ void Host::NoteSaveAs(bool open, const std::wstring &result)
 void Editor::SetConfig(const std::string &name)
 {
     config_ = name;
-    Host::Instance().Report(this, EventConfigChanged);
+    Host::Instance().Report(this, EvConfigChanged);
 }
 
 FileEncoding Editor::SaveEncoding() const
@@ -779,17 +816,17 @@ void Editor::Settle()
     // The flip of the modified state is reported from inside the message that made it.
     if (doc_.Modified() != reportedModified_) {
         reportedModified_ = doc_.Modified();
-        Host::Instance().Report(this, EventTextChanged);
+        Host::Instance().Report(this, EvModified);
         if (!Host::Instance().IndexOf(this)) return;
     }
     UINT bits = 0;
-    if (doc_.Edits() != seenEdits_) bits |= EventTextEdited;
-    if (doc_.Caret() != seenCaret_) bits |= EventCaretMoved;
+    if (doc_.Edits() != seenEdits_) bits |= EvChanged;
+    if (doc_.Caret() != seenCaret_) bits |= EvCaretMoved;
     // The selection changed when one is there or was there and its ends are not the same.
     bool hadSelection = seenAnchor_ != seenCaret_;
     if ((hadSelection || doc_.HasSelection()) && (doc_.Anchor() != seenAnchor_ || doc_.Caret() != seenCaret_))
-        bits |= EventSelectionChanged;
-    if (scroll_.x != seenScroll_.x || scroll_.y != seenScroll_.y) bits |= EventScrolled;
+        bits |= EvSelChanged;
+    if (scroll_.x != seenScroll_.x || scroll_.y != seenScroll_.y) bits |= EvScroll;
     seenEdits_ = doc_.Edits();
     seenCaret_ = doc_.Caret();
     seenAnchor_ = doc_.Anchor();
@@ -875,50 +912,76 @@ void Editor::TextChanged()
     PostMessageA(window_, MsgReportChange, 0, 0);
 }
 
-Pos Editor::FromKind(int kind, POINT p) const
+namespace {
+
+// A record's LONG_PTR kept inside the document's int range: a position of stack garbage is
+// clamped as any other out-of-range one, never wrapped into a small number.
+int Narrow(LONG_PTR v)
+{
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return (int)v;
+}
+
+} // namespace
+
+Pos Editor::FromKind(int kind, const PointPtr &p) const
 {
     Pos given;
-    given.line = p.y;
-    given.col = p.x;
+    given.line = Narrow(p.y);
+    given.col = Narrow(p.x);
     return doc_.ToLogical(kind, given);
 }
 
-POINT Editor::ToKind(int kind, Pos logical) const
+PointPtr Editor::ToKind(int kind, Pos logical) const
 {
     Pos p = doc_.FromLogical(kind, logical);
-    POINT out = {p.col, p.line};
+    PointPtr out = {p.col, p.line};
     return out;
+}
+
+// The document a message names by its index + 1 in the high word of wParam (EeInfo,
+// EeGetLines) or of LineInfo's flags (EeGetLineW), or by its handle: the profile of today's
+// host reads another tab without switching to it. 0 names this document; a number the
+// profile does not know, or a document that is not there, names none.
+Editor *Editor::NamedDocument(unsigned indexPlusOne, DocHandle handle)
+{
+    if (indexPlusOne == 0) return this;
+    if (!ActiveProfile().documentIndex) return nullptr;
+    Host &host = Host::Instance();
+    if (indexPlusOne == UseDocHandle) return host.DocumentOfHandle(this, handle);
+    return host.DocumentAt(this, (int)indexPlusOne - 1);
 }
 
 LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bool *handled)
 {
     *handled = true;
     switch (message) {
-    case MsgGetSelectedText:
-    case MsgGetSelectedTextW:
-    case MsgGetLineW:
-    case MsgGetLineCount:
-    case MsgGetCaret:
-    case MsgGetPageSize:
-    case MsgGetScroll:
-    case MsgLogicalToView:
-    case MsgSetCaret:
-    case MsgSetScroll:
-    case MsgExecCommand:
-    case MsgIsModified:
-    case MsgGetSelStart:
-    case MsgGetSelEnd:
-    case MsgGetConfigName:
-    case MsgInsertText:
-    case MsgInsertTextW:
-    case MsgSetSelection:
-    case MsgFind:
-    case MsgFindW:
-    case MsgShowStatus:
-    case MsgShowStatusW:
-    case MsgSetRedraw:
-    case MsgGetSelectionType:
-    case MsgGetFilePath:
+    case EeGetSelText:
+    case EeGetSelTextW:
+    case EeGetLineW:
+    case EeGetLines:
+    case EeGetCaretPos:
+    case EeGetPageSize:
+    case EeGetScrollPos:
+    case EeLogicalToView:
+    case EeSetCaretPos:
+    case EeSetScrollPos:
+    case EeExecCommand:
+    case EeGetModified:
+    case EeGetSelStart:
+    case EeGetSelEnd:
+    case EeGetConfig:
+    case EeInsertString:
+    case EeInsertStringW:
+    case EeSetSelView:
+    case EeFind:
+    case EeFindW:
+    case EeSetStatus:
+    case EeSetStatusW:
+    case EeRedraw:
+    case EeGetSelType:
+    case EeInfo:
         ++messageCounts_[message];
         break;
     default:
@@ -927,7 +990,7 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     }
 
     switch (message) {
-    case MsgGetSelectedText: {
+    case EeGetSelText: {
         if (!doc_.HasSelection()) {
             if (wParam && lParam) ((char *)lParam)[0] = 0;
             return ActiveProfile().emptySelectionIsNul ? 1 : 0; // sdk: the NUL alone
@@ -936,60 +999,72 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         if (wParam == 0 || lParam == 0) return (LRESULT)text.size() + 1;
         return CopyAnsiBounded((char *)lParam, wParam, text);
     }
-    case MsgGetSelectedTextW: {
+    case EeGetSelTextW: {
         if (!doc_.HasSelection()) {
             if (wParam && lParam) ((wchar_t *)lParam)[0] = 0;
             return ActiveProfile().emptySelectionIsNul ? 1 : 0;
         }
         return AnswerWide((wchar_t *)lParam, wParam, doc_.SelectedText());
     }
-    case MsgGetLineW: {
-        const HostLineInfo *info = (const HostLineInfo *)wParam;
+    case EeGetLineW: {
+        const LineInfo *info = (const LineInfo *)wParam;
         wchar_t *buffer = (wchar_t *)lParam;
+        if (!info) return 0;
+        unsigned named = HIWORD(info->flags);
+        // hDoc is the record's last field, which a caller of an older host does not pass.
+        Editor *source = NamedDocument(named, named == UseDocHandle ? info->hDoc : nullptr);
         std::wstring text;
-        bool there = info && doc_.LineText((info->flags & LineInfoLogical) != 0, info->yLine, &text);
+        bool there = source && source->doc_.LineText((LOWORD(info->flags) & FlagLogicalLine) != 0, info->yLine, &text);
         if (!there) {
-            if (info && info->cch && buffer) buffer[0] = 0;
+            if (info->cch && buffer) buffer[0] = 0;
             return 0;
         }
         return AnswerWide(buffer, info->cch, text);
     }
-    case MsgGetLineCount:
-        return wParam == 1 ? doc_.LineCount() : doc_.ViewRowCount();
-    case MsgGetCaret:
-    case MsgGetSelStart:
-    case MsgGetSelEnd: {
+    case EeGetLines: {
+        Editor *source = NamedDocument(ActiveProfile().documentIndex ? HIWORD(wParam) : 0, nullptr);
+        if (!source) return 0;
+        WPARAM kind = ActiveProfile().documentIndex ? LOWORD(wParam) : wParam;
+        return kind == 1 ? source->doc_.LineCount() : source->doc_.ViewRowCount();
+    }
+    case EeGetCaretPos:
+    case EeGetSelStart:
+    case EeGetSelEnd: {
         if (!lParam) return 0;
-        Pos p = message == MsgGetCaret ? doc_.Caret() : message == MsgGetSelStart ? doc_.SelStart() : doc_.SelEnd();
-        *(POINT *)lParam = ToKind((int)wParam, p);
+        Pos p = message == EeGetCaretPos ? doc_.Caret() : message == EeGetSelStart ? doc_.SelStart() : doc_.SelEnd();
+        *(PointPtr *)lParam = ToKind((int)wParam, p);
         return 1;
     }
-    case MsgGetPageSize:
+    case EeGetPageSize:
         if (lParam) {
-            POINT size = {0, options_.lines};
-            *(POINT *)lParam = size;
+            SizePtr size = {0, options_.lines};
+            *(SizePtr *)lParam = size;
         }
         return 1;
-    case MsgGetScroll:
-        if (lParam) *(POINT *)lParam = scroll_;
+    case EeGetScrollPos:
+        if (lParam) {
+            PointPtr scroll = {scroll_.x, scroll_.y};
+            *(PointPtr *)lParam = scroll;
+        }
         return 1;
-    case MsgLogicalToView: {
+    case EeLogicalToView: {
         if (!wParam || !lParam) return 0;
-        const POINT *in = (const POINT *)wParam;
+        const PointPtr *in = (const PointPtr *)wParam;
         Pos logical;
-        logical.line = in->y;
-        logical.col = in->x;
-        *(POINT *)lParam = ToKind(PosView, doc_.Clamp(logical));
+        logical.line = Narrow(in->y);
+        logical.col = Narrow(in->x);
+        *(PointPtr *)lParam = ToKind(CoordView, doc_.Clamp(logical));
         return 1;
     }
-    case MsgSetCaret:
+    case EeSetCaretPos:
         if (!lParam) return 0;
-        doc_.SetCaret(FromKind((int)wParam, *(const POINT *)lParam));
+        doc_.SetCaret(FromKind((int)wParam, *(const PointPtr *)lParam));
         ScrollCaretIntoView();
         return 1;
-    case MsgSetScroll: {
+    case EeSetScrollPos: {
         if (!lParam) return 0;
-        POINT p = *(const POINT *)lParam;
+        const PointPtr *asked = (const PointPtr *)lParam;
+        POINT p = {Narrow(asked->x), Narrow(asked->y)};
         // The host keeps the view inside the document; it does not second-guess the request.
         if (p.x < 0) p.x = 0;
         if (p.y < 0) p.y = 0;
@@ -999,68 +1074,109 @@ LRESULT Editor::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         UpdateSystemCaret();
         return 1;
     }
-    case MsgExecCommand: {
+    case EeExecCommand: {
         int command = (int)wParam;
         ++commandCounts_[command];
-        if (command == HostSave) return SaveCommand() ? 1 : 0;
+        if (command == IdFileSave) return SaveCommand() ? 1 : 0;
+        // A read-only document is not changed by the editing commands.
+        if (readOnly_ && (command == IdEditDelete || command == IdEditCut)) return 0;
         bool changed = false;
         bool known = doc_.Exec(command, &changed);
-        if (known && command != HostEndSearch) ScrollCaretIntoView();
+        if (known && command != IdEndSearch) ScrollCaretIntoView();
         if (changed) TextChanged();
         return known ? 1 : 0;
     }
-    case MsgIsModified:
+    case EeGetModified:
         return doc_.Modified() ? 1 : 0;
-    case MsgGetConfigName:
+    case EeGetConfig:
         if (!lParam) return 0;
-        return CopyAnsiBounded((char *)lParam, HostPathBytes, config_);
-    case MsgInsertText:
+        return CopyAnsiBounded((char *)lParam, ConfigNameBytes, config_);
+    case EeInsertString:
         if (!lParam) return 0;
         return InsertFromHost(wParam, AnsiToWide((const char *)lParam));
-    case MsgInsertTextW:
+    case EeInsertStringW:
         if (!lParam) return 0;
         return InsertFromHost(wParam, (const wchar_t *)lParam);
-    case MsgSetSelection: {
+    case EeSetSelView: {
         if (!wParam || !lParam) return 0;
-        Pos start = FromKind(PosView, *(const POINT *)wParam);
-        Pos end = FromKind(PosView, *(const POINT *)lParam);
+        Pos start = FromKind(CoordView, *(const PointPtr *)wParam);
+        Pos end = FromKind(CoordView, *(const PointPtr *)lParam);
         doc_.Select(start, end);
         ScrollCaretIntoView();
         return 1;
     }
-    case MsgFind:
+    case EeFind:
         if (!lParam) return 0;
         return FindFromHost((int)wParam, AnsiToWide((const char *)lParam));
-    case MsgFindW:
+    case EeFindW:
         if (!lParam) return 0;
         return FindFromHost((int)wParam, (const wchar_t *)lParam);
-    case MsgShowStatus:
+    case EeSetStatus:
         SetStatus(lParam ? AnsiToWide((const char *)lParam) : std::wstring());
         return 1;
-    case MsgShowStatusW:
+    case EeSetStatusW:
         SetStatus(lParam ? std::wstring((const wchar_t *)lParam) : std::wstring());
         return 1;
-    case MsgSetRedraw:
+    case EeRedraw:
         redraw_ = wParam != 0;
         return 1;
-    case MsgGetSelectionType:
+    case EeGetSelType:
         return doc_.SelectionType();
-    case MsgGetFilePath:
-        if (!lParam) return 0;
-        if (wParam == HostFilePathQuery) return CopyAnsiBounded((char *)lParam, HostPathBytes, WideToAnsi(path_));
-        if (wParam == HostFilePathQueryW) return CopyWideBounded((wchar_t *)lParam, MAX_PATH, path_);
-        return 0;
+    case EeInfo:
+        return AnswerInfo(LOWORD(wParam), HIWORD(wParam), lParam);
     }
     return 0;
 }
 
-// InsertText in either form. sdk: wParam 0 inserts or overwrites as the Insert key is set,
-// any other value inserts; both keep the text's own line breaks.
+// EeInfo: about this document, or (today's host) about the document of an index.
+LRESULT Editor::AnswerInfo(UINT what, unsigned indexPlusOne, LPARAM lParam)
+{
+    Host &host = Host::Instance();
+    const bool indexed = ActiveProfile().documentIndex;
+    switch (what) {
+    case EiGetDocCount:
+        return indexed ? host.DocumentCount(this) : 0;
+    case EiIndexToDoc:
+        return indexed ? (LRESULT)host.DocumentAt(this, (int)lParam) : 0;
+    case EiDocToIndex: {
+        if (!indexed) return 0;
+        Editor *e = host.DocumentOfHandle(this, (DocHandle)lParam);
+        return e ? host.DocumentIndex(e) : -1;
+    }
+    case EiGetActiveIndex:
+        return indexed ? host.DocumentIndex(this) : 0; // the view answers for the tab it shows
+    }
+    Editor *source = NamedDocument(indexPlusOne, nullptr);
+    switch (what) {
+    case EiGetFileNameA:
+        if (!lParam) return 0;
+        if (!source) { *(char *)lParam = 0; return 0; }
+        return CopyAnsiBounded((char *)lParam, MAX_PATH, WideToAnsi(source->path_));
+    case EiGetFileNameW:
+        if (!lParam) return 0;
+        if (!source) { *(wchar_t *)lParam = 0; return 0; }
+        return CopyWideBounded((wchar_t *)lParam, MAX_PATH, source->path_);
+    case EiGetReadOnly:
+        return source && source->readOnly_ ? 1 : 0;
+    }
+    return 0;
+}
+
+// InsertText in either form. The low bits of wParam: 0 inserts or overwrites as the Insert
+// key is set (sdk), 2 overwrites (sdk), any other value inserts; with KeepDestReturnType the
+// inserted line breaks take the form of the line they go into, else the profile's (classic CR
+// LF, sdk the text's own). A read-only document takes nothing.
 LRESULT Editor::InsertFromHost(WPARAM type, const std::wstring &text)
 {
+    if (readOnly_) return 0;
     const Profile &profile = ActiveProfile();
-    bool overwrite = profile.overwriteMode && type == 0 && Host::Instance().Overwrite();
-    bool changed = doc_.InsertAtCaret(text, profile.insertKeepsBreaks, overwrite);
+    WPARAM mode = type & InsertModeMask;
+    bool overwrite = profile.overwriteMode &&
+                     ((mode == InsertByInsertKey && Host::Instance().Overwrite()) || mode == InsertOverwrite);
+    InsertedBreaks breaks = (type & KeepDestReturnType) ? InsertedBreaks::AsDestination
+                            : profile.insertKeepsBreaks ? InsertedBreaks::AsGiven
+                                                        : InsertedBreaks::CrLf;
+    bool changed = doc_.InsertAtCaret(text, breaks, overwrite);
     ScrollCaretIntoView();
     if (changed) TextChanged();
     return 1;
@@ -1080,19 +1196,20 @@ void Editor::HandleKey(WPARAM vk)
     bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     int command = 0;
     switch (vk) {
-    case VK_LEFT: command = shift ? HostSelectCharLeft : HostCharLeft; break;
-    case VK_RIGHT: command = shift ? HostSelectCharRight : HostCharRight; break;
-    case VK_UP: command = HostRowUp; break;
-    case VK_DOWN: command = HostRowDown; break;
-    case VK_HOME: command = ctrl ? HostDocStart : HostLineStart; break;
-    case VK_END: command = ctrl ? HostDocEnd : (shift ? HostSelectToLineEnd : HostLineEnd); break;
-    case VK_DELETE: command = HostDelete; break;
+    case VK_LEFT: command = shift ? IdSelectCharLeft : IdCharLeft; break;
+    case VK_RIGHT: command = shift ? IdSelectCharRight : IdCharRight; break;
+    case VK_UP: command = IdRowUp; break;
+    case VK_DOWN: command = IdRowDown; break;
+    case VK_HOME: command = ctrl ? IdDocStart : IdLineStart; break;
+    case VK_END: command = ctrl ? IdDocEnd : (shift ? IdSelectToLineEnd : IdLineEnd); break;
+    case VK_DELETE: command = IdEditDelete; break;
     case VK_INSERT:
         if (ActiveProfile().overwriteMode && !ctrl && !shift) Host::Instance().ToggleOverwrite();
         return;
     default: return;
     }
     if (ctrl && (vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT)) return;
+    if (readOnly_ && command == IdEditDelete) return;
     bool changed = false;
     doc_.Exec(command, &changed);
     ScrollCaretIntoView();
@@ -1104,13 +1221,14 @@ void Editor::HandleKey(WPARAM vk)
 void Editor::HandleChar(WPARAM ch)
 {
     if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) return; // control characters
+    if (readOnly_) return;
     bool changed = false;
     if (ch == '\r') {
-        changed = doc_.InsertAtCaret(L"\r\n");
+        changed = doc_.InsertAtCaret(L"\r\n", InsertedBreaks::AsDestination); // Enter: the document's break
     } else if (ch == '\b') {
         if (doc_.HasSelection()) changed = doc_.DeleteSelection();
         else if (doc_.Caret() != Pos()) {
-            doc_.Exec(HostCharLeft, &changed);
+            doc_.Exec(IdCharLeft, &changed);
             changed = doc_.DeleteForward();
         }
     } else if (ch >= 0x20 || ch == '\t') {
@@ -1122,7 +1240,7 @@ void Editor::HandleChar(WPARAM ch)
         const std::wstring &line = doc_.LineAt(at.line).text;
         if (unit >= 0xDC00 && unit < 0xE000 && at.col > 0 && line[at.col - 1] >= 0xD800 && line[at.col - 1] < 0xDC00)
             overwrite = false;
-        changed = doc_.InsertAtCaret(std::wstring(1, unit), false, overwrite);
+        changed = doc_.InsertAtCaret(std::wstring(1, unit), InsertedBreaks::CrLf, overwrite);
     } else {
         return;
     }
@@ -1139,7 +1257,7 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MsgReportChange:
         if (!Host::Instance().MayReportChange(this)) return 0; // inside a command's modal loop
         changePosted_ = false;
-        Host::Instance().Report(this, EventTextChanged);
+        Host::Instance().Report(this, EvModified);
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -1171,17 +1289,17 @@ LRESULT Editor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CreateCaret(window_, nullptr, 2, 16);
         UpdateSystemCaret();
         ShowCaret(window_);
-        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EventActivated);
+        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EvSetFocus);
         return 0;
     case WM_KILLFOCUS:
         DestroyCaret();
-        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EventFocusLost);
+        if (ActiveProfile().sdkEvents) Host::Instance().Report(this, EvKillFocus);
         return 0;
     case WM_ENTERMENULOOP:
     case WM_EXITMENULOOP:
         // A popup menu holds the keyboard while it is open; the view has it back after it.
         if (ActiveProfile().sdkEvents && GetFocus() == window_)
-            Host::Instance().Report(this, message == WM_ENTERMENULOOP ? (UINT)EventFocusLost : (UINT)EventActivated);
+            Host::Instance().Report(this, message == WM_ENTERMENULOOP ? (UINT)EvKillFocus : (UINT)EvSetFocus);
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) Host::Instance().OnWindowActivated(this);

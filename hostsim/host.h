@@ -1,4 +1,4 @@
-// hostsim's host: editor windows that answer the host message interface (host_numbers.h),
+// hostsim's host: editor windows that answer the host message interface (hostsim/sdk.h),
 // the plug-in they report events to, the status bar, message counts. One Host per process.
 // Used by hostsim.exe and, in-process, by the tests.
 #pragma once
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/document.h"
+#include "hostsim/sdk.h"
 
 namespace hostsim {
 
@@ -69,19 +70,6 @@ struct SaveError {
     FileEncoding encoding;
 };
 
-// Event bits that only the profile of the host's SDK reports (the plug-in's own numbers are in
-// host_numbers.h).
-enum SdkEventBits {
-    EventSelectionChanged = 0x10,
-    EventCaretMoved = 0x20,
-    EventScrolled = 0x80,
-    EventTextEdited = 0x200,
-    EventFocusLost = 0x1000,
-    EventDocumentSwitched = 0x40000,
-    EventDocumentClosing = 0x100000,
-    EventIdle = 0x200000,
-};
-
 class Host {
 public:
     static Host &Instance();
@@ -96,9 +84,10 @@ public:
     // by its BOM and kept for saving. Reports, in order, 0x400, 0x8000 and then (when
     // `activate`) 0x2000 to the plug-in. With tabs (profile sdk) the document is a new tab of
     // the one frame; see docs/hostsim.md for its events.
-    Editor *Open(const std::wstring &path, bool activate = true);
+    // `readOnly` opens it read-only, as does a file with the read-only attribute.
+    Editor *Open(const std::wstring &path, bool activate = true, bool readOnly = false);
     Editor *Open(const std::string &ansiPath, bool activate = true) { return Open(AnsiToWide(ansiPath), activate); }
-    Editor *OpenText(const std::wstring &text, bool activate = true);
+    Editor *OpenText(const std::wstring &text, bool activate = true, bool readOnly = false);
     // A window that reports no events at all (the tests' in-process editor).
     Editor *OpenQuiet(const std::string &ansiText, const EditorOptions &options,
                       const std::string &config);
@@ -110,6 +99,14 @@ public:
     const std::vector<Editor *> &Editors() const { return editors_; }
     Editor *FromWindow(HWND window) const; // a view or frame: its current document
     int IndexOf(const Editor *editor) const; // order of opening, from 1; 0 when unknown
+    // The documents of an editor's frame (profile sdk with tabs: every tab; otherwise the
+    // editor alone), in opening order from 0, as EiGetDocCount and its kin count them. A
+    // document's handle (EiIndexToDoc) is its Editor.
+    std::vector<Editor *> DocumentsOf(const Editor *asker) const;
+    int DocumentCount(const Editor *asker) const;
+    Editor *DocumentAt(const Editor *asker, int index) const; // null when out of range
+    Editor *DocumentOfHandle(const Editor *asker, DocHandle handle) const;
+    int DocumentIndex(const Editor *editor) const; // -1 when unknown
 
     // The process ends its message loop when its last window closes (hostsim.exe).
     void SetQuitWhenEmpty(bool quit) { quitWhenEmpty_ = quit; }
@@ -204,6 +201,10 @@ public:
     void SetPath(const std::wstring &path) { path_ = path; }
     void SetPath(const std::string &ansiPath) { path_ = AnsiToWide(ansiPath); }
     std::string Config() const { return config_; }
+    // A read-only document: no host message, command or key changes its text, and
+    // EiGetReadOnly answers 1. A file with the read-only attribute opens read-only.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
     void SetConfig(const std::string &name); // reports 0x100
     // The encoding the file was found in (the ANSI code page for a file that was not there),
     // and the one a save writes now: for a document whose file was not there when it opened,
@@ -254,8 +255,10 @@ private:
     void HandleKey(WPARAM vk);
     void HandleChar(WPARAM ch);
     void UpdateSystemCaret();
-    Pos FromKind(int kind, POINT p) const;
-    POINT ToKind(int kind, Pos logical) const;
+    Pos FromKind(int kind, const PointPtr &p) const;
+    PointPtr ToKind(int kind, Pos logical) const;
+    Editor *NamedDocument(unsigned indexPlusOne, DocHandle handle);
+    LRESULT AnswerInfo(UINT what, unsigned indexPlusOne, LPARAM lParam);
 
     HWND window_ = nullptr;
     HWND frame_ = nullptr;
@@ -274,6 +277,7 @@ private:
     POINT scroll_ = {0, 0};
     bool redraw_ = true;
     bool quiet_ = false;
+    bool readOnly_ = false;
     bool changePosted_ = false;
     std::wstring status_;
     std::map<UINT, int> messageCounts_;

@@ -6,9 +6,9 @@ namespace {
 
 // In the order of the struct's switches.
 const Profile ClassicProfile = {"classic", false, false, false, false, false, false,
-                                false,     false, false, false, false};
+                                false,     false, false, false, false, false, false};
 const Profile SdkProfile = {"sdk", true, true, true, true, true, true,
-                            true,  true, true, true, true};
+                            true,  true, true, true, true, true, true};
 
 Profile active = ClassicProfile;
 

@@ -24,6 +24,9 @@ struct Profile {
     bool overwriteMode;         // the Insert key toggles overwrite; InsertText wParam 0 obeys it
     bool lineMovesToStart;      // 4268/4269 put the caret at the start of the next/previous line
     bool saveAsForUntitled;     // Save (4099) on a never-saved document opens Save As
+    // The interface of today's host.
+    bool documentIndex;         // EeInfo, EeGetLines and EeGetLineW name other documents by index or handle
+    bool unicodeQueries;        // the plug-in is asked its name, version, menu and status in UTF-16, and EpGetInfo
 };
 
 const Profile &ActiveProfile();

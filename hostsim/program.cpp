@@ -13,6 +13,7 @@
 
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
+#include "hostsim/plugin_queries.h"
 #include "hostsim/profile.h"
 #include "hostsim/script.h"
 #include "hostsim/session.h"
@@ -74,17 +75,6 @@ std::wstring PathVariable(const wchar_t *variable)
     return n > 0 && n < MAX_PATH ? std::wstring(value) : std::wstring();
 }
 
-// The plug-in's string for a PlugInProc query, asked for its size first as a host does.
-std::string PluginString(const PluginApi &api, UINT query)
-{
-    if (!api.PlugInProc) return std::string();
-    LRESULT size = api.PlugInProc(nullptr, query, 0, 0);
-    if (size <= 0 || size > 65536) return std::string();
-    std::vector<char> buf((size_t)size + 1, 0);
-    api.PlugInProc(nullptr, query, (WPARAM)size, (LPARAM)buf.data());
-    return std::string(buf.data());
-}
-
 // Profile sdk: hand-overs are taken from the program's own loop, never inside a command's
 // modal loop (a dialog or box of the plug-in).
 void CALLBACK HandOverTimer(HWND, UINT, UINT_PTR, DWORD)
@@ -118,13 +108,6 @@ std::string Inherited(const char *variable, const std::string &given)
     char env[MAX_PATH] = "";
     DWORD n = GetEnvironmentVariableA(variable, env, sizeof env);
     return n > 0 && n < sizeof env ? std::string(env) : std::string();
-}
-
-void PrintUtf8(const std::string &ansi)
-{
-    std::string utf8 = WideToUtf8(AnsiToWide(ansi));
-    fwrite(utf8.data(), 1, utf8.size(), stdout);
-    fflush(stdout);
 }
 
 } // namespace
@@ -186,7 +169,7 @@ int RunHostProgram()
     std::wstring plugin = ModuleDir() + L"\\QiroOrvel.dll";
     std::wstring script, target;
     std::string clock, profile, ownProcess, wrap, lines;
-    bool about = false, clipboard = false, pluginGiven = false;
+    bool about = false, clipboard = false, pluginGiven = false, readOnly = false;
     EditorOptions options;
     std::vector<std::wstring> args = Arguments();
     for (size_t i = 1; i < args.size(); ++i) {
@@ -204,6 +187,7 @@ int RunHostProgram()
         else if (a == L"--own-process") ownProcess = "1";
         else if (a == L"--log-starts") SetLogStartsOnly(true);
         else if (a == L"--about") about = true;
+        else if (a == L"--read-only") readOnly = true;
         else if (a == L"/i") clipboard = true;
         else if (a.compare(0, 2, L"--") == 0) {
             fprintf(stderr, "hostsim: unknown option %s\n", WideToUtf8(a).c_str());
@@ -266,6 +250,7 @@ int RunHostProgram()
         request.clipboard = clipboard;
         if (!clipboard && !target.empty()) request.target = FullPath(target);
         if (!script.empty()) request.script = FullPath(script);
+        request.readOnly = readOnly;
         if (HandToRunningHost(request)) {
             MarkChildScriptDone();
             return 0;
@@ -279,8 +264,12 @@ int RunHostProgram()
         return 1;
     }
     HookPluginImports(api.module);
+    // Asked as the profile's host asks them once it has loaded a plug-in (sdk: in UTF-16).
+    PluginFacts facts = AskPluginFacts(api, nullptr);
     if (about) {
-        PrintUtf8(PluginString(api, 2306) + " " + PluginString(api, 2308) + "\n");
+        std::string line = WideToUtf8(facts.name + L" " + facts.version) + "\n";
+        fwrite(line.data(), 1, line.size(), stdout);
+        fflush(stdout);
         MarkChildScriptDone();
         return 0;
     }
@@ -294,10 +283,10 @@ int RunHostProgram()
     if (clipboard) {
         std::wstring text;
         ReadClipboardText(&text);
-        host.OpenText(text);
+        host.OpenText(text, true, readOnly);
     }
-    else if (!target.empty()) host.Open(FullPath(target));
-    else host.OpenText(L"");
+    else if (!target.empty()) host.Open(FullPath(target), true, readOnly);
+    else host.OpenText(L"", true, readOnly);
 
     Script runner;
     if (!script.empty()) {

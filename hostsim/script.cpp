@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "host/host_numbers.h"
+#include "hostsim/sdk.h"
 #include "hostsim/box_watch.h"
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/latency_probe.h"
 #include "hostsim/plugin_imports.h"
 #include "hostsim/plugin_objects.h"
+#include "hostsim/plugin_queries.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
 #include "hostsim/session.h"
@@ -158,6 +159,16 @@ void VerbActivate(Script &script, const VerbArgs &a)
 }
 
 void VerbConfig(Script &, const VerbArgs &a) { Current()->SetConfig(a.Ansi(0)); }
+
+void VerbReadOnly(Script &script, const VerbArgs &a)
+{
+    std::string mode = a.Ansi(0);
+    if (mode != "on" && mode != "off") {
+        script.Fail("read-only: on or off, not " + mode);
+        return;
+    }
+    Current()->SetReadOnly(mode == "on");
+}
 
 void VerbCaret(Script &, const VerbArgs &a)
 {
@@ -368,6 +379,7 @@ void VerbLoad(Script &script, const VerbArgs &a)
         return;
     }
     HookPluginImports(api.module);
+    AskPluginFacts(api, nullptr);
     host.SetPlugin(api);
     host.ReportLoaded();
 }
@@ -380,6 +392,7 @@ const VerbEntry Verbs[] = {
     {L"open", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbOpen},
     {L"activate", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbActivate},
     {L"config", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbConfig},
+    {L"read-only", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbReadOnly},
     {L"caret", 2, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbCaret},
     {L"select", 4, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSelect},
     {L"type", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbType},
@@ -857,6 +870,7 @@ bool Script::Dump(const std::wstring &folder)
         put("encoding", EncodingName(e->SaveEncoding()));
         put("config", StateValueAnsi(e->Config()));
         put("modified", d.Modified() ? "1" : "0");
+        put("readonly", e->ReadOnly() ? "1" : "0");
         put("caret.logical", PosText(d.Caret()));
         put("caret.view", PosText(d.LogicalToView(d.Caret())));
         put("selection", d.HasSelection() ? PosText(d.SelStart()) + "-" + PosText(d.SelEnd()) : "none");
@@ -879,6 +893,17 @@ bool Script::Dump(const std::wstring &folder)
     char plugin[MAX_PATH] = "";
     if (host.Plugin().module) GetModuleFileNameA(host.Plugin().module, plugin, sizeof plugin);
     put("plugin", StateValueAnsi(plugin));
+    const PluginFacts &facts = LastPluginFacts();
+    if (facts.asked) {
+        put("plugin.name", StateValue(facts.name));
+        put("plugin.version", StateValue(facts.version));
+        if (facts.unicode) {
+            put("plugin.menu", StateValue(facts.menuText));
+            put("plugin.status", StateValue(facts.statusMessage));
+            for (const auto &f : facts.info) put("plugin.info", std::to_string(f.first) + "|" + std::to_string((long long)f.second));
+            put("plugin.querystatus", std::to_string(facts.queryStatus) + "|" + std::to_string(facts.checked));
+        }
+    }
     put("window", std::to_string(host.IndexOf(e)));
     put("windows", std::to_string(host.Editors().size()));
     std::string events, windows;

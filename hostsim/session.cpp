@@ -35,10 +35,12 @@ std::string SessionId()
 
 std::string SlotName() { return "\\\\.\\mailslot\\hostsim\\" + SessionId(); }
 
-// One message a hand-over: target, clipboard flag and script, one a line, in UTF-8.
+// One message a hand-over: target, clipboard flag, script and read-only flag, one a line, in
+// UTF-8.
 std::string Encode(const HandOver &h)
 {
-    return WideToUtf8(h.target) + "\n" + (h.clipboard ? "1" : "0") + "\n" + WideToUtf8(h.script) + "\n";
+    return WideToUtf8(h.target) + "\n" + (h.clipboard ? "1" : "0") + "\n" + WideToUtf8(h.script) + "\n" +
+           (h.readOnly ? "1" : "0") + "\n";
 }
 
 bool Decode(const std::string &text, HandOver *h)
@@ -49,6 +51,7 @@ bool Decode(const std::string &text, HandOver *h)
     h->target = Utf8ToWide(text.substr(0, a));
     h->clipboard = text.substr(a + 1, b - a - 1) == "1";
     h->script = Utf8ToWide(text.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
+    h->readOnly = c != std::string::npos && text.compare(c + 1, 1, "1") == 0;
     return true;
 }
 
@@ -62,11 +65,11 @@ void Open(const HandOver &h)
     } else if (h.clipboard) {
         std::wstring text;
         ReadClipboardText(&text);
-        tab = host.OpenText(text);
+        tab = host.OpenText(text, true, h.readOnly);
     } else if (h.target.empty()) {
-        tab = host.OpenText(L"");
+        tab = host.OpenText(L"", true, h.readOnly);
     } else {
-        tab = host.Open(h.target);
+        tab = host.Open(h.target, true, h.readOnly);
     }
     if (h.script.empty()) return;
     Hosted run{std::unique_ptr<Script>(new Script), nextSerial++};

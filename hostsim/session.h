@@ -15,6 +15,7 @@ struct HandOver {
     std::wstring target;    // full path, "" for a never-saved document
     bool clipboard = false; // `/i`: a never-saved document holding the clipboard's text
     std::wstring script;    // the script to run on that tab, "" for none
+    bool readOnly = false;  // `--read-only`: the document opens read-only
 };
 
 // The session of this process: its id taken from HOSTSIM_SESSION, or made and put there.

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "hostsim/document.h"
-#include "src/host/host_numbers.h"
+#include "hostsim/sdk.h"
 
+using namespace hostsim;
 using hostsim::Document;
 using hostsim::Pos;
 
@@ -93,11 +94,11 @@ TEST(DocumentText, LargeSelectionIsCopiedAndDeleted) {
     for (int i = 0; i < 5000; ++i) text += L"表ソ能 line " + std::to_wstring(i) + L"\r\n";
     Document d = DocOf(text);
     ASSERT_EQ(d.LineCount(), 5001);
-    d.Exec(HostSelectAll, nullptr);
+    d.Exec(IdEditSelectAll, nullptr);
     EXPECT_EQ(d.SelectedText(), text);
     d.Select(Pos{10, 0}, Pos{4990, 0});
     bool changed = false;
-    EXPECT_TRUE(d.Exec(HostDelete, &changed));
+    EXPECT_TRUE(d.Exec(IdEditDelete, &changed));
     EXPECT_TRUE(changed);
     EXPECT_EQ(d.LineCount(), 21);
     EXPECT_EQ(d.LineAt(10).text, L"表ソ能 line 4990");
@@ -141,13 +142,13 @@ TEST(DocumentPositions, EveryPositionRoundTripsThroughAllKinds) {
             Pos p{line, col};
             EXPECT_EQ(d.ViewToLogical(d.LogicalToView(p)), p);
             EXPECT_EQ(d.LogicalToOffset(p), (Pos{0, offset + col}));
-            for (int kind : {PosView, PosLogical, PosSaved}) EXPECT_EQ(d.ToLogical(kind, d.FromLogical(kind, p)), p);
+            for (int kind : {CoordView, CoordLogical, CoordLogicalWide}) EXPECT_EQ(d.ToLogical(kind, d.FromLogical(kind, p)), p);
         }
         offset += d.LineLength(line) + (int)d.LineAt(line).end.size();
     }
     // The saved kind differs from the others beyond the first line, so a mix-up shows.
-    EXPECT_NE(d.FromLogical(PosSaved, Pos{2, 1}), d.FromLogical(PosLogical, Pos{2, 1}));
-    EXPECT_NE(d.FromLogical(PosView, Pos{2, 1}), d.FromLogical(PosLogical, Pos{2, 1}));
+    EXPECT_NE(d.FromLogical(CoordLogicalWide, Pos{2, 1}), d.FromLogical(CoordLogical, Pos{2, 1}));
+    EXPECT_NE(d.FromLogical(CoordView, Pos{2, 1}), d.FromLogical(CoordLogical, Pos{2, 1}));
     EXPECT_EQ(d.OffsetToLogical(Pos{0, 9}), (Pos{0, 8})); // between CR and LF: the line end
     EXPECT_EQ(d.OffsetToLogical(Pos{0, 9999}), d.DocEnd());
     EXPECT_EQ(d.OffsetToLogical(Pos{0, -5}), (Pos{0, 0}));
@@ -162,35 +163,35 @@ TEST(DocumentCommands, CaretCommands) {
         Pos anchor, caret;       // anchor none = no selection
         Pos wantAnchor, wantCaret;
     } cases[] = {
-        {HostCharLeft, {0, 2}, {1, 1}, {0, 2}, {0, 2}},   // selection collapses to its start
-        {HostCharRight, {1, 1}, {0, 2}, {1, 1}, {1, 1}},  // ... or its end
-        {HostCharLeft, none, {1, 0}, {0, 10}, {0, 10}},   // across the line end
-        {HostCharRight, none, {0, 10}, {1, 0}, {1, 0}},
-        {HostCharLeft, none, {0, 0}, {0, 0}, {0, 0}},
-        {HostCharRight, none, {3, 7}, {3, 7}, {3, 7}},
-        {HostLineStart, none, {0, 9}, {0, 0}, {0, 0}},    // the logical line, though wrapped
-        {HostLineEnd, none, {0, 1}, {0, 10}, {0, 10}},
-        {HostDocStart, {1, 1}, {2, 0}, {0, 0}, {0, 0}},
-        {HostDocEnd, none, {0, 1}, {3, 7}, {3, 7}},
-        {HostSelectCharLeft, none, {1, 0}, {1, 0}, {0, 10}},
-        {HostSelectCharRight, {0, 8}, {0, 10}, {0, 8}, {1, 0}},
-        {HostSelectToLineEnd, none, {0, 3}, {0, 3}, {0, 10}},
-        {HostSelectToLineEnd, {0, 1}, {1, 0}, {0, 1}, {1, 2}},
-        {HostSelectAll, none, {1, 1}, {0, 0}, {3, 7}},
-        {HostEndSearch, {0, 1}, {0, 4}, {0, 1}, {0, 4}},
-        {HostRowDown, none, {0, 1}, {0, 5}, {0, 5}},      // one view row: still line 0
-        {HostLineDown, none, {0, 1}, {1, 1}, {1, 1}},     // one logical line
-        {HostRowDown, none, {0, 9}, {1, 1}, {1, 1}},
-        {HostRowDown, none, {0, 7}, {0, 10}, {0, 10}},    // the last row is shorter
-        {HostRowUp, none, {1, 1}, {0, 9}, {0, 9}},
-        {HostRowUp, none, {3, 6}, {3, 2}, {3, 2}},
-        {HostRowDown, none, {0, 3}, {0, 7}, {0, 7}},
-        {HostRowUp, none, {3, 10}, {3, 3}, {3, 3}},       // kept column clamped to the row
-        {HostLineDown, none, {0, 9}, {1, 2}, {1, 2}},     // column clamped to the line
-        {HostLineUp, none, {3, 5}, {2, 0}, {2, 0}},
-        {HostLineUp, none, {0, 6}, {0, 6}, {0, 6}},       // first line: stays
-        {HostLineDown, none, {3, 4}, {3, 4}, {3, 4}},     // last line: stays
-        {HostRowDown, none, {3, 6}, {3, 6}, {3, 6}},      // last row: stays
+        {IdCharLeft, {0, 2}, {1, 1}, {0, 2}, {0, 2}},   // selection collapses to its start
+        {IdCharRight, {1, 1}, {0, 2}, {1, 1}, {1, 1}},  // ... or its end
+        {IdCharLeft, none, {1, 0}, {0, 10}, {0, 10}},   // across the line end
+        {IdCharRight, none, {0, 10}, {1, 0}, {1, 0}},
+        {IdCharLeft, none, {0, 0}, {0, 0}, {0, 0}},
+        {IdCharRight, none, {3, 7}, {3, 7}, {3, 7}},
+        {IdLineStart, none, {0, 9}, {0, 0}, {0, 0}},    // the logical line, though wrapped
+        {IdLineEnd, none, {0, 1}, {0, 10}, {0, 10}},
+        {IdDocStart, {1, 1}, {2, 0}, {0, 0}, {0, 0}},
+        {IdDocEnd, none, {0, 1}, {3, 7}, {3, 7}},
+        {IdSelectCharLeft, none, {1, 0}, {1, 0}, {0, 10}},
+        {IdSelectCharRight, {0, 8}, {0, 10}, {0, 8}, {1, 0}},
+        {IdSelectToLineEnd, none, {0, 3}, {0, 3}, {0, 10}},
+        {IdSelectToLineEnd, {0, 1}, {1, 0}, {0, 1}, {1, 2}},
+        {IdEditSelectAll, none, {1, 1}, {0, 0}, {3, 7}},
+        {IdEndSearch, {0, 1}, {0, 4}, {0, 1}, {0, 4}},
+        {IdRowDown, none, {0, 1}, {0, 5}, {0, 5}},      // one view row: still line 0
+        {IdNextLogicalLine, none, {0, 1}, {1, 1}, {1, 1}},     // one logical line
+        {IdRowDown, none, {0, 9}, {1, 1}, {1, 1}},
+        {IdRowDown, none, {0, 7}, {0, 10}, {0, 10}},    // the last row is shorter
+        {IdRowUp, none, {1, 1}, {0, 9}, {0, 9}},
+        {IdRowUp, none, {3, 6}, {3, 2}, {3, 2}},
+        {IdRowDown, none, {0, 3}, {0, 7}, {0, 7}},
+        {IdRowUp, none, {3, 10}, {3, 3}, {3, 3}},       // kept column clamped to the row
+        {IdNextLogicalLine, none, {0, 9}, {1, 2}, {1, 2}},     // column clamped to the line
+        {IdPrevLogicalLine, none, {3, 5}, {2, 0}, {2, 0}},
+        {IdPrevLogicalLine, none, {0, 6}, {0, 6}, {0, 6}},       // first line: stays
+        {IdNextLogicalLine, none, {3, 4}, {3, 4}, {3, 4}},     // last line: stays
+        {IdRowDown, none, {3, 6}, {3, 6}, {3, 6}},      // last row: stays
     };
     for (const Case &c : cases) {
         Document d = DocOf(L"abcdefghij\r\nxy\n\rklmnopq", 4);
@@ -212,22 +213,22 @@ TEST(DocumentCommands, VerticalMovesKeepTheFirstColumn) {
     d.SetCaret(Pos{0, 6});
     const Pos want[] = {{1, 1}, {2, 0}, {3, 6}};
     for (const Pos &w : want) {
-        d.Exec(HostLineDown, nullptr);
+        d.Exec(IdNextLogicalLine, nullptr);
         EXPECT_EQ(d.Caret(), w);
     }
     d.SetWrap(3); // row moves keep the view column: "abc|def|gh", "x", "", "abc|def|gh"
     d.SetCaret(Pos{0, 2});
     const Pos rows[] = {{0, 5}, {0, 8}, {1, 1}, {2, 0}, {3, 2}};
     for (const Pos &w : rows) {
-        d.Exec(HostRowDown, nullptr);
+        d.Exec(IdRowDown, nullptr);
         EXPECT_EQ(d.Caret(), w);
     }
-    d.Exec(HostCharLeft, nullptr); // any other move forgets the column
-    d.Exec(HostRowUp, nullptr);
+    d.Exec(IdCharLeft, nullptr); // any other move forgets the column
+    d.Exec(IdRowUp, nullptr);
     EXPECT_EQ(d.Caret(), (Pos{2, 0}));
-    d.Exec(HostRowUp, nullptr);
+    d.Exec(IdRowUp, nullptr);
     EXPECT_EQ(d.Caret(), (Pos{1, 1}));
-    d.Exec(HostRowUp, nullptr); // the column taken after the left move, 1, not the earlier 2
+    d.Exec(IdRowUp, nullptr); // the column taken after the left move, 1, not the earlier 2
     EXPECT_EQ(d.Caret(), (Pos{0, 7}));
 }
 
@@ -239,12 +240,12 @@ TEST(DocumentCommands, Delete) {
         const wchar_t *text;
         Pos wantCaret;
     } cases[] = {
-        {HostDelete, {0, 1}, {0, 1}, true, L"表\r\n\r\nソ\n能", {0, 1}},
-        {HostDelete, {0, 2}, {0, 2}, true, L"表ソ\r\nソ\n能", {0, 2}},   // the CR LF, as one
-        {HostDelete, {1, 0}, {1, 0}, true, L"表ソ\r\nソ\n能", {1, 0}},
-        {HostDelete, {2, 1}, {2, 1}, true, L"表ソ\r\n\r\nソ能", {2, 1}}, // an LF end
-        {HostDelete, {3, 1}, {3, 1}, false, L"表ソ\r\n\r\nソ\n能", {3, 1}}, // document end
-        {HostDelete, {0, 1}, {2, 1}, true, L"表\n能", {0, 1}},
+        {IdEditDelete, {0, 1}, {0, 1}, true, L"表\r\n\r\nソ\n能", {0, 1}},
+        {IdEditDelete, {0, 2}, {0, 2}, true, L"表ソ\r\nソ\n能", {0, 2}},   // the CR LF, as one
+        {IdEditDelete, {1, 0}, {1, 0}, true, L"表ソ\r\nソ\n能", {1, 0}},
+        {IdEditDelete, {2, 1}, {2, 1}, true, L"表ソ\r\n\r\nソ能", {2, 1}}, // an LF end
+        {IdEditDelete, {3, 1}, {3, 1}, false, L"表ソ\r\n\r\nソ\n能", {3, 1}}, // document end
+        {IdEditDelete, {0, 1}, {2, 1}, true, L"表\n能", {0, 1}},
     };
     for (const Case &c : cases) {
         Document d = DocOf(L"表ソ\r\n\r\nソ\n能");
@@ -280,7 +281,7 @@ TEST(DocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
         Document d = DocOf(L"表ソ\r\n\r\nソ\n能");
         d.Select(c.anchor, c.caret);
         bool changed = !c.changed;
-        EXPECT_TRUE(d.Exec(HostCut, &changed));
+        EXPECT_TRUE(d.Exec(IdEditCut, &changed));
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(d.Text(), c.text);
         EXPECT_EQ(d.Caret(), c.wantCaret);
@@ -295,7 +296,7 @@ TEST(DocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
     Document d = DocOf(L"表\r\n");
     d.SetCaret(Pos{1, 0});
     bool changed = true;
-    EXPECT_TRUE(d.Exec(HostCut, &changed));
+    EXPECT_TRUE(d.Exec(IdEditCut, &changed));
     EXPECT_FALSE(changed);
     EXPECT_EQ(d.Text(), L"表\r\n");
 }
@@ -304,7 +305,7 @@ TEST(DocumentCommands, UnknownCommandsAndSaveAreLeftToTheWindow) {
     Document d = DocOf(L"ab\r\ncd");
     d.SetCaret(Pos{1, 1});
     bool changed = true;
-    for (int command : {0, (int)HostSave, 4100, 99999}) {
+    for (int command : {0, (int)IdFileSave, 4100, 99999}) {
         EXPECT_FALSE(d.Exec(command, &changed)) << command;
         EXPECT_FALSE(changed);
     }

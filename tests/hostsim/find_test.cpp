@@ -5,8 +5,9 @@
 #include <string>
 
 #include "hostsim/document.h"
-#include "src/host/host_numbers.h"
+#include "hostsim/sdk.h"
 
+using namespace hostsim;
 using hostsim::Document;
 using hostsim::Pos;
 
@@ -27,8 +28,8 @@ std::wstring CardFixture() {
            L"pin=能\"" + kStampB + L"\"\r\n";                    // 9, and an empty line 10
 }
 
-const int kBackwardWrap = FindFlagWrap | FindFlagRegex;
-const int kLiteralForward = FindFlagForward;
+const int kBackwardWrap = SearchWrap | SearchRegex;
+const int kLiteralForward = SearchForward;
 
 } // namespace
 
@@ -41,53 +42,53 @@ TEST(Find, DirectionWrapAndPatterns) {
         Pos start, end; // start no = not found
     } cases[] = {
         // The card mark: found at the caret, inside the line backward, and the previous one.
-        {{0, 0}, FindForward, L"^@$", {0, 0}, {0, 1}},
-        {{0, 1}, FindForward, L"^@$", {5, 0}, {5, 1}},
-        {{5, 1}, FindBackward, L"^@$", {5, 0}, {5, 1}},
-        {{5, 0}, FindBackward, L"^@$", {0, 0}, {0, 1}},
-        {{0, 0}, FindBackward, L"^@$", no, no},
-        {{6, 0}, FindForward, L"^@$", no, no},
-        {{6, 0}, FindForwardWrap, L"^@$", {0, 0}, {0, 1}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"^@$", {0, 0}, {0, 1}},
+        {{0, 1}, (SearchRegex | SearchNoPrompt | SearchForward), L"^@$", {5, 0}, {5, 1}},
+        {{5, 1}, (SearchRegex | SearchNoPrompt), L"^@$", {5, 0}, {5, 1}},
+        {{5, 0}, (SearchRegex | SearchNoPrompt), L"^@$", {0, 0}, {0, 1}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt), L"^@$", no, no},
+        {{6, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"^@$", no, no},
+        {{6, 0}, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), L"^@$", {0, 0}, {0, 1}},
         {{0, 0}, kBackwardWrap, L"^@$", {5, 0}, {5, 1}},
-        {{10, 0}, FindForwardArrival, L"^@$", no, no}, // bit 0x2 ignored, no wrap
+        {{10, 0}, (SearchRegex | SearchNoPrompt | SearchMatchCase | SearchForward), L"^@$", no, no}, // bit 0x2 ignored, no wrap
         // Stamps and the pieces of an index line.
-        {{1, 0}, FindForward, kStampPattern, {1, 0}, {1, 20}},
-        {{1, 1}, FindForward, kStampPattern, {3, 7}, {3, 27}},
-        {{3, 0}, FindForward, L"\\t", {7, 8}, {7, 9}},
-        {{3, 0}, FindForward, L".+?\"", {3, 0}, {3, 7}},
-        {{3, 7}, FindForward, L".+?\"", {3, 7}, {3, 28}},
+        {{1, 0}, (SearchRegex | SearchNoPrompt | SearchForward), kStampPattern, {1, 0}, {1, 20}},
+        {{1, 1}, (SearchRegex | SearchNoPrompt | SearchForward), kStampPattern, {3, 7}, {3, 27}},
+        {{3, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"\\t", {7, 8}, {7, 9}},
+        {{3, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L".+?\"", {3, 0}, {3, 7}},
+        {{3, 7}, (SearchRegex | SearchNoPrompt | SearchForward), L".+?\"", {3, 7}, {3, 28}},
         // ^ is the line start only, also when the search starts inside a line.
-        {{0, 0}, FindForward, L"^07/15", {7, 0}, {7, 5}},
-        {{1, 5}, FindForward, L"^07/15", {7, 0}, {7, 5}},
-        {{1, 5}, FindForward, L"07/15", {1, 5}, {1, 10}},
-        {{0, 0}, FindForward, std::wstring(L"^\\Q") + kStampB + L"\\E", {6, 0}, {6, 20}},
-        {{0, 0}, FindForward, std::wstring(L"^\\Q") + kStampA + L"\\E", {1, 0}, {1, 20}},
-        {{2, 0}, FindForward, std::wstring(L"^\\Q") + kStampA + L"\\E", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"^07/15", {7, 0}, {7, 5}},
+        {{1, 5}, (SearchRegex | SearchNoPrompt | SearchForward), L"^07/15", {7, 0}, {7, 5}},
+        {{1, 5}, (SearchRegex | SearchNoPrompt | SearchForward), L"07/15", {1, 5}, {1, 10}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), std::wstring(L"^\\Q") + kStampB + L"\\E", {6, 0}, {6, 20}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), std::wstring(L"^\\Q") + kStampA + L"\\E", {1, 0}, {1, 20}},
+        {{2, 0}, (SearchRegex | SearchNoPrompt | SearchForward), std::wstring(L"^\\Q") + kStampA + L"\\E", no, no},
         // Pin and anchor targets, wrapping from behind the line as the pin cycle does.
-        {{4, 27}, FindForwardWrap, std::wstring(L"^pin=.*?\"\\Q") + kStampB + L"\\E\"", {9, 0}, {9, 27}},
-        {{9, 27}, FindForwardWrap, std::wstring(L"^pin=.*?\"\\Q") + kStampB + L"\\E\"", {4, 0}, {4, 27}},
-        {{8, 0}, FindForwardWrap, std::wstring(L"^anc=.*?\"\\Q") + kStampA + L"\\E\"", {3, 0}, {3, 28}},
-        {{8, 0}, FindForwardWrap, std::wstring(L"^anc=.*?\"\\Q") + kStampB + L"\\E\"", no, no},
-        {{0, 0}, FindForward, L"\\Qanc=表ソ\"\\E", {3, 0}, {3, 7}},
+        {{4, 27}, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), std::wstring(L"^pin=.*?\"\\Q") + kStampB + L"\\E\"", {9, 0}, {9, 27}},
+        {{9, 27}, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), std::wstring(L"^pin=.*?\"\\Q") + kStampB + L"\\E\"", {4, 0}, {4, 27}},
+        {{8, 0}, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), std::wstring(L"^anc=.*?\"\\Q") + kStampA + L"\\E\"", {3, 0}, {3, 28}},
+        {{8, 0}, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), std::wstring(L"^anc=.*?\"\\Q") + kStampB + L"\\E\"", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"\\Qanc=表ソ\"\\E", {3, 0}, {3, 7}},
         // $ is the line end; nothing spans a line end.
-        {{0, 0}, FindForward, L"表$", {2, 4}, {2, 5}},
-        {{0, 0}, FindForward, L"ソ$", {8, 5}, {8, 6}},
-        {{0, 0}, FindForward, L"タイトル表.", no, no},
-        {{0, 0}, FindForward, L"表\\r", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"表$", {2, 4}, {2, 5}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"ソ$", {8, 5}, {8, 6}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"タイトル表.", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"表\\r", no, no},
         // Case-sensitive; literal text without the regex bit.
-        {{0, 0}, FindForward, L"ANC=", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"ANC=", no, no},
         {{0, 0}, kLiteralForward, L"07.15", no, no},
-        {{0, 0}, FindForward, L"07.15", {1, 5}, {1, 10}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"07.15", {1, 5}, {1, 10}},
         {{0, 0}, kLiteralForward, L"(03:04:05)", {4, 16}, {4, 26}},
-        {{0, 0}, FindForward, L"(03:04:05)", {4, 17}, {4, 25}},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"(03:04:05)", {4, 17}, {4, 25}},
         {{10, 0}, 0, L"@", {5, 0}, {5, 1}},
         // Backward: the match with the latest start before the caret, overlaps included.
-        {{1, 5}, FindBackward, L"\\d\\d\\d", {1, 1}, {1, 4}},
-        {{1, 0}, FindBackward, L"\\d\\d\\d", no, no},
-        {{10, 0}, FindBackward, kStampPattern, {9, 6}, {9, 26}},
+        {{1, 5}, (SearchRegex | SearchNoPrompt), L"\\d\\d\\d", {1, 1}, {1, 4}},
+        {{1, 0}, (SearchRegex | SearchNoPrompt), L"\\d\\d\\d", no, no},
+        {{10, 0}, (SearchRegex | SearchNoPrompt), kStampPattern, {9, 6}, {9, 26}},
         // A malformed expression finds nothing.
-        {{0, 0}, FindForward, L"(", no, no},
-        {{0, 0}, FindForward, L"", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"(", no, no},
+        {{0, 0}, (SearchRegex | SearchNoPrompt | SearchForward), L"", no, no},
     };
     for (const Case &c : cases) {
         Document d;
@@ -139,7 +140,7 @@ TEST(Find, LinkLinePatternsClassifyTheirLines) {
         int kind = 0;
         for (int i = 0; i < 6 && kind == 0; ++i) {
             d.SetCaret(Pos{line, 0});
-            if (d.Find(FindForward, patterns[i]) && d.Caret().line == line) kind = kinds[i];
+            if (d.Find((SearchRegex | SearchNoPrompt | SearchForward), patterns[i]) && d.Caret().line == line) kind = kinds[i];
         }
         EXPECT_EQ(kind, cases[line].kind) << "line " << line;
     }
@@ -152,10 +153,10 @@ TEST(Find, EmptyMatchesAlwaysAdvance) {
         const wchar_t *pattern;
         int finds; // successful searches in a row before one fails
     } cases[] = {
-        {FindForward, {0, 0}, L"^", 3},    // lines 1, 2 and 3
-        {FindForward, {0, 0}, L"x*", 6},   // "ab" at 1 and 2, "" at 0, "c" at 0 and 1, "" at 0
-        {FindBackward, {3, 0}, L"$", 3},
-        {FindBackward, {3, 0}, L"^", 3},
+        {(SearchRegex | SearchNoPrompt | SearchForward), {0, 0}, L"^", 3},    // lines 1, 2 and 3
+        {(SearchRegex | SearchNoPrompt | SearchForward), {0, 0}, L"x*", 6},   // "ab" at 1 and 2, "" at 0, "c" at 0 and 1, "" at 0
+        {(SearchRegex | SearchNoPrompt), {3, 0}, L"$", 3},
+        {(SearchRegex | SearchNoPrompt), {3, 0}, L"^", 3},
     };
     for (const Case &c : cases) {
         Document d;
@@ -164,7 +165,7 @@ TEST(Find, EmptyMatchesAlwaysAdvance) {
         int finds = 0;
         while (finds < 50 && d.Find(c.flags, c.pattern)) {
             ++finds;
-            if (!(c.flags & FindFlagForward)) d.SetCaret(d.SelStart()); // as a caller stepping back does
+            if (!(c.flags & SearchForward)) d.SetCaret(d.SelStart()); // as a caller stepping back does
         }
         EXPECT_EQ(finds, c.finds) << c.pattern << " flags " << c.flags;
     }
@@ -173,11 +174,11 @@ TEST(Find, EmptyMatchesAlwaysAdvance) {
     d.SetCaret(Pos{0, 0});
     const Pos wrapped[] = {{1, 0}, {0, 0}, {1, 0}};
     for (const Pos &w : wrapped) {
-        EXPECT_TRUE(d.Find(FindForwardWrap, L"^"));
+        EXPECT_TRUE(d.Find((SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), L"^"));
         EXPECT_EQ(d.Caret(), w);
     }
     d.SetText(L"a");
-    EXPECT_FALSE(d.Find(FindForwardWrap, L"^"));
+    EXPECT_FALSE(d.Find((SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), L"^"));
 }
 
 TEST(Find, ThousandsOfLines) {
@@ -187,12 +188,12 @@ TEST(Find, ThousandsOfLines) {
     Document d;
     d.SetText(text);
     d.SetCaret(Pos{0, 0});
-    EXPECT_TRUE(d.Find(FindForward, std::wstring(L"^anc=.*?\"\\Q") + kStampB + L"\\E\""));
+    EXPECT_TRUE(d.Find((SearchRegex | SearchNoPrompt | SearchForward), std::wstring(L"^anc=.*?\"\\Q") + kStampB + L"\\E\""));
     EXPECT_EQ(d.Anchor(), (Pos{12000, 0}));
-    d.Exec(HostDocEnd, nullptr);
-    EXPECT_TRUE(d.Find(FindBackward, L"^タイトル表ソ 0$"));
+    d.Exec(IdDocEnd, nullptr);
+    EXPECT_TRUE(d.Find((SearchRegex | SearchNoPrompt), L"^タイトル表ソ 0$"));
     EXPECT_EQ(d.Anchor(), (Pos{2, 0}));
-    EXPECT_FALSE(d.Find(FindForwardWrap, L"^\\Qnone\\E$"));
+    EXPECT_FALSE(d.Find((SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), L"^\\Qnone\\E$"));
     EXPECT_FALSE(d.Find(kBackwardWrap, L"^\\Qnone\\E$"));
 }
 
@@ -202,11 +203,11 @@ TEST(Find, VeryLongLine) {
     Document d;
     d.SetText(L"@\r\n" + longLine + L"\r\n@");
     d.SetCaret(Pos{0, 1});
-    EXPECT_TRUE(d.Find(FindForward, L"^.+?\\t.+?\".+?\""));
+    EXPECT_TRUE(d.Find((SearchRegex | SearchNoPrompt | SearchForward), L"^.+?\\t.+?\".+?\""));
     EXPECT_EQ(d.Anchor(), (Pos{1, 0}));
     EXPECT_EQ(d.Caret(), (Pos{1, (int)longLine.size()}));
-    EXPECT_TRUE(d.Find(FindForward, L"^@$"));
+    EXPECT_TRUE(d.Find((SearchRegex | SearchNoPrompt | SearchForward), L"^@$"));
     EXPECT_EQ(d.Anchor(), (Pos{2, 0}));
-    EXPECT_TRUE(d.Find(FindBackward, L"^.*表\\t"));
+    EXPECT_TRUE(d.Find((SearchRegex | SearchNoPrompt), L"^.*表\\t"));
     EXPECT_EQ(d.Caret(), (Pos{1, 70001}));
 }

@@ -5,10 +5,11 @@
 #include <string.h>
 
 #include "harness/harness.h"
-#include "host/host_numbers.h"
+#include "hostsim/sdk.h"
 #include "hostsim/host.h"
 #include "base/plugin_state.h"
 
+using namespace hostsim;
 using harness::TestEditor;
 
 namespace {
@@ -34,7 +35,7 @@ TEST(HostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
     const std::string text = "a表b"; // 61 95 5C 62
     TestEditor ed(text);
     ed.Select(0, 0, 0, 3);
-    EXPECT_EQ(Send(ed, MsgGetSelectedText, 0, 0), 5);
+    EXPECT_EQ(Send(ed, EeGetSelText, 0, 0), 5);
     struct Case {
         int size;
         const char *expected;
@@ -42,7 +43,7 @@ TEST(HostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
     for (const Case &c : cases) {
         char buf[16];
         memset(buf, 0x7F, sizeof buf);
-        Send(ed, MsgGetSelectedText, c.size, (LPARAM)buf);
+        Send(ed, EeGetSelText, c.size, (LPARAM)buf);
         EXPECT_STREQ(buf, c.expected) << "size " << c.size;
         for (int i = c.size; i < (int)sizeof buf; ++i) ASSERT_EQ(buf[i], 0x7F) << "wrote past " << c.size;
     }
@@ -52,10 +53,10 @@ TEST(HostWindow, GetSelectedTextWAsksInUnitsAndStaysInTheBuffer)
 {
     TestEditor ed("表ソ能\r\nx");
     ed.Select(0, 1, 1, 1);
-    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 0, 0), 6); // ソ能 CR LF x NUL
+    EXPECT_EQ(Send(ed, EeGetSelTextW, 0, 0), 6); // ソ能 CR LF x NUL
     wchar_t buf[8];
     for (wchar_t &w : buf) w = 0x7777;
-    Send(ed, MsgGetSelectedTextW, 3, (LPARAM)buf);
+    Send(ed, EeGetSelTextW, 3, (LPARAM)buf);
     EXPECT_EQ(std::wstring(buf), L"ソ能");
     EXPECT_EQ(buf[3], 0x7777);
 }
@@ -66,11 +67,11 @@ TEST(HostWindow, NothingSelectedAnswersZeroForBothForms)
     ed.SetCaret(0, 1);
     char buf[8] = "zz";
     wchar_t wbuf[8] = L"zz";
-    EXPECT_EQ(Send(ed, MsgGetSelectedText, 0, 0), 0);
-    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 0, 0), 0);
-    EXPECT_EQ(Send(ed, MsgGetSelectedText, sizeof buf, (LPARAM)buf), 0);
-    EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 8, (LPARAM)wbuf), 0);
-    EXPECT_EQ(Send(ed, MsgGetSelectionType), 0);
+    EXPECT_EQ(Send(ed, EeGetSelText, 0, 0), 0);
+    EXPECT_EQ(Send(ed, EeGetSelTextW, 0, 0), 0);
+    EXPECT_EQ(Send(ed, EeGetSelText, sizeof buf, (LPARAM)buf), 0);
+    EXPECT_EQ(Send(ed, EeGetSelTextW, 8, (LPARAM)wbuf), 0);
+    EXPECT_EQ(Send(ed, EeGetSelType), 0);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(std::wstring(wbuf), L"");
 }
@@ -79,30 +80,30 @@ TEST(HostWindow, InsertTextReplacesTheSelectionAndStoresBreaksAsCrLf)
 {
     TestEditor ed("one\ntwo");
     ed.Select(0, 1, 1, 1);
-    EXPECT_EQ(Send(ed, MsgGetSelectionType), 1);
-    Send(ed, MsgInsertText, 0, (LPARAM)"表\nソ");
+    EXPECT_EQ(Send(ed, EeGetSelType), 1);
+    Send(ed, EeInsertString, 0, (LPARAM)"表\nソ");
     EXPECT_EQ(ed.Text(), "o表\r\nソwo");
     EXPECT_FALSE(ed.HasSelection());
     POINT caret = ed.Caret();
     EXPECT_EQ(caret.y, 1);
     EXPECT_EQ(caret.x, 1);
-    EXPECT_NE(Send(ed, MsgIsModified), 0);
+    EXPECT_NE(Send(ed, EeGetModified), 0);
 }
 
 TEST(HostWindow, SetCaretAndSetSelectionReplaceAnySelection)
 {
     TestEditor ed("abcdef\nghijkl");
     ed.Select(0, 0, 0, 4);
-    POINT p = {2, 1};
-    Send(ed, MsgSetCaret, PosLogical, (LPARAM)&p);
+    PointPtr p = {2, 1};
+    Send(ed, EeSetCaretPos, CoordLogical, (LPARAM)&p);
     EXPECT_FALSE(ed.HasSelection());
     EXPECT_EQ(ed.Caret().x, 2);
-    POINT a = {1, 0}, b = {3, 1};
-    Send(ed, MsgSetSelection, (WPARAM)&a, (LPARAM)&b);
+    PointPtr a = {1, 0}, b = {3, 1};
+    Send(ed, EeSetSelView, (WPARAM)&a, (LPARAM)&b);
     EXPECT_EQ(ed.SelectedText(), "bcdef\nghi");
-    POINT start, end;
-    Send(ed, MsgGetSelStart, PosLogical, (LPARAM)&start);
-    Send(ed, MsgGetSelEnd, PosLogical, (LPARAM)&end);
+    PointPtr start, end;
+    Send(ed, EeGetSelStart, CoordLogical, (LPARAM)&start);
+    Send(ed, EeGetSelEnd, CoordLogical, (LPARAM)&end);
     EXPECT_EQ(start.x, 1);
     EXPECT_EQ(start.y, 0);
     EXPECT_EQ(end.x, 3);
@@ -114,23 +115,23 @@ TEST(HostWindow, CaretKindsDifferUnderSoftWrap)
 {
     TestEditor ed("0123456789abc\nxy", 5);
     ed.SetCaret(0, 11);
-    POINT view, logical;
-    Send(ed, MsgGetCaret, PosView, (LPARAM)&view);
-    Send(ed, MsgGetCaret, PosLogical, (LPARAM)&logical);
+    PointPtr view, logical;
+    Send(ed, EeGetCaretPos, CoordView, (LPARAM)&view);
+    Send(ed, EeGetCaretPos, CoordLogical, (LPARAM)&logical);
     EXPECT_EQ(view.y, 2);
     EXPECT_EQ(view.x, 1);
     EXPECT_EQ(logical.y, 0);
     EXPECT_EQ(logical.x, 11);
-    POINT in = {1, 1}, out;
-    Send(ed, MsgLogicalToView, (WPARAM)&in, (LPARAM)&out);
+    PointPtr in = {1, 1}, out;
+    Send(ed, EeLogicalToView, (WPARAM)&in, (LPARAM)&out);
     EXPECT_EQ(out.y, 3);
     EXPECT_EQ(out.x, 1);
-    EXPECT_EQ(Send(ed, MsgGetLineCount, 1), 2);
-    POINT saved;
-    Send(ed, MsgGetCaret, PosSaved, (LPARAM)&saved);
-    POINT back = saved;
+    EXPECT_EQ(Send(ed, EeGetLines, 1), 2);
+    PointPtr saved;
+    Send(ed, EeGetCaretPos, CoordLogicalWide, (LPARAM)&saved);
+    PointPtr back = saved;
     ed.SetCaret(1, 0);
-    Send(ed, MsgSetCaret, PosSaved, (LPARAM)&back);
+    Send(ed, EeSetCaretPos, CoordLogicalWide, (LPARAM)&back);
     EXPECT_EQ(ed.Caret().x, 11);
     EXPECT_EQ(ed.Caret().y, 0);
 }
@@ -140,24 +141,24 @@ TEST(HostWindow, PageSizeScrollAndCaretIntoView)
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line\r\n";
     TestEditor ed(text, 0, 10);
-    POINT page;
-    Send(ed, MsgGetPageSize, 0, (LPARAM)&page);
-    EXPECT_EQ(page.x, 0);
-    EXPECT_EQ(page.y, 10);
-    POINT set = {0, 40};
-    Send(ed, MsgSetScroll, 0, (LPARAM)&set);
-    POINT got;
-    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    SizePtr page;
+    Send(ed, EeGetPageSize, 0, (LPARAM)&page);
+    EXPECT_EQ(page.cx, 0);
+    EXPECT_EQ(page.cy, 10);
+    PointPtr set = {0, 40};
+    Send(ed, EeSetScrollPos, 0, (LPARAM)&set);
+    PointPtr got;
+    Send(ed, EeGetScrollPos, 0, (LPARAM)&got);
     EXPECT_EQ(got.y, 40); // as asked, even with the caret far above
-    POINT caret = {0, 80};
-    Send(ed, MsgSetCaret, PosLogical, (LPARAM)&caret);
-    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    PointPtr caret = {0, 80};
+    Send(ed, EeSetCaretPos, CoordLogical, (LPARAM)&caret);
+    Send(ed, EeGetScrollPos, 0, (LPARAM)&got);
     EXPECT_EQ(got.y, 71); // the caret's row is the last one shown
-    EXPECT_EQ(Send(ed, MsgFind, FindBackward, (LPARAM)"line"), 1);
+    EXPECT_EQ(Send(ed, EeFind, (SearchRegex | SearchNoPrompt), (LPARAM)"line"), 1);
     ASSERT_EQ(ed.Editor().Finds().size(), 1u);
-    EXPECT_EQ(ed.Editor().Finds()[0].first, FindBackward);
+    EXPECT_EQ(ed.Editor().Finds()[0].first, (SearchRegex | SearchNoPrompt));
     EXPECT_EQ(ed.Editor().Finds()[0].second, L"line");
-    Send(ed, MsgGetScroll, 0, (LPARAM)&got);
+    Send(ed, EeGetScrollPos, 0, (LPARAM)&got);
     EXPECT_LE(got.y, 79);
     EXPECT_GT(got.y + 10, 79);
 }
@@ -165,23 +166,23 @@ TEST(HostWindow, PageSizeScrollAndCaretIntoView)
 TEST(HostWindow, ConfigNameFilePathAndRedrawAndStatus)
 {
     TestEditor ed("x", 0, 30, "STK");
-    char buf[HostPathBytes];
+    char buf[ConfigNameBytes];
     memset(buf, 'q', sizeof buf);
-    Send(ed, MsgGetConfigName, 0, (LPARAM)buf);
+    Send(ed, EeGetConfig, 0, (LPARAM)buf);
     EXPECT_STREQ(buf, "STK");
     memset(buf, 'q', sizeof buf);
-    Send(ed, MsgGetFilePath, HostFilePathQuery, (LPARAM)buf);
+    Send(ed, EeInfo, EiGetFileNameA, (LPARAM)buf);
     EXPECT_STREQ(buf, ""); // never saved
-    Send(ed, MsgSetRedraw, 0);
+    Send(ed, EeRedraw, 0);
     EXPECT_FALSE(ed.Redraw());
-    Send(ed, MsgSetRedraw, 1);
+    Send(ed, EeRedraw, 1);
     EXPECT_TRUE(ed.Redraw());
-    Send(ed, MsgShowStatus, 0, (LPARAM)"【QiroOrvel】表示");
+    Send(ed, EeSetStatus, 0, (LPARAM)"【QiroOrvel】表示");
     EXPECT_EQ(ed.Status(), "【QiroOrvel】表示");
-    Send(ed, MsgShowStatus, 0, (LPARAM)"");
+    Send(ed, EeSetStatus, 0, (LPARAM)"");
     EXPECT_EQ(ed.Status(), "");
-    EXPECT_EQ(ed.Editor().MessageCount(MsgShowStatus), 2);
-    EXPECT_EQ(ed.Editor().MessageCount(MsgSetRedraw), 2);
+    EXPECT_EQ(ed.Editor().MessageCount(EeSetStatus), 2);
+    EXPECT_EQ(ed.Editor().MessageCount(EeRedraw), 2);
 }
 
 TEST(HostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
@@ -190,27 +191,27 @@ TEST(HostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
     std::string path = "C:\\";
     while (path.size() < 400) path += "表";
     ed.Editor().SetPath(path);
-    char buf[HostPathBytes + 8];
+    char buf[ConfigNameBytes + 8];
     memset(buf, 0x7F, sizeof buf);
-    Send(ed, MsgGetFilePath, HostFilePathQuery, (LPARAM)buf);
+    Send(ed, EeInfo, EiGetFileNameA, (LPARAM)buf);
     size_t n = strlen(buf);
-    EXPECT_LT(n, (size_t)HostPathBytes);
+    EXPECT_LT(n, (size_t)ConfigNameBytes);
     EXPECT_EQ((n - 3) % 2, 0u); // whole 表 pairs behind "C:\"
-    EXPECT_EQ(buf[HostPathBytes], 0x7F);
+    EXPECT_EQ(buf[ConfigNameBytes], 0x7F);
 }
 
 TEST(HostWindow, SaveWritesTheDocumentsPathAndLeavesANeverSavedOneAlone)
 {
     harness::TempDir dir;
     TestEditor ed("表\r\nソ\n能\r");
-    Send(ed, MsgInsertText, 0, (LPARAM)"x");
-    Send(ed, MsgExecCommand, HostSave);
-    EXPECT_NE(Send(ed, MsgIsModified), 0); // nowhere to save to
+    Send(ed, EeInsertString, 0, (LPARAM)"x");
+    Send(ed, EeExecCommand, IdFileSave);
+    EXPECT_NE(Send(ed, EeGetModified), 0); // nowhere to save to
     ed.Editor().SetPath(dir.File("a.stk"));
-    Send(ed, MsgExecCommand, HostSave);
-    EXPECT_EQ(Send(ed, MsgIsModified), 0);
+    Send(ed, EeExecCommand, IdFileSave);
+    EXPECT_EQ(Send(ed, EeGetModified), 0);
     EXPECT_EQ(dir.Read("a.stk"), "x表\r\nソ\n能\r");
-    EXPECT_EQ(ed.Editor().CommandCount(HostSave), 2);
+    EXPECT_EQ(ed.Editor().CommandCount(IdFileSave), 2);
 }
 
 TEST(HostWindow, RecordsKeysAndCommandsThatReachTheHost)
@@ -393,7 +394,7 @@ std::vector<Reported> reported;
 
 void WINAPI RecordEvents(HWND window, UINT bits, LPARAM)
 {
-    reported.push_back({window, bits, (int)SendMessageA(window, MsgGetLineCount, 1, 0)});
+    reported.push_back({window, bits, (int)SendMessageA(window, EeGetLines, 1, 0)});
 }
 
 // Reports go to RecordEvents for the life of the guard.
@@ -425,18 +426,18 @@ TEST(HostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoade
     RecordingPlugin plugin;
     hostsim::Host &host = hostsim::Host::Instance();
     hostsim::Editor *a = host.Open(dir.File("a.stk"));
-    EXPECT_EQ(BitsFor(a->Window()), (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated}));
+    EXPECT_EQ(BitsFor(a->Window()), (std::vector<UINT>{EvCreate, EvFileOpened, EvSetFocus}));
     for (const Reported &r : reported) EXPECT_EQ(r.lines, 3);
     EXPECT_EQ(a->Config(), "STK");
 
     hostsim::Editor *b = host.Open(dir.File("b.TXT"), false); // missing: empty, not current
-    EXPECT_EQ(BitsFor(b->Window()), (std::vector<UINT>{EventCreated, EventOpenedNewFrame}));
+    EXPECT_EQ(BitsFor(b->Window()), (std::vector<UINT>{EvCreate, EvFileOpened}));
     EXPECT_EQ(b->Config(), "Text");
     EXPECT_EQ(host.Current(), a);
     host.Activate(b);
     host.Activate(a);
-    EXPECT_EQ(BitsFor(a->Window()).back(), (UINT)EventActivated);
-    EXPECT_EQ(BitsFor(b->Window()).back(), (UINT)EventActivated);
+    EXPECT_EQ(BitsFor(a->Window()).back(), (UINT)EvSetFocus);
+    EXPECT_EQ(BitsFor(b->Window()).back(), (UINT)EvSetFocus);
 
     reported.clear();
     b->SetConfig("STK");
@@ -444,8 +445,8 @@ TEST(HostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoade
     host.Close(b);
     EXPECT_FALSE(IsWindow(bWindow));
     ASSERT_EQ(reported.size(), 2u);
-    EXPECT_EQ(reported[0].bits, (UINT)EventConfigChanged);
-    EXPECT_EQ(reported[1].bits, (UINT)EventClosed);
+    EXPECT_EQ(reported[0].bits, (UINT)EvConfigChanged);
+    EXPECT_EQ(reported[1].bits, (UINT)EvClose);
     host.Close(a);
     harness::PumpMessages();
 }
@@ -459,7 +460,7 @@ size_t reportsDuringCommand;
 void CALLBACK CommandThatAsks(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    SendMessageA(commandEditor->Window(), MsgInsertText, 0, (LPARAM)"表");
+    SendMessageA(commandEditor->Window(), EeInsertString, 0, (LPARAM)"表");
     MessageBoxA(commandEditor->Window(), "続けますか?", "QiroOrvel", MB_OK);
     reportsDuringCommand = reported.size();
     PostQuitMessage(0);
@@ -490,7 +491,7 @@ TEST(HostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
     EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(reportsDuringCommand, 0u);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+    EXPECT_EQ(reported[0].bits, (UINT)EvModified);
     EXPECT_EQ(reported[0].window, commandEditor->Window());
     host.Close(commandEditor);
     harness::PumpMessages();
@@ -511,12 +512,12 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
         const char *text;
         bool changes;
     } cases[] = {
-        {MsgInsertText, 0, "表", true},
-        {MsgExecCommand, HostCharRight, nullptr, false},
-        {MsgExecCommand, HostDelete, nullptr, true},
-        {MsgFind, FindForwardWrap, "d", false},
-        {MsgExecCommand, HostCut, nullptr, true},
-        {MsgExecCommand, HostLineDown, nullptr, false},
+        {EeInsertString, 0, "表", true},
+        {EeExecCommand, IdCharRight, nullptr, false},
+        {EeExecCommand, IdEditDelete, nullptr, true},
+        {EeFind, (SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), "d", false},
+        {EeExecCommand, IdEditCut, nullptr, true},
+        {EeExecCommand, IdNextLogicalLine, nullptr, false},
     };
     for (const Case &c : cases) {
         SendMessageA(e->Window(), c.message, c.wParam, (LPARAM)c.text);
@@ -524,7 +525,7 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
         harness::PumpMessages();
         EXPECT_EQ(reported.size(), c.changes ? 1u : 0u) << c.message << " " << c.wParam;
         if (!reported.empty()) {
-            EXPECT_EQ(reported[0].bits, (UINT)EventTextChanged);
+            EXPECT_EQ(reported[0].bits, (UINT)EvModified);
         }
         reported.clear();
     }
@@ -556,7 +557,7 @@ TEST(HostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
         SendMessageA(c.window->Window(), WM_ACTIVATE, WA_ACTIVE, 0);
         EXPECT_EQ(reported.size(), c.reported ? 1u : 0u) << (c.window == a ? "a" : "b");
         if (!reported.empty()) {
-            EXPECT_EQ(reported[0].bits, (UINT)EventActivated);
+            EXPECT_EQ(reported[0].bits, (UINT)EvSetFocus);
             EXPECT_EQ(reported[0].window, c.window->Window());
         }
         EXPECT_EQ(host.Current(), c.window);

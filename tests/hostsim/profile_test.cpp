@@ -5,20 +5,21 @@
 #include <string.h>
 
 #include "harness/harness.h"
-#include "host/host_numbers.h"
+#include "hostsim/sdk.h"
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
 
+using namespace hostsim;
 using harness::TestEditor;
 using hostsim::ProfileScope;
-using hostsim::EventCaretMoved;
-using hostsim::EventDocumentClosing;
-using hostsim::EventDocumentSwitched;
-using hostsim::EventFocusLost;
-using hostsim::EventIdle;
-using hostsim::EventSelectionChanged;
-using hostsim::EventTextEdited;
+using hostsim::EvCaretMoved;
+using hostsim::EvDocClose;
+using hostsim::EvDocSelChanged;
+using hostsim::EvKillFocus;
+using hostsim::EvIdle;
+using hostsim::EvSelChanged;
+using hostsim::EvChanged;
 
 namespace {
 
@@ -27,9 +28,9 @@ LRESULT Send(const TestEditor &ed, UINT message, WPARAM wParam = 0, LPARAM lPara
     return SendMessageA(ed.Window(), message, wParam, lParam);
 }
 
-POINT Get(const TestEditor &ed, UINT message, int kind)
+PointPtr Get(const TestEditor &ed, UINT message, int kind)
 {
-    POINT p = {-1, -1};
+    PointPtr p = {-1, -1};
     Send(ed, message, (WPARAM)kind, (LPARAM)&p);
     return p;
 }
@@ -94,30 +95,30 @@ TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
         ProfileScope profile("sdk");
         TestEditor ed(text);
         ed.SetCaret(0, 2); // after ソ
-        EXPECT_EQ(Get(ed, MsgGetCaret, PosLogical).x, 4);
-        EXPECT_EQ(Get(ed, MsgGetCaret, PosSaved).x, 2);
-        EXPECT_EQ(Get(ed, MsgGetCaret, PosSaved).y, 0);
+        EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogical).x, 4);
+        EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogicalWide).x, 2);
+        EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogicalWide).y, 0);
         ed.Select(1, 0, 1, 2);
-        EXPECT_EQ(Get(ed, MsgGetSelEnd, PosLogical).x, 3);
-        EXPECT_EQ(Get(ed, MsgGetSelEnd, PosSaved).x, 2);
-        EXPECT_EQ(Get(ed, MsgGetSelStart, PosLogical).y, 1);
+        EXPECT_EQ(Get(ed, EeGetSelEnd, CoordLogical).x, 3);
+        EXPECT_EQ(Get(ed, EeGetSelEnd, CoordLogicalWide).x, 2);
+        EXPECT_EQ(Get(ed, EeGetSelStart, CoordLogical).y, 1);
         struct Case {
             int kind;
-            POINT given;
+            PointPtr given;
             POINT logical; // {col, line} in UTF-16 units
         } cases[] = {
-            {PosLogical, {4, 0}, {2, 0}},
-            {PosLogical, {3, 0}, {1, 0}}, // inside ソ: its start
-            {PosLogical, {5, 0}, {3, 0}},
-            {PosLogical, {99, 0}, {3, 0}},
-            {PosLogical, {1, 1}, {1, 1}},
-            {PosLogical, {2, 1}, {1, 1}},
-            {PosSaved, {2, 0}, {2, 0}},
-            {PosSaved, {9, 1}, {2, 1}},
-            {PosSaved, {1, 7}, {2, 1}}, // past the last line: the document end
+            {CoordLogical, {4, 0}, {2, 0}},
+            {CoordLogical, {3, 0}, {1, 0}}, // inside ソ: its start
+            {CoordLogical, {5, 0}, {3, 0}},
+            {CoordLogical, {99, 0}, {3, 0}},
+            {CoordLogical, {1, 1}, {1, 1}},
+            {CoordLogical, {2, 1}, {1, 1}},
+            {CoordLogicalWide, {2, 0}, {2, 0}},
+            {CoordLogicalWide, {9, 1}, {2, 1}},
+            {CoordLogicalWide, {1, 7}, {2, 1}}, // past the last line: the document end
         };
         for (const Case &c : cases) {
-            Send(ed, MsgSetCaret, (WPARAM)c.kind, (LPARAM)&c.given);
+            Send(ed, EeSetCaretPos, (WPARAM)c.kind, (LPARAM)&c.given);
             EXPECT_EQ(ed.Caret().x, c.logical.x) << c.kind << ":" << c.given.x << "," << c.given.y;
             EXPECT_EQ(ed.Caret().y, c.logical.y) << c.kind << ":" << c.given.x << "," << c.given.y;
         }
@@ -125,8 +126,8 @@ TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
     ProfileScope profile("classic");
     TestEditor ed(text);
     ed.SetCaret(1, 1);
-    EXPECT_EQ(Get(ed, MsgGetCaret, PosLogical).x, 1);
-    EXPECT_EQ(Get(ed, MsgGetCaret, PosSaved).x, 6); // 表ソa CR LF b
+    EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogical).x, 1);
+    EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogicalWide).x, 6); // 表ソa CR LF b
 }
 
 TEST(HostProfiles, SelectedTextOfNothingAndTheSelectionType)
@@ -139,25 +140,25 @@ TEST(HostProfiles, SelectedTextOfNothingAndTheSelectionType)
         char buf[8];
         memset(buf, 'Z', sizeof buf);
         wchar_t wide[4] = {L'Z', L'Z', 0, 0};
-        EXPECT_EQ(Send(ed, MsgGetSelectedText, 0, 0), sdk ? 1 : 0) << name;
-        EXPECT_EQ(Send(ed, MsgGetSelectedText, sizeof buf, (LPARAM)buf), sdk ? 1 : 0) << name;
+        EXPECT_EQ(Send(ed, EeGetSelText, 0, 0), sdk ? 1 : 0) << name;
+        EXPECT_EQ(Send(ed, EeGetSelText, sizeof buf, (LPARAM)buf), sdk ? 1 : 0) << name;
         EXPECT_EQ(buf[0], 0) << name;
-        EXPECT_EQ(Send(ed, MsgGetSelectedTextW, 4, (LPARAM)wide), sdk ? 1 : 0) << name;
+        EXPECT_EQ(Send(ed, EeGetSelTextW, 4, (LPARAM)wide), sdk ? 1 : 0) << name;
         EXPECT_EQ(wide[0], 0) << name;
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), 0) << name;
+        EXPECT_EQ(Send(ed, EeGetSelType), 0) << name;
 
         harness::PressKey(ed.Window(), "Shift+Right"); // a keyboard selection
         EXPECT_EQ(ed.SelectedText(), "ソ") << name;
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), sdk ? 0x11 : 1) << name;
-        Send(ed, MsgExecCommand, HostSelectToLineEnd);
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), sdk ? 0x11 : 1) << name;
+        EXPECT_EQ(Send(ed, EeGetSelType), sdk ? 0x11 : 1) << name;
+        Send(ed, EeExecCommand, IdSelectToLineEnd);
+        EXPECT_EQ(Send(ed, EeGetSelType), sdk ? 0x11 : 1) << name;
         ed.Select(0, 0, 1, 1); // as with the mouse
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), 1) << name;
-        POINT from = {0, 0}, to = {1, 0};
-        Send(ed, MsgSetSelection, (WPARAM)&from, (LPARAM)&to);
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), 1) << name;
-        Send(ed, MsgFind, 0x1, (LPARAM)"x");
-        EXPECT_EQ(Send(ed, MsgGetSelectionType), 1) << name;
+        EXPECT_EQ(Send(ed, EeGetSelType), 1) << name;
+        PointPtr from = {0, 0}, to = {1, 0};
+        Send(ed, EeSetSelView, (WPARAM)&from, (LPARAM)&to);
+        EXPECT_EQ(Send(ed, EeGetSelType), 1) << name;
+        Send(ed, EeFind, 0x1, (LPARAM)"x");
+        EXPECT_EQ(Send(ed, EeGetSelType), 1) << name;
     }
 }
 
@@ -190,7 +191,7 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
         if (strcmp(c.profile, "sdk") == 0) SetOverwrite(ed, c.overwrite);
         if (c.selectTo >= 0) ed.Select(c.line, c.col, c.line, c.selectTo);
         else ed.SetCaret(c.line, c.col);
-        Send(ed, MsgInsertText, c.wParam, (LPARAM)c.text);
+        Send(ed, EeInsertString, c.wParam, (LPARAM)c.text);
         EXPECT_EQ(ed.Text(), c.after) << c.profile << " overwrite " << c.overwrite << " wParam " << c.wParam << " "
                                       << c.before;
         if (strcmp(c.profile, "sdk") == 0) SetOverwrite(ed, false);
@@ -224,15 +225,15 @@ TEST(HostProfiles, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
         int line, col; // from
         int toLine, toCol;
     } cases[] = {
-        {"classic", HostLineDown, 1, 2, 2, 2}, {"classic", HostLineUp, 1, 2, 0, 2},
-        {"sdk", HostLineDown, 1, 2, 2, 0},  {"sdk", HostLineUp, 1, 2, 0, 0},
-        {"sdk", HostLineDown, 2, 1, 2, 1},  {"sdk", HostLineUp, 0, 2, 0, 2}, // no line to go to
+        {"classic", IdNextLogicalLine, 1, 2, 2, 2}, {"classic", IdPrevLogicalLine, 1, 2, 0, 2},
+        {"sdk", IdNextLogicalLine, 1, 2, 2, 0},  {"sdk", IdPrevLogicalLine, 1, 2, 0, 0},
+        {"sdk", IdNextLogicalLine, 2, 1, 2, 1},  {"sdk", IdPrevLogicalLine, 0, 2, 0, 2}, // no line to go to
     };
     for (const Case &c : cases) {
         ProfileScope profile(c.profile);
         TestEditor ed("abc\r\ndefg\r\nhi");
         ed.SetCaret(c.line, c.col);
-        Send(ed, MsgExecCommand, (WPARAM)c.command);
+        Send(ed, EeExecCommand, (WPARAM)c.command);
         EXPECT_EQ(ed.Caret().y, c.toLine) << c.profile << " " << c.command << " from " << c.line;
         EXPECT_EQ(ed.Caret().x, c.toCol) << c.profile << " " << c.command << " from " << c.line;
     }
@@ -245,11 +246,11 @@ TEST(HostProfiles, CutPutsTheTextOnTheClipboardForAnsiReaders)
         ProfileScope profile(name);
         TestEditor ed("表ソ\r\nx");
         ed.Select(0, 0, 0, 2);
-        Send(ed, MsgExecCommand, HostCut);
+        Send(ed, EeExecCommand, IdEditCut);
         EXPECT_EQ(ClipboardAnsi(), "表ソ") << name;
         EXPECT_EQ(ed.Text(), "\r\nx") << name;
         ed.SetCaret(1, 0);
-        Send(ed, MsgExecCommand, HostCut); // nothing selected: the whole line
+        Send(ed, EeExecCommand, IdEditCut); // nothing selected: the whole line
         EXPECT_EQ(ClipboardAnsi(), "x") << name;
         EXPECT_EQ(ed.Text(), "\r\n") << name;
     }
@@ -315,7 +316,7 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
     EXPECT_EQ(GetParent(view), a->Frame());
     EXPECT_EQ(GetAncestor(view, GA_ROOT), a->Frame());
     EXPECT_EQ(GetFocus(), view);
-    ASSERT_EQ(Bits(), (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated}));
+    ASSERT_EQ(Bits(), (std::vector<UINT>{EvCreate, EvFileOpened, EvSetFocus}));
     EXPECT_EQ(LOWORD(reports[0].lParam), (WORD)hostsim::PluginCommandId);
     for (const Report &r : reports) EXPECT_EQ(r.window, view);
 
@@ -324,19 +325,19 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
     EXPECT_EQ(b->Window(), view);
     EXPECT_EQ(b->Frame(), a->Frame());
     EXPECT_EQ(host.Current(), b);
-    ASSERT_EQ(Bits(), (std::vector<UINT>{EventOpenedNewFrame | EventDocumentSwitched})); // one call
+    ASSERT_EQ(Bits(), (std::vector<UINT>{EvFileOpened | EvDocSelChanged})); // one call
     EXPECT_EQ(reports[0].window, view);
 
-    char config[HostPathBytes] = "";
-    SendMessageA(view, MsgGetConfigName, 0, (LPARAM)config);
+    char config[ConfigNameBytes] = "";
+    SendMessageA(view, EeGetConfig, 0, (LPARAM)config);
     EXPECT_STREQ(config, "Text");
     reports.clear();
     host.Activate(a);
     host.Activate(a); // already current: nothing
-    EXPECT_EQ(Bits(), (std::vector<UINT>{EventDocumentSwitched}));
-    SendMessageA(view, MsgGetConfigName, 0, (LPARAM)config);
+    EXPECT_EQ(Bits(), (std::vector<UINT>{EvDocSelChanged}));
+    SendMessageA(view, EeGetConfig, 0, (LPARAM)config);
     EXPECT_STREQ(config, "STK");
-    EXPECT_EQ(SendMessageA(view, MsgGetLineCount, 1, 0), 2);
+    EXPECT_EQ(SendMessageA(view, EeGetLines, 1, 0), 2);
 
     reports.clear();
     host.Close(a); // the current tab, not the last document: b is shown next
@@ -344,7 +345,7 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
     EXPECT_TRUE(IsWindow(view));
     host.Close(b);
     EXPECT_FALSE(IsWindow(view));
-    ASSERT_EQ(Bits(), (std::vector<UINT>{EventDocumentClosing, EventDocumentSwitched, EventClosed}));
+    ASSERT_EQ(Bits(), (std::vector<UINT>{EvDocClose, EvDocSelChanged, EvClose}));
     EXPECT_EQ(reports[1].window, view);
     EXPECT_EQ(reports[2].window, (HWND) nullptr);
     harness::PumpMessages();
@@ -363,27 +364,27 @@ TEST(HostProfiles, SdkReportsTheModifiedFlipAtOnceAndTheTextChangeAfter)
     harness::PumpMessages();
     reports.clear();
 
-    SendInside(e->Window(), MsgInsertText, 0, (LPARAM)"表");
+    SendInside(e->Window(), EeInsertString, 0, (LPARAM)"表");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].bits, (UINT)EventTextChanged);
+    EXPECT_EQ(reports[0].bits, (UINT)EvModified);
     EXPECT_TRUE(reports[0].insideSend);
-    SendInside(e->Window(), MsgInsertText, 0, (LPARAM)"x"); // still modified: no flip
+    SendInside(e->Window(), EeInsertString, 0, (LPARAM)"x"); // still modified: no flip
     EXPECT_EQ(reports.size(), 1u);
     harness::PumpMessages();
-    EXPECT_EQ(Bits(), (std::vector<UINT>{EventTextChanged, EventTextEdited | EventCaretMoved, EventIdle}));
+    EXPECT_EQ(Bits(), (std::vector<UINT>{EvModified, EvChanged | EvCaretMoved, EvIdle}));
 
     reports.clear();
-    EXPECT_EQ(SendInside(e->Window(), MsgExecCommand, HostSave, 0), 1);
+    EXPECT_EQ(SendInside(e->Window(), EeExecCommand, IdFileSave, 0), 1);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].bits, (UINT)EventTextChanged); // back to unmodified
+    EXPECT_EQ(reports[0].bits, (UINT)EvModified); // back to unmodified
     EXPECT_TRUE(reports[0].insideSend);
     EXPECT_EQ(dir.Read("m.txt"), "表xab");
 
     reports.clear();
-    POINT from = {0, 0}, to = {1, 0};
-    SendInside(e->Window(), MsgSetSelection, (WPARAM)&from, (LPARAM)&to);
+    PointPtr from = {0, 0}, to = {1, 0};
+    SendInside(e->Window(), EeSetSelView, (WPARAM)&from, (LPARAM)&to);
     harness::PumpMessages();
-    EXPECT_EQ(Bits(), (std::vector<UINT>{EventSelectionChanged | EventCaretMoved, EventIdle}));
+    EXPECT_EQ(Bits(), (std::vector<UINT>{EvSelChanged | EvCaretMoved, EvIdle}));
     host.Close(e);
     harness::PumpMessages();
 }
@@ -404,7 +405,7 @@ TEST(HostProfiles, SdkFocusLeavesForABoxAndComesBack)
     }
     harness::PumpMessages();
     EXPECT_EQ(GetFocus(), e->Window());
-    EXPECT_EQ(Bits(), (std::vector<UINT>{EventFocusLost, EventActivated}));
+    EXPECT_EQ(Bits(), (std::vector<UINT>{EvKillFocus, EvSetFocus}));
     host.Close(e);
     harness::PumpMessages();
 }
@@ -415,11 +416,11 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
     ProfileScope profile("sdk");
     hostsim::Host &host = hostsim::Host::Instance();
     hostsim::Editor *e = host.OpenText(L"abc");
-    SendMessageA(e->Window(), MsgInsertText, 0, (LPARAM)"x");
+    SendMessageA(e->Window(), EeInsertString, 0, (LPARAM)"x");
     size_t before = host.SaveAsLog().size();
     {
         harness::DialogAnswerer dialogs({}); // cancels
-        EXPECT_EQ(SendMessageA(e->Window(), MsgExecCommand, HostSave, 0), 0);
+        EXPECT_EQ(SendMessageA(e->Window(), EeExecCommand, IdFileSave, 0), 0);
         ASSERT_EQ(dialogs.Shown().size(), 1u);
         EXPECT_EQ(dialogs.Shown()[0].owner, e->Frame());
     }
@@ -450,16 +451,16 @@ TEST(HostProfiles, SdkOwnProcessGivesEachDocumentItsOwnFrame)
     EXPECT_EQ(GetFocus(), b->Window());
     std::vector<UINT> toB, toA;
     for (const Report &r : reports) (r.window == b->Window() ? toB : toA).push_back(r.bits);
-    EXPECT_EQ(toB, (std::vector<UINT>{EventOpenedNewFrame, EventActivated}));
-    EXPECT_EQ(toA, (std::vector<UINT>{EventCreated, EventOpenedNewFrame, EventActivated, EventFocusLost}));
+    EXPECT_EQ(toB, (std::vector<UINT>{EvFileOpened, EvSetFocus}));
+    EXPECT_EQ(toA, (std::vector<UINT>{EvCreate, EvFileOpened, EvSetFocus, EvKillFocus}));
     reports.clear();
     host.Activate(a);
     EXPECT_EQ(GetFocus(), a->Window());
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].window, b->Window());
-    EXPECT_EQ(reports[0].bits, (UINT)EventFocusLost);
+    EXPECT_EQ(reports[0].bits, (UINT)EvKillFocus);
     EXPECT_EQ(reports[1].window, a->Window());
-    EXPECT_EQ(reports[1].bits, (UINT)EventActivated);
+    EXPECT_EQ(reports[1].bits, (UINT)EvSetFocus);
     host.Close(b);
     host.Close(a);
     harness::PumpMessages();

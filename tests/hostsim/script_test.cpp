@@ -58,7 +58,8 @@ TEST(HostsimScript, EditSaveLaunchAndWaitForTheChild)
                          "quit\n";
     ASSERT_EQ(harness::RunHostsim(script, {file}, 60), 0);
 
-    const std::string saved = "表\r\nソx\r\ny\n能";
+    // Enter gives the break of the line it is typed into (LF here).
+    const std::string saved = "表\r\nソx\ny\n能";
     EXPECT_EQ(dir.Read("表ソ 能.stk"), saved);
     harness::Dump parent = harness::ReadDump(dir.File("parent"));
     EXPECT_EQ(parent.text, saved);

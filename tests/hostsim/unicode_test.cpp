@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "host/host_numbers.h"
+#include "hostsim/sdk.h"
 #include "hostsim/document.h"
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
 
+using namespace hostsim;
 using harness::TestEditor;
 using hostsim::ProfileScope;
 
@@ -67,9 +68,9 @@ TEST(HostUnicode, SelectedTextWCarriesEveryCharacterAndCountsItInTheSize)
             SetText(ed, L"x" + text + L"y");
             ed.Editor().Doc().Select(hostsim::Pos{0, 1}, hostsim::Pos{1, 0});
             const size_t size = text.size() + 1;
-            EXPECT_EQ(SendW(ed, MsgGetSelectedTextW, 0, 0), (LRESULT)size) << name << " " << harness::Utf8(t);
+            EXPECT_EQ(SendW(ed, EeGetSelTextW, 0, 0), (LRESULT)size) << name << " " << harness::Utf8(t);
             Guarded buf(size);
-            EXPECT_EQ(SendW(ed, MsgGetSelectedTextW, size, (LPARAM)buf.Data()), (LRESULT)size);
+            EXPECT_EQ(SendW(ed, EeGetSelTextW, size, (LPARAM)buf.Data()), (LRESULT)size);
             EXPECT_EQ(buf.Text(size), text + L'\0') << name << " " << harness::Utf8(t);
             EXPECT_TRUE(buf.UntouchedFrom(size));
         }
@@ -101,7 +102,7 @@ TEST(HostUnicode, SelectedTextWInASmallBufferStopsBeforeAPairNotBeforeALoneSurro
             SetText(ed, c.text);
             ed.Editor().Doc().Select(hostsim::Pos{0, 0}, ed.Editor().Doc().DocEnd());
             Guarded buf(c.size);
-            EXPECT_EQ(SendW(ed, MsgGetSelectedTextW, c.size, (LPARAM)buf.Data()), (LRESULT)c.text.size() + 1);
+            EXPECT_EQ(SendW(ed, EeGetSelTextW, c.size, (LPARAM)buf.Data()), (LRESULT)c.text.size() + 1);
             EXPECT_EQ(buf.Text(c.expected.size() + 1), c.expected + L'\0')
                 << name << " " << harness::Utf8(c.text) << " in " << c.size;
             EXPECT_TRUE(buf.UntouchedFrom(c.size)) << name << " " << c.size;
@@ -119,10 +120,10 @@ TEST(HostUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
         std::wstring expected;
         bool there;
     } cases[] = {
-        {LineInfoLogical, 0, L"表ソ能", true},
-        {LineInfoLogical, 1, L"x😀y\xD800", true},
-        {LineInfoLogical, 2, std::wstring(L"\0z", 2), true},
-        {LineInfoLogical, 3, L"", false},
+        {FlagLogicalLine, 0, L"表ソ能", true},
+        {FlagLogicalLine, 1, L"x😀y\xD800", true},
+        {FlagLogicalLine, 2, std::wstring(L"\0z", 2), true},
+        {FlagLogicalLine, 3, L"", false},
         {0, 0, L"表ソ能", true},
         {0, 1, L"x😀", true},
         {0, 2, L"y\xD800", true},
@@ -134,21 +135,21 @@ TEST(HostUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
         TestEditor ed("", 3);
         SetText(ed, doc);
         for (const Case &c : cases) {
-            HostLineInfo info = {0, c.flags, c.y};
+            LineInfo info = {0, c.flags, c.y, 0, nullptr};
             const LRESULT size = c.there ? (LRESULT)c.expected.size() + 1 : 0;
-            EXPECT_EQ(SendW(ed, MsgGetLineW, (WPARAM)&info, 0), size) << name << " " << c.flags << ":" << c.y;
+            EXPECT_EQ(SendW(ed, EeGetLineW, (WPARAM)&info, 0), size) << name << " " << c.flags << ":" << c.y;
             Guarded buf(16);
             info.cch = 16;
-            EXPECT_EQ(SendW(ed, MsgGetLineW, (WPARAM)&info, (LPARAM)buf.Data()), size);
+            EXPECT_EQ(SendW(ed, EeGetLineW, (WPARAM)&info, (LPARAM)buf.Data()), size);
             EXPECT_EQ(buf.Text(c.expected.size() + 1), c.expected + L'\0') << name << " " << c.flags << ":" << c.y;
         }
-        HostLineInfo small = {2, LineInfoLogical, 1}; // "x" and a NUL: no room for the pair
+        LineInfo small = {2, FlagLogicalLine, 1, 0, nullptr}; // "x" and a NUL: no room for the pair
         Guarded buf(2);
-        EXPECT_EQ(SendW(ed, MsgGetLineW, (WPARAM)&small, (LPARAM)buf.Data()), 6);
+        EXPECT_EQ(SendW(ed, EeGetLineW, (WPARAM)&small, (LPARAM)buf.Data()), 6);
         EXPECT_EQ(buf.Text(2), std::wstring(L"x\0", 2));
         EXPECT_TRUE(buf.UntouchedFrom(2));
-        EXPECT_EQ(SendW(ed, MsgGetLineW, 0, (LPARAM)buf.Data()), 0); // no record
-        EXPECT_EQ(ed.Editor().MessageCount(MsgGetLineW), (int)(2 * (sizeof cases / sizeof cases[0])) + 2);
+        EXPECT_EQ(SendW(ed, EeGetLineW, 0, (LPARAM)buf.Data()), 0); // no record
+        EXPECT_EQ(ed.Editor().MessageCount(EeGetLineW), (int)(2 * (sizeof cases / sizeof cases[0])) + 2);
     }
 }
 
@@ -169,14 +170,14 @@ TEST(HostUnicode, InsertTextWInsertsEveryCharacterAsGiven)
         TestEditor ed("");
         SetText(ed, L"abc");
         ed.Select(0, 1, 0, 2);
-        EXPECT_EQ(SendW(ed, MsgInsertTextW, InsertAlways, (LPARAM)inserted.c_str()), 1);
+        EXPECT_EQ(SendW(ed, EeInsertStringW, InsertAlwaysInsert, (LPARAM)inserted.c_str()), 1);
         EXPECT_EQ(ed.Editor().Doc().Text(), c.expected) << c.profile;
         EXPECT_FALSE(ed.HasSelection());
         EXPECT_EQ(ed.Caret().y, 2);
         EXPECT_EQ(ed.Caret().x, 4); // behind 表ソ能, after the lone surrogate
-        EXPECT_NE(SendW(ed, MsgIsModified), 0);
-        EXPECT_EQ(ed.Editor().MessageCount(MsgInsertTextW), 1);
-        EXPECT_EQ(ed.Editor().MessageCount(MsgInsertText), 0);
+        EXPECT_NE(SendW(ed, EeGetModified), 0);
+        EXPECT_EQ(ed.Editor().MessageCount(EeInsertStringW), 1);
+        EXPECT_EQ(ed.Editor().MessageCount(EeInsertString), 0);
     }
 }
 
@@ -189,21 +190,21 @@ TEST(HostUnicode, FindWSearchesForEveryCharacterAndIsLogged)
         int found; // column of the match on line 0, -1 for none
         int length;
     } cases[] = {
-        {"classic", FindForward, L"😀", 2, 2},
-        {"classic", FindForward, L"𠮷", 6, 2},
-        {"classic", FindForward, L"丂", 8, 1},
-        {"classic", FindForward, L"\xD800", 9, 1},
-        {"classic", FindForward, L"表ソ", 4, 2},
-        {"classic", FindFlagForward, L"É", -1, 0},
-        {"sdk", FindFlagForward, L"É", 1, 1}, // letters match in either case without 0x2
-        {"sdk", FindFlagForward | FindFlagMatchCase, L"É", -1, 0},
-        {"sdk", FindForward, L"😀表", 2, 3},
+        {"classic", (SearchRegex | SearchNoPrompt | SearchForward), L"😀", 2, 2},
+        {"classic", (SearchRegex | SearchNoPrompt | SearchForward), L"𠮷", 6, 2},
+        {"classic", (SearchRegex | SearchNoPrompt | SearchForward), L"丂", 8, 1},
+        {"classic", (SearchRegex | SearchNoPrompt | SearchForward), L"\xD800", 9, 1},
+        {"classic", (SearchRegex | SearchNoPrompt | SearchForward), L"表ソ", 4, 2},
+        {"classic", SearchForward, L"É", -1, 0},
+        {"sdk", SearchForward, L"É", 1, 1}, // letters match in either case without 0x2
+        {"sdk", SearchForward | SearchMatchCase, L"É", -1, 0},
+        {"sdk", (SearchRegex | SearchNoPrompt | SearchForward), L"😀表", 2, 3},
     };
     for (const Case &c : cases) {
         ProfileScope profile(c.profile);
         TestEditor ed("");
         SetText(ed, std::wstring(L"aé😀表ソ𠮷丂\xD800") + L"z");
-        EXPECT_EQ(SendW(ed, MsgFindW, (WPARAM)c.flags, (LPARAM)c.pattern.c_str()), c.found >= 0 ? 1 : 0)
+        EXPECT_EQ(SendW(ed, EeFindW, (WPARAM)c.flags, (LPARAM)c.pattern.c_str()), c.found >= 0 ? 1 : 0)
             << c.profile << " " << harness::Utf8(c.pattern);
         if (c.found >= 0) {
             EXPECT_EQ(ed.Editor().Doc().SelStart().col, c.found) << c.profile << " " << harness::Utf8(c.pattern);
@@ -212,8 +213,8 @@ TEST(HostUnicode, FindWSearchesForEveryCharacterAndIsLogged)
         ASSERT_EQ(ed.Editor().Finds().size(), 1u);
         EXPECT_EQ(ed.Editor().Finds()[0].first, c.flags);
         EXPECT_EQ(ed.Editor().Finds()[0].second, c.pattern);
-        EXPECT_EQ(ed.Editor().MessageCount(MsgFindW), 1);
-        EXPECT_EQ(ed.Editor().MessageCount(MsgFind), 0);
+        EXPECT_EQ(ed.Editor().MessageCount(EeFindW), 1);
+        EXPECT_EQ(ed.Editor().MessageCount(EeFind), 0);
     }
 }
 
@@ -223,29 +224,29 @@ TEST(HostUnicode, ShowStatusWKeepsTheTextAndAFilePathComesInUnits)
         ProfileScope profile(name);
         TestEditor ed("x");
         const std::wstring status = L"【QiroOrvel】😀𠮷é丂表ソ能";
-        SendW(ed, MsgShowStatusW, 0, (LPARAM)status.c_str());
+        SendW(ed, EeSetStatusW, 0, (LPARAM)status.c_str());
         EXPECT_EQ(ed.Editor().Status(), status) << name;
-        SendW(ed, MsgShowStatusW, 0, 0);
+        SendW(ed, EeSetStatusW, 0, 0);
         EXPECT_EQ(ed.Editor().Status(), L"");
-        EXPECT_EQ(ed.Editor().MessageCount(MsgShowStatusW), 2);
-        EXPECT_EQ(ed.Editor().MessageCount(MsgShowStatus), 0);
+        EXPECT_EQ(ed.Editor().MessageCount(EeSetStatusW), 2);
+        EXPECT_EQ(ed.Editor().MessageCount(EeSetStatus), 0);
 
         Guarded path(MAX_PATH);
-        EXPECT_EQ(SendW(ed, MsgGetFilePath, HostFilePathQueryW, (LPARAM)path.Data()), 0);
+        EXPECT_EQ(SendW(ed, EeInfo, EiGetFileNameW, (LPARAM)path.Data()), 0);
         EXPECT_EQ(path.Text(1), std::wstring(L"\0", 1)); // never saved
         ed.Editor().SetPath(harness::Ansi(L"C:\\表ソ\\能.stk"));
-        EXPECT_EQ(SendW(ed, MsgGetFilePath, HostFilePathQueryW, (LPARAM)path.Data()), 11);
+        EXPECT_EQ(SendW(ed, EeInfo, EiGetFileNameW, (LPARAM)path.Data()), 11);
         EXPECT_EQ(path.Text(12), std::wstring(L"C:\\表ソ\\能.stk\0", 12));
         // A path longer than MAX_PATH units: cut to 259 and the NUL, nothing written past it.
         std::wstring longPath = L"C:\\";
         while (longPath.size() < 400) longPath += L"表";
         ed.Editor().SetPath(harness::Ansi(longPath));
         Guarded cut(MAX_PATH);
-        EXPECT_EQ(SendW(ed, MsgGetFilePath, HostFilePathQueryW, (LPARAM)cut.Data()), MAX_PATH - 1);
+        EXPECT_EQ(SendW(ed, EeInfo, EiGetFileNameW, (LPARAM)cut.Data()), MAX_PATH - 1);
         EXPECT_EQ(cut.Text(MAX_PATH), longPath.substr(0, MAX_PATH - 1) + L'\0');
         EXPECT_TRUE(cut.UntouchedFrom(MAX_PATH));
-        EXPECT_EQ(SendW(ed, MsgGetFilePath, 279, (LPARAM)cut.Data()), 0); // neither form
-        EXPECT_EQ(ed.Editor().MessageCount(MsgGetFilePath), 4);
+        EXPECT_EQ(SendW(ed, EeInfo, 279, (LPARAM)cut.Data()), 0); // neither form
+        EXPECT_EQ(ed.Editor().MessageCount(EeInfo), 4);
     }
 }
 
@@ -319,10 +320,10 @@ TEST(HostUnicode, AFileNameWithAnyCharacterComesWholeOnlyThroughTheUnicodeQuery)
         TestEditor ed("x");
         ed.Editor().SetPath(path);
         Guarded wide(MAX_PATH);
-        EXPECT_EQ(SendW(ed, MsgGetFilePath, HostFilePathQueryW, (LPARAM)wide.Data()), (LRESULT)path.size());
+        EXPECT_EQ(SendW(ed, EeInfo, EiGetFileNameW, (LPARAM)wide.Data()), (LRESULT)path.size());
         EXPECT_EQ(wide.Text(path.size() + 1), path + L'\0') << name;
-        char ansi[HostPathBytes];
-        SendMessageA(ed.Window(), MsgGetFilePath, HostFilePathQuery, (LPARAM)ansi);
+        char ansi[ConfigNameBytes];
+        SendMessageA(ed.Window(), EeInfo, EiGetFileNameA, (LPARAM)ansi);
         EXPECT_EQ(std::string(ansi), harness::Ansi(path)) << name;
         EXPECT_NE(harness::Wide(ansi), path); // the code page has no 😀
         const std::wstring back = harness::Wide(ansi), tail = L"表\\ソ能.stk";
@@ -473,13 +474,13 @@ TEST(HostUnicode, SaveKeepsTheFilesEncodingAndRefusesWhatItCannotHold)
             if (!c.later.empty()) {
                 ASSERT_TRUE(hostsim::WriteWholeFile(path, c.later));
             }
-            SendMessageW(e->Window(), MsgInsertTextW, InsertAlways, (LPARAM)c.typed.c_str());
-            if (!c.there) SendMessageW(e->Window(), MsgInsertTextW, InsertAlways, (LPARAM)L"表");
-            const LRESULT saved = SendMessageW(e->Window(), MsgExecCommand, HostSave, 0);
+            SendMessageW(e->Window(), EeInsertStringW, InsertAlwaysInsert, (LPARAM)c.typed.c_str());
+            if (!c.there) SendMessageW(e->Window(), EeInsertStringW, InsertAlwaysInsert, (LPARAM)L"表");
+            const LRESULT saved = SendMessageW(e->Window(), EeExecCommand, IdFileSave, 0);
             EXPECT_EQ(saved, c.saved ? 1 : 0) << name << " " << harness::Utf8(c.name);
             EXPECT_EQ(ReadFile(path), c.saved ? c.bytes : c.there ? before : c.later)
                 << name << " " << harness::Utf8(c.name);
-            EXPECT_EQ(SendMessageW(e->Window(), MsgIsModified, 0, 0), c.saved ? 0 : 1);
+            EXPECT_EQ(SendMessageW(e->Window(), EeGetModified, 0, 0), c.saved ? 0 : 1);
             EXPECT_EQ(e->SaveEncoding(), c.encoding) << name << " " << harness::Utf8(c.name);
             if (!c.saved) {
                 ASSERT_GT(host.SaveErrors().size(), refusedBefore);
