@@ -74,9 +74,10 @@ if [ "${1:-}" = package ]; then
   echo "sha256: $(sha256sum "$archive" | cut -d' ' -f1)"
 fi
 
+# The name and version as a current Unicode host asks them (the stand-in's profile sdk).
 if [ "${QIRO_SKIP_SMOKE:-}" != 1 ]; then
   printf 'x86: '
-  "$build/wine-run.sh" "$build/hostsim.exe" --plugin "$build/QiroOrvel.dll" --about
+  "$build/wine-run.sh" "$build/hostsim.exe" --profile sdk --plugin "$build/QiroOrvel.dll" --about
   printf 'x64: '
-  "$build64/wine-run.sh" "$build64/hostsim.exe" --plugin "$build64/QiroOrvel.dll" --about
+  "$build64/wine-run.sh" "$build64/hostsim.exe" --profile sdk --plugin "$build64/QiroOrvel.dll" --about
 fi

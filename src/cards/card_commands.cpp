@@ -15,9 +15,9 @@ namespace {
 // The most a template file may hold; a larger one is no template.
 const DWORD TemplateMaxBytes = 16 * 1024 * 1024;
 
-POINT LineStart(long line)
+HostPoint LineStart(long line)
 {
-    POINT position = {0, line};
+    HostPoint position = {0, line};
     return position;
 }
 
@@ -222,14 +222,14 @@ int InsertNewCard()
     InsertText(L"\r\n");
     InsertText(stamp);
     InsertText(L"\r\n");
-    POINT afterStamp = GetCaret(PosLogical);
+    HostPoint afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(PluginState.EditorWindow, TitleTemplateName))
         InsertText(L"\r\n");
     if (!InsertTemplate(PluginState.EditorWindow, BodyTemplateName))
         InsertText(L"\r\n");
     // Two empty templates put nothing after the stamp: the card would end there and the
     // title typed next would run into the following card's mark. It gets an empty line.
-    POINT afterTemplates = GetCaret(PosLogical);
+    HostPoint afterTemplates = GetCaret(PosLogical);
     if (afterTemplates.x == afterStamp.x && afterTemplates.y == afterStamp.y)
         InsertText(L"\r\n");
     // A body template without a final line break continues on the following line; when
@@ -370,7 +370,7 @@ void CmdMoveToDone()
     long target = nextMark - 1;
     SetCaret(PosLogical, LineStart(target));
     FindNextCardStart(0);
-    POINT limit = GetCaret(PosLogical); // the card after it, or the document end
+    HostPoint limit = GetCaret(PosLogical); // the card after it, or the document end
     if (limit.y < target + 3) {
         // A card too short for a body: the line ends it, never entering the card after it
         // nor joining a last line that has no line break.

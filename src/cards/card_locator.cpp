@@ -17,30 +17,30 @@ static int FindMark(int flags)
     return Find(flags, CardMarkPattern);
 }
 
-static bool SamePoint(POINT a, POINT b)
+static bool SamePoint(HostPoint a, HostPoint b)
 {
     return a.x == b.x && a.y == b.y;
 }
 
-static int NextCardStartFrom(POINT origin);
+static int NextCardStartFrom(HostPoint origin);
 
 // Where the caret's card is looked for. A card selected whole (by Ctrl+B, or left selected by
 // a declined delete) ends at column 0 of the next card's mark line, where the caret then
 // stands; the card the user sees selected is the one the selection starts in. So when the
 // selection ends exactly where the card of its start ends, the search starts from the
 // selection's start; otherwise from the caret. The caret is left at the origin.
-POINT CardSearchOrigin()
+HostPoint CardSearchOrigin()
 {
-    POINT caret = GetCaret(PosView);
-    POINT start = GetSelStart(PosView);
-    POINT end = GetSelEnd(PosView);
+    HostPoint caret = GetCaret(PosView);
+    HostPoint start = GetSelStart(PosView);
+    HostPoint end = GetSelEnd(PosView);
     if (SamePoint(start, end))
         return caret;
     SetCaret(PosView, start);
     NextCardStartFrom(start);
-    POINT reached = GetCaret(PosView);
+    HostPoint reached = GetCaret(PosView);
     ExecCommand(HostEndSearch);
-    POINT origin = SamePoint(reached, end) ? start : caret;
+    HostPoint origin = SamePoint(reached, end) ? start : caret;
     SetCaret(PosView, origin);
     return origin;
 }
@@ -49,7 +49,7 @@ int FindCardStart(int manageRedraw)
 {
     if (manageRedraw)
         SetRedraw(0);
-    POINT origin = CardSearchOrigin();
+    HostPoint origin = CardSearchOrigin();
 
     // A forward match counts only on the caret's own line: the caret stood at column 0 of a
     // mark line. Otherwise the nearest mark at or above the caret is the card's start.
@@ -73,7 +73,7 @@ int FindCardStart(int manageRedraw)
 }
 
 // The caret stands at `origin`; moves it to the next card's mark line (or the document end).
-static int NextCardStartFrom(POINT origin)
+static int NextCardStartFrom(HostPoint origin)
 {
     int result = 1;
     if (!FindMark(FindForward)) {
@@ -117,16 +117,16 @@ int FindPrevCardStart(int manageRedraw)
 
 int SelectCard(int manageRedraw)
 {
-    POINT scroll = GetScroll();
+    HostPoint scroll = GetScroll();
     if (manageRedraw)
         SetRedraw(0);
-    POINT origin = CardSearchOrigin();
+    HostPoint origin = CardSearchOrigin();
 
     FindCardStart(0);
-    POINT start = GetCaret(PosView);
+    HostPoint start = GetCaret(PosView);
     SetCaret(PosView, origin);
     FindNextCardStart(0);
-    POINT end = GetCaret(PosView);
+    HostPoint end = GetCaret(PosView);
 
     SetSelection(start, end);
     ExecCommand(HostEndSearch);
@@ -138,11 +138,11 @@ int SelectCard(int manageRedraw)
 
 int ReadStampLine(wchar_t *buffer)
 {
-    POINT caret = GetCaret(PosView);
-    POINT scroll = GetScroll();
+    HostPoint caret = GetCaret(PosView);
+    HostPoint scroll = GetScroll();
     // The user's selection too: the list opened on this card leaves it as it was.
-    POINT selStart = GetSelStart(PosView);
-    POINT selEnd = GetSelEnd(PosView);
+    HostPoint selStart = GetSelStart(PosView);
+    HostPoint selEnd = GetSelEnd(PosView);
     SetRedraw(0);
 
     FindCardStart(0);
@@ -180,25 +180,25 @@ int MakeTimestamp(wchar_t *buffer)
 
 int PositionViewAfterJump()
 {
-    POINT caret = GetCaret(PosLogical);
-    POINT page = GetPageSize();
+    HostPoint caret = GetCaret(PosLogical);
+    HostSize page = GetPageSize();
     // The caret's row asked in view positions: its logical x may count ANSI bytes, which
     // LogicalToView would read as characters and, with soft wrap, put on a later row.
-    POINT view = GetCaret(PosView);
+    HostPoint view = GetCaret(PosView);
 
-    long top;
+    LONG_PTR top;
     if (!PluginState.SettingsSnapshot.JumpScrollsToTop) {
-        long half = page.y / 2;
+        LONG_PTR half = page.cy / 2;
         top = view.y > half ? view.y - half : 0;
     } else {
         top = view.y;
         if (PluginState.SettingsSnapshot.JumpSelectsTitle && caret.y >= 2) {
-            POINT markLine = {0, caret.y - 2}; // the card's mark line when on its title
+            HostPoint markLine = {0, caret.y - 2}; // the card's mark line when on its title
             top = LogicalToView(markLine).y;
         }
     }
 
-    POINT scroll = {0, top};
+    HostPoint scroll = {0, top};
     SetScroll(scroll);
     ExecCommand(HostEndSearch);
     return 1;
@@ -223,7 +223,7 @@ int IsMarkLine(long line)
 {
     if (line < 0 || line >= GetLineCount())
         return 0;
-    POINT start = {0, line};
+    HostPoint start = {0, line};
     SetCaret(PosLogical, start);
     int isMark = SelectedRestIsMark();
     SetCaret(PosLogical, start);
@@ -232,7 +232,7 @@ int IsMarkLine(long line)
 
 int RestOfLineIsMark()
 {
-    POINT caret = GetCaret(PosLogical);
+    HostPoint caret = GetCaret(PosLogical);
     int isMark = SelectedRestIsMark();
     SetCaret(PosLogical, caret); // drops the selection
     return isMark;
@@ -242,7 +242,7 @@ int SelectJumpTitle()
 {
     // The caret goes back where it landed: column 0 of a mark line, or the document end
     // after a step past the last card.
-    POINT landing = GetCaret(PosLogical);
+    HostPoint landing = GetCaret(PosLogical);
     long title = landing.y + 2;
     // The title line is only the third line of a real card: a mark with a stamp line under it
     // and a line that is no mark two below. Anything else (a card of only its mark, text above
@@ -251,7 +251,7 @@ int SelectJumpTitle()
     int isTitle = IsMarkLine(landing.y) && !IsMarkLine(landing.y + 1) &&
                   title < GetLineCount() && !IsMarkLine(title);
     if (isTitle) {
-        POINT start = {0, title};
+        HostPoint start = {0, title};
         SetCaret(PosLogical, start);
         ExecCommand(HostSelectToLineEnd);
     } else {

@@ -2,6 +2,7 @@
 // no document text is copied. `manageRedraw` nonzero: switch redraw off and on around the moves.
 #pragma once
 #include <windows.h>
+#include "host/host_numbers.h"
 
 #define CardMarkPattern L"^@$"
 #define UnsortedStamp L"9999/99/99(99:99:99)"
@@ -28,5 +29,5 @@ int RestOfLineIsMark();
 // The position the caret's card is found from (the caret is left there): the start of a
 // selection that ends exactly where its first card ends (a card selected whole), else the
 // caret. Every locator operation starts from it.
-POINT CardSearchOrigin();
+HostPoint CardSearchOrigin();
 int CmdSelectCard();

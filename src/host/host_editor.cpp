@@ -13,9 +13,9 @@ static LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return SendMessageW(window, message, wParam, lParam);
 }
 
-static POINT AskPoint(HWND window, UINT message, WPARAM wParam)
+static HostPoint AskPoint(HWND window, UINT message, WPARAM wParam)
 {
-    POINT point = {0, 0};
+    HostPoint point = {0, 0};
     Send(window, message, wParam, (LPARAM)&point);
     return point;
 }
@@ -56,31 +56,37 @@ size_t GetLogicalLineW(int line, wchar_t *buffer, size_t units, HWND window)
 {
     if (line < 0)
         return 0;
-    HostLineInfo info = {buffer ? units : 0, LineInfoLogical, (UINT_PTR)line};
+    HostLineInfo info = {buffer ? units : 0, LineInfoLogical, (UINT_PTR)line, 0, NULL};
     if (buffer && units)
         buffer[0] = 0;
     return (size_t)Send(window, MsgGetLineW, (WPARAM)&info, (LPARAM)buffer);
 }
 
-POINT GetCaret(int kind, HWND window) { return AskPoint(window, MsgGetCaret, (WPARAM)kind); }
-POINT GetPageSize(HWND window) { return AskPoint(window, MsgGetPageSize, 0); }
-POINT GetScroll(HWND window) { return AskPoint(window, MsgGetScroll, 0); }
-POINT GetSelStart(int kind, HWND window) { return AskPoint(window, MsgGetSelStart, (WPARAM)kind); }
-POINT GetSelEnd(int kind, HWND window) { return AskPoint(window, MsgGetSelEnd, (WPARAM)kind); }
+HostPoint GetCaret(int kind, HWND window) { return AskPoint(window, MsgGetCaret, (WPARAM)kind); }
+HostPoint GetScroll(HWND window) { return AskPoint(window, MsgGetScroll, 0); }
+HostPoint GetSelStart(int kind, HWND window) { return AskPoint(window, MsgGetSelStart, (WPARAM)kind); }
+HostPoint GetSelEnd(int kind, HWND window) { return AskPoint(window, MsgGetSelEnd, (WPARAM)kind); }
 
-POINT LogicalToView(POINT logical, HWND window)
+HostSize GetPageSize(HWND window)
 {
-    POINT view = logical;
+    HostSize size = {0, 0};
+    Send(window, MsgGetPageSize, 0, (LPARAM)&size);
+    return size;
+}
+
+HostPoint LogicalToView(HostPoint logical, HWND window)
+{
+    HostPoint view = logical;
     Send(window, MsgLogicalToView, (WPARAM)&logical, (LPARAM)&view);
     return view;
 }
 
-void SetCaret(int kind, POINT position, HWND window)
+void SetCaret(int kind, HostPoint position, HWND window)
 {
     Send(window, MsgSetCaret, (WPARAM)kind, (LPARAM)&position);
 }
 
-void SetScroll(POINT scroll, HWND window)
+void SetScroll(HostPoint scroll, HWND window)
 {
     Send(window, MsgSetScroll, 0, (LPARAM)&scroll);
 }
@@ -100,16 +106,17 @@ void GetConfigName(char *buffer, HWND window)
     buffer[0] = '\0';
     // The host names configurations only in ANSI (their names are plain ASCII, as "STK").
     SendMessageA(window, MsgGetConfigName, 0, (LPARAM)buffer);
-    buffer[HostPathBytes - 1] = '\0';
+    buffer[HostConfigNameBytes - 1] = '\0';
 }
 
 void InsertText(const wchar_t *text, HWND window)
 {
     // Always inserted: in the user's overwrite mode wParam 0 would eat the text after the caret.
-    Send(window, MsgInsertTextW, InsertAlways, (LPARAM)text);
+    // The plug-in composes its lines with CR LF; the host stores them as the document's own.
+    Send(window, MsgInsertTextW, InsertAlways | KeepDestReturnType, (LPARAM)text);
 }
 
-void SetSelection(POINT start, POINT end, HWND window)
+void SetSelection(HostPoint start, HostPoint end, HWND window)
 {
     Send(window, MsgSetSelection, (WPARAM)&start, (LPARAM)&end);
 }
@@ -147,6 +154,19 @@ int HasSelection(HWND window)
     return !NothingSelected(window);
 }
 
+int IsReadOnly(HWND window)
+{
+    return Send(window, MsgInfo, InfoReadOnly, 0) != 0;
+}
+
+int RefuseReadOnly(HWND window)
+{
+    if (!IsReadOnly(window))
+        return 0;
+    ShowStatus(L"【QiroOrvel】読み取り専用のため変更できません。", window);
+    return 1;
+}
+
 ViewPlace KeepPlace(HWND window)
 {
     ViewPlace place = {GetCaret(PosLogical, window), GetScroll(window)};
@@ -168,7 +188,7 @@ int GetFilePath(wchar_t *buffer, HWND window)
     wchar_t read[ReadUnits + 1];
     ZeroMemory(read, sizeof read);
     buffer[0] = 0;
-    Send(window, MsgGetFilePath, HostFilePathQueryW, (LPARAM)read);
+    Send(window, MsgInfo, InfoFileNameW, (LPARAM)read);
     read[ReadUnits] = 0;
     size_t length = TextLength(read);
     if (length == 0)

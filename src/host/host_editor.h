@@ -22,21 +22,23 @@ int GetLineCount(HWND window = CurrentEditor());
 // (0: no such line); with buffer 0 and units 0 only that size. The caret and the selection
 // stay as they are.
 size_t GetLogicalLineW(int line, wchar_t *buffer, size_t units, HWND window = CurrentEditor());
-POINT GetCaret(int kind, HWND window = CurrentEditor());
-POINT GetPageSize(HWND window = CurrentEditor());
-POINT GetScroll(HWND window = CurrentEditor());
-POINT LogicalToView(POINT logical, HWND window = CurrentEditor());
-void SetCaret(int kind, POINT position, HWND window = CurrentEditor());
-void SetScroll(POINT scroll, HWND window = CurrentEditor());
+HostPoint GetCaret(int kind, HWND window = CurrentEditor());
+HostSize GetPageSize(HWND window = CurrentEditor()); // cy: the rows the window shows
+HostPoint GetScroll(HWND window = CurrentEditor());
+HostPoint LogicalToView(HostPoint logical, HWND window = CurrentEditor());
+void SetCaret(int kind, HostPoint position, HWND window = CurrentEditor());
+void SetScroll(HostPoint scroll, HWND window = CurrentEditor());
 void ExecCommand(int command, HWND window = CurrentEditor());
 int IsModified(HWND window = CurrentEditor());
-POINT GetSelStart(int kind, HWND window = CurrentEditor());
-POINT GetSelEnd(int kind, HWND window = CurrentEditor());
-// Fills a buffer of HostPathBytes bytes (the configuration's name, ANSI: the host has no
+HostPoint GetSelStart(int kind, HWND window = CurrentEditor());
+HostPoint GetSelEnd(int kind, HWND window = CurrentEditor());
+// Fills a buffer of HostConfigNameBytes bytes (the configuration's name, ANSI: the host has no
 // other form of it); it stays empty when the host answers nothing.
 void GetConfigName(char *buffer, HWND window = CurrentEditor());
-void InsertText(const wchar_t *text, HWND window = CurrentEditor()); // always inserts
-void SetSelection(POINT start, POINT end, HWND window = CurrentEditor()); // both view positions
+// Always inserts (never overwrites), and the host gives the text's line breaks the document's
+// own form, so an LF or CR notebook keeps one kind of line break.
+void InsertText(const wchar_t *text, HWND window = CurrentEditor());
+void SetSelection(HostPoint start, HostPoint end, HWND window = CurrentEditor()); // both view positions
 int Find(int flags, const wchar_t *pattern, HWND window = CurrentEditor()); // case matters
 void ShowStatus(const wchar_t *text, HWND window = CurrentEditor());
 void SetRedraw(int on, HWND window = CurrentEditor());
@@ -45,6 +47,10 @@ int GetSelectionType(HWND window = CurrentEditor());
 // for it, so that no command deletes or takes a selection that is not there.
 int NothingSelected(HWND window = CurrentEditor());
 int HasSelection(HWND window = CurrentEditor()); // !NothingSelected
+int IsReadOnly(HWND window = CurrentEditor());
+// IsReadOnly, with the status text saying so when it is: a command that would change the
+// document asks this before it changes anything.
+int RefuseReadOnly(HWND window = CurrentEditor());
 // The document's file name into a buffer of MAX_PATH units. The host writes the name with no
 // size given; it is read into a larger buffer of the wrapper's own, so a name the host cut or
 // wrote past the system's limit is seen as too long, never taken for another file's name.
@@ -60,8 +66,8 @@ int GetFilePathOrRefuse(wchar_t *buffer, HWND window = CurrentEditor());
 
 // The logical caret and the scroll position, kept by a command that puts them back.
 struct ViewPlace {
-    POINT caret;
-    POINT scroll;
+    HostPoint caret;
+    HostPoint scroll;
 };
 ViewPlace KeepPlace(HWND window = CurrentEditor());
 void RestorePlace(const ViewPlace &place, HWND window = CurrentEditor());

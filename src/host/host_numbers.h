@@ -1,7 +1,19 @@
-// The host editor's message interface: message numbers, host command numbers and find flags.
-// The only place these numbers are written; hostsim answers the same numbers.
+// The host editor's interface: the numbers of its messages, information queries, commands,
+// find flags, events and the plug-in queries it asks, and the records that cross between
+// them. The only place these numbers are written (docs/host-interface.md lists each).
 #pragma once
 #include <windows.h>
+
+// A position or a size as the host reads and writes it: two LONG_PTR, so 16 bytes in a 64-bit
+// host. Windows' POINT never crosses to the host.
+struct HostPoint {
+    LONG_PTR x;
+    LONG_PTR y;
+};
+struct HostSize {
+    LONG_PTR cx;
+    LONG_PTR cy;
+};
 
 enum HostMessage {
     MsgGetSelectedText = 2051,
@@ -28,15 +40,25 @@ enum HostMessage {
     MsgInsertTextW = 2100,
     MsgFindW = 2101,
     MsgShowStatusW = 2104,
-    MsgGetFilePath = 2106,
+    MsgInfo = 2106, // LOWORD(wParam) one of HostInfo; the answer per item
+};
+
+// Items of MsgInfo.
+enum HostInfo {
+    InfoFileName = 278,  // the ANSI file name into 260 bytes
+    InfoFileNameW = 280, // the UTF-16 file name into MAX_PATH units
+    InfoReadOnly = 296,  // nonzero when the document is read-only
 };
 
 // wParam of GetLineW: cch the buffer's size in WCHARs (0 asks the size, NUL included), yLine
-// the line asked for, a logical line with LineInfoLogical in flags, else a view row.
+// the line asked for, a logical line with LineInfoLogical in flags, else a view row. The high
+// word of flags may name another document; 0 is the current one, and hDoc is then not read.
 struct HostLineInfo {
     UINT_PTR cch;
     UINT flags;
     UINT_PTR yLine;
+    BYTE byteCrLf;
+    void *hDoc;
 };
 enum { LineInfoLogical = 0x1 };
 
@@ -87,16 +109,16 @@ enum {
     FindFlagRegex = 0x100,
 };
 
-// wParam of InsertText: 1 always inserts (0 would overwrite in the user's overwrite mode).
-enum { InsertAlways = 1 };
+// wParam of InsertText: 1 always inserts (0 would overwrite in the user's overwrite mode);
+// KeepDestReturnType gives the inserted line breaks the document's own form.
+enum { InsertAlways = 1, KeepDestReturnType = 0x10 };
 
 // The low four bits of GetSelectionType: 0 none, else the kind of selection; higher bits say
 // how it was made (0x10 with the keyboard).
 enum { SelectionKindMask = 0x0F };
 
-// wParam of GetFilePath (278 the ANSI name into 260 bytes, 280 the UTF-16 name into MAX_PATH
-// units), and the size of the configuration-name buffer.
-enum { HostFilePathQuery = 278, HostFilePathQueryW = 280, HostPathBytes = 260 };
+// The size of the configuration-name buffer.
+enum { HostConfigNameBytes = 260 };
 
 // OnEvents bits. One call may carry several; every other bit is ignored.
 enum HostEventBits {
@@ -107,4 +129,34 @@ enum HostEventBits {
     EventActivated = 0x2000,          // a window became the current one (got the focus)
     EventOpenedNewFrame = 0x8000,     // a document opened
     EventActiveDocumentChanged = 0x40000, // another document (a tab) became the active one
+};
+
+// The queries of PlugInProc.
+enum PlugInQuery {
+    QueryHasProperties = 2304,
+    QueryShowProperties = 2305,
+    QueryName = 2306,
+    QueryNameW = 2307,
+    QueryVersion = 2308,
+    QueryVersionW = 2309,
+    QueryUninstallable = 2310,
+    QueryUninstall = 2311,
+    QueryBitmapId = 2312,
+    QueryMaskColour = 2313,
+    QueryInfo = 2314,
+    QueryMenuTextW = 2317,
+    QueryStatusMessageW = 2318,
+};
+
+// wParam of QueryInfo: what the host asks about the plug-in.
+enum PlugInInfo {
+    InfoOpenInSameGroup = 1,   // a file may be opened in the same window group meanwhile
+    InfoProfessional = 4,      // runs in the Professional edition
+    InfoMultipleInstances = 6, // several windows and processes may use it at once
+};
+
+// wParam bits of QueryBitmapId and QueryMaskColour.
+enum {
+    WantLargeBitmap = 0x1,  // 24 x 24 wanted
+    WantManyColours = 0x10, // 256 colours wanted
 };

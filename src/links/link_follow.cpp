@@ -72,7 +72,7 @@ void OpenIndexFile()
 
 // The end of a jump within the document: when it failed, the caret goes back where it was
 // and the status says why; the search ends either way. 1 when the jump was made.
-int FinishJump(POINT origin, const wchar_t *failure)
+int FinishJump(HostPoint origin, const wchar_t *failure)
 {
     if (failure) {
         SetCaret(PosLogical, origin);
@@ -119,7 +119,7 @@ int CompleteLineJump(const wchar_t *text)
     ExecCommand(HostDocStart);
     int found = valid && line < (unsigned long long)GetLineCount();
     if (found) {
-        POINT start = {0, (LONG)line};
+        HostPoint start = {0, (LONG)line};
         SetCaret(PosLogical, start);
         PositionViewAfterJump();
     } else {
@@ -140,7 +140,7 @@ int CmdIndexJump()
     int parts = IndexLineNoPath;
     {
         RedrawOff redraw;
-        POINT origin = GetCaret(PosLogical);
+        HostPoint origin = GetCaret(PosLogical);
         kind = ClassifyLinkLine();
         if (kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex)
             parts = ReadIndexLine(origin.y, path, stamp);
@@ -206,7 +206,7 @@ int CmdAnchorCard()
 {
     ShowStatus(L"");
     RedrawOff redraw;
-    POINT origin = GetCaret(PosLogical);
+    HostPoint origin = GetCaret(PosLogical);
     long line = CaretToLineStart();
     wchar_t stamp[LineUnits];
     wchar_t target[LineUnits];
@@ -227,7 +227,7 @@ int CmdAnchorCard()
         // The anchor card's stamp is on its stamp line, the line above; a title line with
         // none there has no anchor to go back to.
         failure = NoAnchorText;
-        POINT stampLine = {0, line - 1};
+        HostPoint stampLine = {0, line - 1};
         if (line > 0) {
             SetCaret(PosLogical, stampLine);
             if (ReadStampOnLine(line - 1, stamp)) {
@@ -250,7 +250,7 @@ int CmdCyclePins()
 {
     ShowStatus(L"");
     RedrawOff redraw;
-    POINT origin = GetCaret(PosLogical);
+    HostPoint origin = GetCaret(PosLogical);
     long line = CaretToLineStart();
     wchar_t stamp[LineUnits];
     const wchar_t *failure = NoOtherPinText;

@@ -12,9 +12,9 @@ namespace {
 // Every character of a line from its start: the match is the whole logical line.
 const wchar_t WholeLinePattern[] = L"^[^\\r\\n]+";
 
-POINT LinePosition(long line)
+HostPoint LinePosition(long line)
 {
-    POINT position = {0, line};
+    HostPoint position = {0, line};
     return position;
 }
 

@@ -29,7 +29,7 @@ const wchar_t UnsortedTitleLinePattern[] = L"^" UnsortedTitle;
 struct KeptView {
     ViewPlace place;
     int selected;
-    POINT caret, start, end;
+    HostPoint caret, start, end;
 };
 
 KeptView KeepView()
@@ -93,7 +93,7 @@ int ReadDocumentPath(wchar_t *path)
 // Inserts a new line "PREFIX title"stamp"" below logical line `line`; the caret ends at its start.
 void InsertMarkLine(long line, const wchar_t *prefix, const wchar_t *title, const wchar_t *stamp)
 {
-    POINT start = {0, line};
+    HostPoint start = {0, line};
     SetCaret(PosLogical, start);
     ExecCommand(HostLineEnd);
     InsertText(L"\r\n");
@@ -139,7 +139,7 @@ int LaunchIndexFiling(const wchar_t *prefix, const wchar_t *title, const wchar_t
 int DocumentIsEmpty()
 {
     ExecCommand(HostDocEnd);
-    POINT end = GetCaret(PosLogical);
+    HostPoint end = GetCaret(PosLogical);
     ExecCommand(HostDocStart);
     return end.x == 0 && end.y == 0;
 }
@@ -273,7 +273,7 @@ int FileIndexEntry(HWND window, int action)
         GiveBackPendingAction(action);
         return 0;
     }
-    if (SharedHandover.TransferSize <= 0)
+    if (SharedHandover.TransferSize <= 0 || RefuseReadOnly(window))
         return 0;
 
     RedrawOff redraw;
@@ -286,21 +286,21 @@ int FileIndexEntry(HWND window, int action)
         // The entry goes below the unsorted card's title line. A card that lost that line gets
         // it back first: else the line below the stamp, maybe the next card's "@", would be
         // taken for it and the entry would split that card.
-        POINT stampLine = {0, GetCaret(PosLogical).y};
-        POINT titleLine = {0, stampLine.y + 1};
+        HostPoint stampLine = {0, GetCaret(PosLogical).y};
+        HostPoint titleLine = {0, stampLine.y + 1};
         int titled = titleLine.y < GetLineCount() && MatchesOnLine(titleLine.y, UnsortedTitleLinePattern);
         SetCaret(PosLogical, titled ? titleLine : stampLine);
         ExecCommand(HostLineEnd);
         if (!titled)
             InsertText(L"\r\n" UnsortedTitle);
         InsertText(L"\r\n");
-        POINT entry = GetCaret(PosView);
+        HostPoint entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);
         SetCaret(PosView, entry);
     } else {
         ExecCommand(HostDocStart);
         InsertText(UnsortedCardHead);
-        POINT entry = GetCaret(PosView);
+        HostPoint entry = GetCaret(PosView);
         InsertTransfer(SharedHandover.TransferSize);
         InsertText(L"\r\n");
         SetCaret(PosView, entry);

@@ -294,11 +294,11 @@ int UsableColumnWidth(int width, int fallback)
 
 void OpenCardList(HWND dialog, int preselect)
 {
-    POINT caret = GetCaret(PosView);
-    POINT scroll = GetScroll();
+    HostPoint caret = GetCaret(PosView);
+    HostPoint scroll = GetScroll();
     // The user's selection too: the walk selects the whole text and every jump moves the caret.
-    POINT selStart = GetSelStart(PosView);
-    POINT selEnd = GetSelEnd(PosView);
+    HostPoint selStart = GetSelStart(PosView);
+    HostPoint selEnd = GetSelEnd(PosView);
 
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
     PluginState.CardListControl = list;
@@ -395,8 +395,8 @@ bool BecameSelected(const NMLISTVIEW *change)
 int ScanCards(HWND list, int preselect)
 {
     ForgetShownRows();
-    POINT caret = GetCaret(PosSaved);
-    POINT scroll = GetScroll();
+    HostPoint caret = GetCaret(PosSaved);
+    HostPoint scroll = GetScroll();
     ExecCommand(HostSelectAll);
     int result = 0;
     size_t units = GetSelectedText(NULL, 0);
@@ -448,7 +448,7 @@ int JumpToSelectedCard(HWND list, int handKeyboard)
         ErrorBox(list, PluginState.MessageBuffer);
         return 0;
     }
-    POINT mark = {0, line};
+    HostPoint mark = {0, line};
     SetCaret(PosLogical, mark);
     // The title only where the card really has one, so that typing cannot merge two cards.
     if (PluginState.SettingsSnapshot.JumpSelectsTitle)

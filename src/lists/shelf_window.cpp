@@ -348,7 +348,7 @@ int GoHere(const ShelfHit &hit)
         ShowStatus(NoTargetText);
         return 0;
     }
-    POINT start = {0, line};
+    HostPoint start = {0, line};
     SetCaret(PosLogical, start);
     if (hit.isCard && !(PluginState.SettingsSnapshot.JumpSelectsTitle && SelectJumpTitle())) {
         start.y = line + 2 < count ? line + 2 : count - 1;
@@ -426,6 +426,8 @@ int RepairLine(const ShelfHit &hit)
 // view kept; the shelf then reads the document again and the rows are made anew.
 void Repair(int row)
 {
+    if (RefuseReadOnly())
+        return;
     size_t repaired = 0, refused = 0;
     {
         RedrawOff redraw;
@@ -565,10 +567,10 @@ int OnShelf(const wchar_t *path)
 int CaretInCard()
 {
     RedrawOff redraw;
-    POINT caret = GetCaret(PosView);
-    POINT scroll = GetScroll();
-    POINT selStart = GetSelStart(PosView);
-    POINT selEnd = GetSelEnd(PosView);
+    HostPoint caret = GetCaret(PosView);
+    HostPoint scroll = GetScroll();
+    HostPoint selStart = GetSelStart(PosView);
+    HostPoint selEnd = GetSelEnd(PosView);
     wchar_t stamp[LineUnits];
     int inCard = FindCardStart(0) && ReadStampOnLine(GetCaret(PosLogical).y + 1, stamp);
     if (selStart.x == selEnd.x && selStart.y == selEnd.y)

@@ -40,7 +40,7 @@ void AddMemoCardWith(HWND window, const HeldText *held)
 
     ExecCommand(HostDocStart);
     InsertCardHead();
-    POINT afterStamp = GetCaret(PosLogical);
+    HostPoint afterStamp = GetCaret(PosLogical);
     if (!InsertTemplate(window, TitleTemplateName))
         InsertText(L"\r\n");
     if (!InsertTemplate(window, BodyTemplateName))
@@ -48,7 +48,7 @@ void AddMemoCardWith(HWND window, const HeldText *held)
     // A body template without a final line break runs on into the captured text's first
     // line, and two empty templates leave that line right below the stamp: when it is a card
     // mark, the captured card would merge into the new one, or the new card have no title.
-    POINT caret = GetCaret(PosLogical);
+    HostPoint caret = GetCaret(PosLogical);
     bool nothingAfterStamp = caret.x == afterStamp.x && caret.y == afterStamp.y;
     if ((caret.x != 0 || nothingAfterStamp) && RestOfLineIsMark())
         InsertText(L"\r\n");
@@ -74,6 +74,8 @@ void CaptureMemo(bool fromSelection)
     CreateFileIfMissing(memo);
 
     if (SameFilePath(memo, current)) {
+        if (RefuseReadOnly())
+            return;
         // Within one window the text needs no block: a card on its way to another host stays.
         HeldText held;
         if (!fromSelection)
@@ -111,6 +113,9 @@ void AddMemoCard(HWND window)
         GiveBackPendingAction(ActionMemoArrival);
         return;
     }
+    // The captured text is still where it was taken from: nothing is lost.
+    if (RefuseReadOnly(window))
+        return;
     AddMemoCardWith(window, NULL);
 }
 
@@ -128,7 +133,7 @@ void CmdClipboardCard()
     if (GetCaret(PosLogical).x != 0)
         InsertText(L"\r\n");
 
-    POINT kept = GetCaret(PosView);
+    HostPoint kept = GetCaret(PosView);
     InsertHeld(held);
     InsertText(L"\r\n");
     SetCaret(PosView, kept);
@@ -136,7 +141,7 @@ void CmdClipboardCard()
     // A copied card on the clipboard puts its "@" right below the new stamp: the new card
     // would have no title line, and the title typed next would join that "@".
     if (RestOfLineIsMark()) {
-        POINT title = GetCaret(PosLogical);
+        HostPoint title = GetCaret(PosLogical);
         InsertText(L"\r\n");
         SetCaret(PosLogical, title);
     }

@@ -62,7 +62,7 @@ void RememberPlace(LONG ticket, HWND window, const wchar_t *document, int pathKi
     Passed.window = window;
     Passed.pathKind = pathKind;
     TextCopy(Passed.document, document);
-    POINT at = GetCaret(PosLogical);
+    HostPoint at = GetCaret(PosLogical);
     Passed.line = at.y;
     Passed.following[0] = 0;
     if (at.x == 0 && RestOfLineIsMark())
@@ -78,7 +78,7 @@ long FindStampLine(const wchar_t *stamp, long from)
     // "\E" inside would end the literal part of the pattern.
     if (!stamp[0] || wcsstr(stamp, L"\\E") || !TextAppend(pattern, stamp) || !TextAppend(pattern, L"\\E$"))
         return -1;
-    POINT start = {0, from};
+    HostPoint start = {0, from};
     SetCaret(PosLogical, start);
     long found = Find(FindForward, pattern) ? GetCaret(PosLogical).y : -1;
     ExecCommand(HostEndSearch);
@@ -124,14 +124,14 @@ void PutBack()
         RedrawOff redraw;
         long line = PutBackLine();
         if (line >= 0) {
-            POINT at = {0, line};
+            HostPoint at = {0, line};
             SetCaret(PosLogical, at);
         } else {
             ExecCommand(HostDocEnd);
             if (GetCaret(PosLogical).x != 0)
                 InsertText(L"\r\n");
         }
-        POINT start = GetCaret(PosView);
+        HostPoint start = GetCaret(PosView);
         InsertHeld(Passed.card);
         // The last card of a file without a final line break goes back above another card.
         if (line >= 0 && GetCaret(PosLogical).x != 0)
@@ -171,7 +171,7 @@ void CmdPassCard()
         return;
     }
 
-    POINT start = GetSelStart(PosView);
+    HostPoint start = GetSelStart(PosView);
     LONG ticket = 0;
     int size = PassSelectionToTransfer(chosen, Passed.card, &ticket);
     if (size == 0) {
@@ -204,8 +204,14 @@ void ReceivePassedCard(HWND window)
         GiveBackPendingAction(ActionPasteCard);
         return;
     }
+    // A read-only document takes no card: it stays in the block, and its sender takes it back
+    // when its time is up.
+    if (RefuseReadOnly(window)) {
+        GiveBackPendingAction(ActionPasteCard);
+        return;
+    }
     ExecCommand(HostDocEnd, window);
-    POINT end = GetCaret(PosLogical, window);
+    HostPoint end = GetCaret(PosLogical, window);
     bool emptyDocument = end.x == 0 && end.y == 0;
     ExecCommand(HostDocStart, window);
     // The last card of a file without a final line break arrives without one; its last line

@@ -132,8 +132,8 @@ void JumpToToday(HWND window)
     for (int i = 0; today[i] && i + 1 < TodayPatternBytes; ++i)
         pattern[i] = (wchar_t)(unsigned char)today[i];
 
-    POINT caret = GetCaret(PosView);
-    POINT scroll = GetScroll();
+    HostPoint caret = GetCaret(PosView);
+    HostPoint scroll = GetScroll();
     ExecCommand(HostDocStart);
     if (Find(FindForward, pattern)) {
         SetCaret(PosView, GetSelStart(PosView)); // the line's start, the match no longer selected

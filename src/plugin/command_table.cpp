@@ -1,5 +1,5 @@
-// The one command table: every command number of the menu and the shortcuts with its handler.
-// Rows of commands whose rooms have not landed yet have no handler and do nothing.
+// The one command table: every command number of the menu and the shortcuts with its handler,
+// and whether it changes the current document.
 #include "plugin/command_table.h"
 
 #include <stddef.h>
@@ -7,6 +7,7 @@
 #include "cards/card_commands.h"
 #include "cards/card_locator.h"
 #include "base/plugin_state.h"
+#include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_register.h"
 #include "lists/card_list.h"
@@ -41,46 +42,49 @@ void CmdSettings(HWND window)
     flags.UsePathVariable = GetFlag(ValueIsEnvUse);
 }
 
+enum Edits { ReadsOnly = 0, ChangesDocument = 1 };
+
 struct CommandRow {
     int id;
-    CommandHandler run; // NULL: nothing to run yet
+    CommandHandler run;
+    int edits; // ChangesDocument: refused in a read-only document before anything happens
 };
 
 const CommandRow Commands[] = {
-    {IDM_SHOW_LIST, [](HWND window) { CmdShowList(window); }},
-    {IDM_INSERT_CARD_ABOVE, [](HWND) { CmdInsertCardAbove(); }},
-    {IDM_INSERT_CARD_AT_TOP, [](HWND) { CmdInsertCardAtTop(); }},
-    {IDM_MOVE_CARD_TO_TOP, [](HWND) { CmdMoveCardToTop(); }},
-    {IDM_MOVE_CARD_UP, [](HWND) { CmdMoveCardUp(); }},
-    {IDM_MOVE_CARD_DOWN, [](HWND) { CmdMoveCardDown(); }},
-    {IDM_PREV_CARD, [](HWND) { CmdPrevCard(); }},
-    {IDM_NEXT_CARD, [](HWND) { CmdNextCard(); }},
-    {IDM_INSERT_CARD_BELOW, [](HWND) { CmdInsertCardBelow(); }},
-    {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }},
-    {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }},
-    {IDM_OPEN_MEMO, [](HWND) { CmdOpenMemo(); }},
-    {IDM_STK_LIST_JUMP, [](HWND window) { CmdStkListJump(window); }},
-    {IDM_PASS_CARD, [](HWND) { CmdPassCard(); }},
-    {IDM_RESTAMP, [](HWND) { CmdRestamp(); }},
-    {IDM_SETTINGS, CmdSettings},
-    {IDM_MEMO_FROM_SELECTION, [](HWND) { CmdMemoFromSelection(); }},
-    {IDM_MEMO_FROM_CLIPBOARD, [](HWND) { CmdMemoFromClipboard(); }},
-    {IDM_OPEN_STK, [](HWND) { CmdOpenStk(); }},
-    {IDM_FAVORITES, [](HWND window) { CmdFavorites(window); }},
-    {IDM_TODAY_SCHEDULE, [](HWND) { CmdTodaySchedule(); }},
-    {IDM_TODO_LIST, [](HWND) { CmdTodoList(); }},
-    {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }},
-    {IDM_HELP, [](HWND) { CmdHelp(); }},
-    {IDM_CLIPBOARD_CARD, [](HWND) { CmdClipboardCard(); }},
-    {IDM_REGISTER_INDEX, [](HWND) { CmdRegisterIndex(); }},
-    {IDM_INDEX_JUMP, [](HWND) { CmdIndexJump(); }},
-    {IDM_ANCHOR_CARD, [](HWND) { CmdAnchorCard(); }},
-    {IDM_SET_ANCHOR, [](HWND) { CmdSetAnchor(); }},
-    {IDM_CYCLE_PINS, [](HWND) { CmdCyclePins(); }},
-    {IDM_SET_PIN, [](HWND) { CmdSetPin(); }},
-    {IDM_SEARCH_SHELF, [](HWND window) { CmdSearchShelf(window); }},
-    {IDM_SHOW_BACKLINKS, [](HWND window) { CmdShowBacklinks(window); }},
-    {IDM_CHECK_LINKS, [](HWND window) { CmdCheckLinks(window); }},
+    {IDM_SHOW_LIST, [](HWND window) { CmdShowList(window); }, ReadsOnly},
+    {IDM_INSERT_CARD_ABOVE, [](HWND) { CmdInsertCardAbove(); }, ChangesDocument},
+    {IDM_INSERT_CARD_AT_TOP, [](HWND) { CmdInsertCardAtTop(); }, ChangesDocument},
+    {IDM_MOVE_CARD_TO_TOP, [](HWND) { CmdMoveCardToTop(); }, ChangesDocument},
+    {IDM_MOVE_CARD_UP, [](HWND) { CmdMoveCardUp(); }, ChangesDocument},
+    {IDM_MOVE_CARD_DOWN, [](HWND) { CmdMoveCardDown(); }, ChangesDocument},
+    {IDM_PREV_CARD, [](HWND) { CmdPrevCard(); }, ReadsOnly},
+    {IDM_NEXT_CARD, [](HWND) { CmdNextCard(); }, ReadsOnly},
+    {IDM_INSERT_CARD_BELOW, [](HWND) { CmdInsertCardBelow(); }, ChangesDocument},
+    {IDM_SELECT_CARD, [](HWND) { CmdSelectCard(); }, ReadsOnly},
+    {IDM_DELETE_CARD, [](HWND) { CmdDeleteCard(); }, ChangesDocument},
+    {IDM_OPEN_MEMO, [](HWND) { CmdOpenMemo(); }, ReadsOnly},
+    {IDM_STK_LIST_JUMP, [](HWND window) { CmdStkListJump(window); }, ReadsOnly},
+    {IDM_PASS_CARD, [](HWND) { CmdPassCard(); }, ChangesDocument},
+    {IDM_RESTAMP, [](HWND) { CmdRestamp(); }, ChangesDocument},
+    {IDM_SETTINGS, CmdSettings, ReadsOnly},
+    {IDM_MEMO_FROM_SELECTION, [](HWND) { CmdMemoFromSelection(); }, ReadsOnly},
+    {IDM_MEMO_FROM_CLIPBOARD, [](HWND) { CmdMemoFromClipboard(); }, ReadsOnly},
+    {IDM_OPEN_STK, [](HWND) { CmdOpenStk(); }, ReadsOnly},
+    {IDM_FAVORITES, [](HWND window) { CmdFavorites(window); }, ReadsOnly},
+    {IDM_TODAY_SCHEDULE, [](HWND) { CmdTodaySchedule(); }, ReadsOnly},
+    {IDM_TODO_LIST, [](HWND) { CmdTodoList(); }, ReadsOnly},
+    {IDM_MOVE_TO_DONE, [](HWND) { CmdMoveToDone(); }, ChangesDocument},
+    {IDM_HELP, [](HWND) { CmdHelp(); }, ReadsOnly},
+    {IDM_CLIPBOARD_CARD, [](HWND) { CmdClipboardCard(); }, ChangesDocument},
+    {IDM_REGISTER_INDEX, [](HWND) { CmdRegisterIndex(); }, ReadsOnly},
+    {IDM_INDEX_JUMP, [](HWND) { CmdIndexJump(); }, ReadsOnly},
+    {IDM_ANCHOR_CARD, [](HWND) { CmdAnchorCard(); }, ReadsOnly},
+    {IDM_SET_ANCHOR, [](HWND) { CmdSetAnchor(); }, ChangesDocument},
+    {IDM_CYCLE_PINS, [](HWND) { CmdCyclePins(); }, ReadsOnly},
+    {IDM_SET_PIN, [](HWND) { CmdSetPin(); }, ChangesDocument},
+    {IDM_SEARCH_SHELF, [](HWND window) { CmdSearchShelf(window); }, ReadsOnly},
+    {IDM_SHOW_BACKLINKS, [](HWND window) { CmdShowBacklinks(window); }, ReadsOnly},
+    {IDM_CHECK_LINKS, [](HWND window) { CmdCheckLinks(window); }, ReadsOnly},
 };
 
 static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,
@@ -93,7 +97,7 @@ int DispatchCommand(HWND window, int commandId)
     BusyScope busy; // events reported by the command's own edits and dialogs wait for its end
     for (const CommandRow &row : Commands) {
         if (row.id == commandId) {
-            if (row.run)
+            if (row.edits != ChangesDocument || !RefuseReadOnly())
                 row.run(window);
             break;
         }

@@ -8,28 +8,12 @@
 #include "base/plugin_state.h"
 #include "plugin/uninstall.h"
 #include "plugin/window_events.h"
+#include "host/host_numbers.h"
 #include "resources/resource.h"
 
 namespace {
 
-enum {
-    StringLoadBytes = 80,
-    WantLargeBitmap = 0x1,  // query 2312/2313: 24 x 24 wanted
-    WantManyColours = 0x10, // 256 colours wanted
-};
-
-enum PlugInQuery {
-    QueryHasProperties = 2304,
-    QueryShowProperties = 2305,
-    QueryName = 2306,
-    QueryReserved2307 = 2307,
-    QueryVersion = 2308,
-    QueryReserved2309 = 2309,
-    QueryReserved2310 = 2310,
-    QueryUninstall = 2311,
-    QueryBitmapId = 2312,
-    QueryMaskColour = 2313,
-};
+enum { StringLoadBytes = 80, StringLoadUnits = 80 };
 
 // The host's string queries: the resource is loaded into 80 bytes, copied to `lParam` when
 // given (at most wParam bytes, NUL included), and the answer is its full length plus one,
@@ -39,9 +23,35 @@ LRESULT AnswerString(UINT id, WPARAM wParam, LPARAM lParam)
 {
     char text[StringLoadBytes] = "";
     LoadStringA(PluginState.ModuleHandle, id, text, sizeof text);
-    if (lParam != 0)
+    if (lParam != 0 && wParam != 0)
         TextCopy((char *)lParam, (size_t)wParam, text);
     return lstrlenA(text) + 1;
+}
+
+// The same in UTF-16 for a Unicode host: wParam counts WCHARs, and a cut copy never ends on
+// the first half of a surrogate pair.
+LRESULT AnswerStringW(UINT id, WPARAM wParam, LPARAM lParam)
+{
+    wchar_t text[StringLoadUnits] = L"";
+    LoadStringW(PluginState.ModuleHandle, id, text, StringLoadUnits);
+    if (lParam != 0 && wParam != 0)
+        TextCopy((wchar_t *)lParam, (size_t)wParam, text);
+    return (LRESULT)TextLength(text, StringLoadUnits) + 1;
+}
+
+// What the plug-in says of itself when the host asks (QueryInfo): a file may be opened in the
+// same window group while it runs, it runs in the Professional edition, and several windows
+// and processes already share it. It has no custom bar and asks nothing of the host's version.
+LRESULT AnswerInfo(WPARAM flag)
+{
+    switch (flag) {
+    case InfoOpenInSameGroup:
+    case InfoProfessional:
+    case InfoMultipleInstances:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 // Where the command menu opens: at the text caret when IsCaret is on, else at the mouse.
@@ -77,7 +87,13 @@ extern "C" BOOL WINAPI OnCommand(HWND window)
     return TRUE;
 }
 
-extern "C" BOOL WINAPI QueryStatus(HWND, LPBOOL) { return TRUE; }
+// Every command is always available and none is ever checked; the host reads *checked.
+extern "C" BOOL WINAPI QueryStatus(HWND, LPBOOL checked)
+{
+    if (checked)
+        *checked = FALSE;
+    return TRUE;
+}
 extern "C" UINT WINAPI GetMenuTextID() { return IDS_PLUGIN_NAME; }
 extern "C" UINT WINAPI GetStatusMessageID() { return IDS_STATUS_TEXT; }
 extern "C" UINT WINAPI GetBitmapID() { return IDB_SMALL_16; }
@@ -94,9 +110,19 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
         return 1;
     case QueryName:
         return AnswerString(IDS_PLUGIN_NAME, wParam, lParam);
+    case QueryNameW:
+        return AnswerStringW(IDS_PLUGIN_NAME, wParam, lParam);
     case QueryVersion:
         return AnswerString(IDS_VERSION_TEXT, wParam, lParam);
-    case QueryReserved2310:
+    case QueryVersionW:
+        return AnswerStringW(IDS_VERSION_TEXT, wParam, lParam);
+    case QueryMenuTextW:
+        return AnswerStringW(IDS_PLUGIN_NAME, wParam, lParam);
+    case QueryStatusMessageW:
+        return AnswerStringW(IDS_STATUS_TEXT, wParam, lParam);
+    case QueryInfo:
+        return AnswerInfo(wParam);
+    case QueryUninstallable:
         return 1;
     case QueryUninstall:
         return ConfirmUninstall(window);
@@ -104,8 +130,6 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
         return IDB_SMALL_16 + ((wParam & WantLargeBitmap) ? 2 : 0) + ((wParam & WantManyColours) ? 1 : 0);
     case QueryMaskColour:
         return (wParam & WantManyColours) ? 0xFF00FF : 0xC0C0C0;
-    case QueryReserved2307:
-    case QueryReserved2309:
     default:
         return 0;
     }

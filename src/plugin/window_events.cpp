@@ -42,9 +42,9 @@ bool ShortcutsInstalled()
 
 int IsStkWindow(HWND window)
 {
-    char name[HostPathBytes] = "";
+    char name[HostConfigNameBytes] = "";
     GetConfigName(name, window);
-    name[HostPathBytes - 1] = '\0';
+    name[HostConfigNameBytes - 1] = '\0';
     return lstrcmpiA(name, "STK") == 0;
 }
 

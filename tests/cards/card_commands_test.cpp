@@ -287,8 +287,8 @@ TEST_F(CardCommands, MovesCarryTheCardAndLeaveTheClipboard)
         {CmdMoveCardDown, {"middle down with wrap", "@\r\nSa\r\nA long title\r\n@\r\nSb\r\nB long title\r\n@\r\nSc\r\nC long title", 4, 0, 4,
                            "@\r\nSa\r\nA long title\r\n@\r\nSc\r\nC long title\r\n@\r\nSb\r\nB long title\r\n", 6}},
         {CmdMoveCardToTop, {"empty document", "", 0, 0, 0, "", 0}},
-        {CmdMoveCardUp, {"last up, LF line ends", "@\nSa 表\n@\nSb ソ\n@\nSc 能", 6, 1, 0, "@\nSa 表\n@\r\nSc 能\r\n@\nSb ソ\n", 2}},
-        {CmdMoveCardDown, {"first down, CR line ends", "@\rSa 表\r@\rSb ソ", 0, 0, 0, "@\rSb ソ\r\n@\r\nSa 表\r\n", 2}},
+        {CmdMoveCardUp, {"last up, LF line ends", "@\nSa 表\n@\nSb ソ\n@\nSc 能", 6, 1, 0, "@\nSa 表\n@\nSc 能\n@\nSb ソ\n", 2}},
+        {CmdMoveCardDown, {"first down, CR line ends", "@\rSa 表\r@\rSb ソ", 0, 0, 0, "@\rSb ソ\r@\rSa 表\r", 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.edit.name);
@@ -528,7 +528,7 @@ TEST_F(CardCommands, MoveToDoneLandsAtTheTopOfTheNextBody)
         {{"next card of two lines at the end without a break", "@\r\nS1\r\nT\r\nitem1\r\n@\r\nS2", 3, 0, 0,
           "@\r\nS1\r\nT\r\n@\r\nS2\r\nitem1\r\n", 5}, true},
         {{"the last line above the next card, LF line ends", "@\nS1\nToDo\nitem1\nitem2 ソ\n@\nS2\nDone\nold", 4, 0, 0,
-          "@\nS1\nToDo\nitem1\n@\nS2\nDone\nitem2 ソ\r\nold", 7}, true},
+          "@\nS1\nToDo\nitem1\n@\nS2\nDone\nitem2 ソ\nold", 7}, true},
         {{"on the mark line", todo, 0, 1, 0, todo, 0}, false},
         {{"on the stamp line", todo, 1, 1, 0, todo, 1}, false},
         {{"in the last card", todo, 8, 2, 0, todo, 8}, false},

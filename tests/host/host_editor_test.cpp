@@ -26,8 +26,8 @@ NamingHost *Naming;
 LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case MsgGetFilePath:
-        if (wParam == HostFilePathQueryW && lParam) {
+    case MsgInfo:
+        if (wParam == InfoFileNameW && lParam) {
             wchar_t *out = (wchar_t *)lParam;
             for (size_t i = 0; i < Naming->units; ++i)
                 out[i] = i % 40 == 2 ? L'\\' : i % 3 ? L'表' : L'a';

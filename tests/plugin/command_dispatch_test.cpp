@@ -30,7 +30,7 @@ const UINT HostMessages[] = {
     MsgGetSelectedText, MsgGetLineCount, MsgGetCaret, MsgGetPageSize, MsgGetScroll,
     MsgLogicalToView, MsgSetCaret, MsgSetScroll, MsgExecCommand, MsgIsModified, MsgGetSelStart,
     MsgGetSelEnd, MsgGetConfigName, MsgInsertText, MsgSetSelection, MsgFind, MsgShowStatus,
-    MsgSetRedraw, MsgGetSelectionType, MsgGetSelectedTextW, MsgGetFilePath,
+    MsgSetRedraw, MsgGetSelectionType, MsgGetSelectedTextW, MsgInfo,
     MsgGetLineW, MsgInsertTextW, MsgFindW, MsgShowStatusW,
 };
 

@@ -61,14 +61,18 @@ TEST_F(ShippedPlugin, FixedAnswers)
     QueryStatusFn status = ProcOf<QueryStatusFn>(module_, "QueryStatus");
     BOOL checked = 7;
     EXPECT_EQ(status(NULL, &checked), TRUE);
-    EXPECT_EQ(checked, 7); // nothing is reported through the second argument
+    EXPECT_EQ(checked, FALSE); // the host reads it: no command is ever checked
     EXPECT_EQ(status(GetDesktopWindow(), NULL), TRUE);
 }
 
 TEST_F(ShippedPlugin, QueryTable)
 {
     struct Case { UINT query; WPARAM wParam; LRESULT expected; } cases[] = {
-        {2304, 0, 1}, {2305, 0, 1}, {2307, 0, 0}, {2309, 0, 0}, {2310, 0, 1},
+        {2304, 0, 1}, {2305, 0, 1}, {2310, 0, 1},
+        // what the plug-in says of itself: same window group, Professional edition, several
+        // instances yes; host versions, Standard edition, custom bar and unknown flags no
+        {2314, 1, 1}, {2314, 4, 1}, {2314, 6, 1},
+        {2314, 0, 0}, {2314, 2, 0}, {2314, 3, 0}, {2314, 5, 0}, {2314, 7, 0}, {2314, 8, 0}, {2314, 0x10004, 0},
         // bitmap: +2 for 24 x 24 (bit 0x1), +1 for 256 colours (bit 0x10); other bits ignored
         {2312, 0x0, 101}, {2312, 0x10, 102}, {2312, 0x1, 103}, {2312, 0x11, 104},
         {2312, 0x2, 101}, {2312, 0xFFFFFFEE, 101}, {2312, 0xFFFFFFFF, 104}, {2312, 0x100 | 0x10, 102},
@@ -76,7 +80,8 @@ TEST_F(ShippedPlugin, QueryTable)
         {2313, 0x0, 0xC0C0C0}, {2313, 0x1, 0xC0C0C0}, {2313, 0x10, 0xFF00FF}, {2313, 0x11, 0xFF00FF},
         {2313, 0xFFFFFFEF, 0xC0C0C0},
         // numbers outside the table
-        {0, 0, 0}, {1, 0, 0}, {2303, 0, 0}, {2314, 0, 0}, {0xFFFF, 0, 0}, {0xFFFFFFFF, 0, 0},
+        {0, 0, 0}, {1, 0, 0}, {2303, 0, 0}, {2315, 0, 0}, {2316, 0, 0}, {2319, 0, 0}, {0xFFFF, 0, 0},
+        {0xFFFFFFFF, 0, 0},
     };
     // 2305 opens the settings dialog; it is cancelled and still answers 1.
     harness::DialogAnswerer dialogs({});
@@ -118,6 +123,35 @@ TEST_F(ShippedPlugin, StringQueriesAnswerFullLengthPlusOne)
     char untouched[4] = "abc";
     EXPECT_EQ(Query(2306, 0, (LPARAM)untouched), 11);
     EXPECT_STREQ(untouched, "abc");
+}
+
+// A Unicode host asks the name, version, menu text and status message in UTF-16: the size in
+// WCHARs first, then a buffer; a short buffer gets whole characters and a NUL, nothing beyond.
+TEST_F(ShippedPlugin, UnicodeStringQueriesAnswerFullLengthPlusOne)
+{
+    const std::wstring name = L"メモツール", version = L"Ver 1.05 by Ulmet";
+    const std::wstring status = L"メモツール\nメモツール";
+    struct Case { UINT query; WPARAM size; std::wstring copied; LRESULT answer; } cases[] = {
+        {2307, 80, name, 6},           {2307, 6, name, 6},
+        {2307, 5, L"メモツー", 6},     {2307, 1, L"", 6},
+        {2309, 80, version, 18},       {2309, 4, L"Ver", 18},
+        {2317, 80, name, 6},           {2317, 3, L"メモ", 6},
+        {2318, 80, status, 12},        {2318, 7, L"メモツール\n", 12},
+    };
+    for (const Case &c : cases) {
+        wchar_t buffer[96];
+        wmemset(buffer, L'#', 96);
+        EXPECT_EQ(Query(c.query, c.size, (LPARAM)buffer), c.answer) << c.query << "/" << c.size;
+        EXPECT_TRUE(std::wstring(buffer) == c.copied) << c.query << "/" << c.size;
+        for (size_t i = c.copied.size() + 1; i < 96; ++i)
+            ASSERT_EQ(buffer[i], L'#') << c.query << "/" << c.size << " wrote unit " << i;
+    }
+    for (UINT query : {2307u, 2309u, 2317u, 2318u}) {
+        wchar_t untouched[4] = L"abc";
+        EXPECT_EQ(Query(query, 0, (LPARAM)untouched), query == 2309 ? 18 : query == 2318 ? 12 : 6) << query;
+        EXPECT_TRUE(std::wstring(untouched) == L"abc") << query;
+        EXPECT_EQ(Query(query, 0, 0), query == 2309 ? 18 : query == 2318 ? 12 : 6) << query;
+    }
 }
 
 } // namespace
