@@ -1,7 +1,8 @@
 // The host editor's interface: the numbers of its messages, information queries, commands,
 // find flags, events and the plug-in queries it asks, and the records that cross between
 // them. The only place these numbers are written. docs/host-interface.md lists each with its
-// parameters at both bitnesses, what the plug-in does with it and what the stand-in answers.
+// parameters at both bitnesses, what the plug-in does with it and what the stand-in answers;
+// tests/host/numbers_table_check.sh fails when the two name a different set or value.
 #pragma once
 #include <windows.h>
 
