@@ -49,7 +49,7 @@ size_t ReadSelectionInto(wchar_t *buffer, size_t units, HWND window)
 
 int GetLineCount(HWND window)
 {
-    return (int)Send(window, MsgGetLineCount, 1, 0);
+    return (int)Send(window, MsgGetLineCount, PosLogical, 0);
 }
 
 size_t GetLogicalLineW(int line, wchar_t *buffer, size_t units, HWND window)

@@ -1,6 +1,8 @@
 // The host editor's interface: the numbers of its messages, information queries, commands,
 // find flags, events and the plug-in queries it asks, and the records that cross between
-// them. The only place these numbers are written (docs/host-interface.md lists each).
+// them. The only place these numbers are written. docs/host-interface.md lists each with its
+// parameters at both bitnesses, what the plug-in does with it and what the stand-in answers;
+// tests/host/numbers_table_check.sh fails when the two name a different set or value.
 #pragma once
 #include <windows.h>
 
@@ -65,6 +67,7 @@ enum { LineInfoLogical = 0x1 };
 // Coordinate kinds of positions. Kind 1 counts x in ANSI bytes on today's host (a double-byte
 // character counts 2) and in characters on others: an x of kind 1 is only compared with 0 or
 // given back to the host as kind 1, never mixed with a length or a column of kind 0.
+// GetLineCount takes the kind too: PosLogical counts logical lines, PosView view rows.
 enum HostPositionKind {
     PosView = 0,
     PosLogical = 1,
@@ -93,8 +96,8 @@ enum HostCommand {
     HostLineUp = 4269,   // one logical line up (today's host: to the start of that line)
 };
 
-// Find flags: bit 0x1 forward, 0x2 match case, 0x80 wrap round the document end, 0x100 regular
-// expression. Find (host_editor.h) adds 0x2 to every search.
+// Find flags: bit 0x1 forward, 0x2 match case, 0x20 no prompt, 0x80 wrap round the document
+// end, 0x100 regular expression. Find (host_editor.h) adds 0x2 to every search.
 enum HostFindFlags {
     FindBackward = 288,
     FindForward = 289,
@@ -105,9 +108,14 @@ enum HostFindFlags {
 enum {
     FindFlagForward = 0x1,
     FindFlagMatchCase = 0x2, // without it today's host ignores case
+    FindFlagNoPrompt = 0x20, // no box when nothing is found
     FindFlagWrap = 0x80,
     FindFlagRegex = 0x100,
 };
+static_assert(FindBackward == (FindFlagRegex | FindFlagNoPrompt), "a backward regex search");
+static_assert(FindForward == (FindBackward | FindFlagForward), "a forward regex search");
+static_assert(FindForwardArrival == (FindForward | FindFlagMatchCase), "forward, case matters");
+static_assert(FindForwardWrap == (FindForward | FindFlagWrap), "forward, round the end");
 
 // wParam of InsertText: 1 always inserts (0 would overwrite in the user's overwrite mode);
 // KeepDestReturnType gives the inserted line breaks the document's own form.
@@ -131,6 +139,20 @@ enum HostEventBits {
     EventActiveDocumentChanged = 0x40000, // another document (a tab) became the active one
 };
 
+// The host's other OnEvents bits, none of which the plug-in acts on.
+enum HostIgnoredEventBits {
+    EventSelectionChanged = 0x10,
+    EventCaretMoved = 0x20,
+    EventScrolled = 0x80,
+    EventEdited = 0x200,          // the text changed (today's host: after every change)
+    EventFocusLost = 0x1000,
+    EventCharTyped = 0x4000,
+    EventFrameCreated = 0x10000,  // also when tabs are switched on or off
+    EventFrameClosing = 0x20000,
+    EventDocumentClosing = 0x100000, // one document closes while others stay
+    EventIdle = 0x200000,
+};
+
 // The queries of PlugInProc.
 enum PlugInQuery {
     QueryHasProperties = 2304,
@@ -144,15 +166,22 @@ enum PlugInQuery {
     QueryBitmapId = 2312,
     QueryMaskColour = 2313,
     QueryInfo = 2314,
+    QueryPreTranslate = 2315,        // answered 0: the shortcuts have a hook of their own
+    QueryUsesDroppedFiles = 2316,    // answered 0: dropped files stay the host's
     QueryMenuTextW = 2317,
     QueryStatusMessageW = 2318,
+    QueryDisableAutoComplete = 2319, // answered 0: the host's auto-complete stays on
 };
 
 // wParam of QueryInfo: what the host asks about the plug-in.
 enum PlugInInfo {
     InfoOpenInSameGroup = 1,   // a file may be opened in the same window group meanwhile
+    InfoNewestHost = 2,        // answered 0: no newest host version asked
+    InfoOldestHost = 3,        // answered 0: no oldest host version asked
     InfoProfessional = 4,      // runs in the Professional edition
+    InfoStandardEdition = 5,   // answered 0: the Standard edition is not claimed
     InfoMultipleInstances = 6, // several windows and processes may use it at once
+    InfoUsesCustomBar = 7,     // answered 0: no custom bar
 };
 
 // wParam bits of QueryBitmapId and QueryMaskColour.

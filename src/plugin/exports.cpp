@@ -49,6 +49,10 @@ LRESULT AnswerInfo(WPARAM flag)
     case InfoProfessional:
     case InfoMultipleInstances:
         return 1;
+    case InfoNewestHost:
+    case InfoOldestHost:
+    case InfoStandardEdition:
+    case InfoUsesCustomBar:
     default:
         return 0;
     }
@@ -130,6 +134,9 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
         return IDB_SMALL_16 + ((wParam & WantLargeBitmap) ? 2 : 0) + ((wParam & WantManyColours) ? 1 : 0);
     case QueryMaskColour:
         return (wParam & WantManyColours) ? 0xFF00FF : 0xC0C0C0;
+    case QueryPreTranslate:
+    case QueryUsesDroppedFiles:
+    case QueryDisableAutoComplete:
     default:
         return 0;
     }
