@@ -27,7 +27,6 @@ const char ScriptClass[] = "HostsimScript";
 const UINT_PTR StepTimer = 1;
 const char SettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
 const UINT PluginMenu = 113;
-const UINT PluginQueryProperties = 2305;
 const UINT HeartbeatMs = 20;
 const UINT MsgRunAction = WM_APP + 1; // lParam: a std::function<void()> to run and delete
 const DWORD DefaultLimitMs = 20000;
@@ -326,7 +325,7 @@ void VerbProperties(Script &script, const VerbArgs &)
         return;
     }
     Editor *e = Current();
-    LRESULT answer = api.PlugInProc(e ? e->Window() : nullptr, PluginQueryProperties, 0, 0);
+    LRESULT answer = api.PlugInProc(e ? e->Window() : nullptr, EpSetProperties, 0, 0);
     script.Record("properties", std::to_string((long long)answer));
 }
 
