@@ -323,6 +323,36 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
     EXPECT_EQ(main.All("error"), std::vector<std::string>{});
 }
 
+// The sender's own notebook made read-only while its card is away (no host takes it: hosts
+// are logged, not started): at its time the card cannot go back, so it waits, and the status
+// says why; made writable again, the card goes back where it was, selected.
+TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
+{
+    SetSettingDword("PassTimeout", 2);
+    const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
+                               "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
+                               "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
+    const std::string away = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
+                             "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
+    temp_.Write("送り 表.stk", sender);
+    temp_.Write("受け 能.stk", "");
+    Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
+                    "read-only on\nwait-status " + ScriptArg(Refusal) + " 60\n"
+                    "dump " + ScriptArg(temp_.File("held")) + "\n"
+                    "read-only off\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
+                    {"--log-starts", temp_.File("送り 表.stk")});
+
+    Dump held = ReadDump(temp_.File("held"));
+    EXPECT_EQ(held.text, away);
+    EXPECT_EQ(held.Get("modified"), "1");
+    EXPECT_EQ(main.All("wait-status"), (std::vector<std::string>{"done", "done"}));
+    EXPECT_EQ(main.text, sender);
+    EXPECT_EQ(main.Get("selection"), "3,0-6,0");
+    EXPECT_EQ(temp_.Read("送り 表.stk"), sender);
+    EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
+    EXPECT_EQ(main.All("error"), std::vector<std::string>{});
+}
+
 // ---- 修復 in a read-only document ----
 
 // The index holds a link whose card now stands in another file; 修復 (enabled once the row is
