@@ -287,6 +287,19 @@ void DlgClick(Script &script, const VerbArgs &a)
     PostMessageW(control, WM_LBUTTONUP, 0, at);
 }
 
+// Until the control can be used (shown and enabled), as a user waits for a button that the
+// dialog enables once its work is done; the dialog's own loop runs meanwhile.
+void DlgWaitEnabled(Script &script, const VerbArgs &a)
+{
+    HWND dialog = a.dialog;
+    int id = a.Num(0);
+    if (!Control(script, a, 0)) return;
+    script.WaitUntil("wait-enabled", [dialog, id] {
+        HWND control = IsWindow(dialog) ? GetDlgItem(dialog, id) : nullptr;
+        return control && IsWindowVisible(control) && IsWindowEnabled(control);
+    }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 10) * 1000);
+}
+
 void DlgDump(Script &script, const VerbArgs &a)
 {
     std::wstring dir = script.DumpFolder(a.Text(0));
@@ -576,6 +589,7 @@ const VerbEntry Verbs[] = {
     {L"key", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgKey},
     {L"set", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgSet},
     {L"click", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClick},
+    {L"wait-enabled", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgWaitEnabled},
     {L"row", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgRow},
     {L"dblclick", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDblClick},
     {L"menu", 3, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMenu},

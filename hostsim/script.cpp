@@ -289,6 +289,17 @@ void VerbWaitEvent(Script &script, const VerbArgs &a)
     script.WaitForEvent(a.Text(0), (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
 }
 
+// Until the current document's status bar shows TEXT: what the plug-in does later, on its own
+// (a timer's work), is waited for by what it says.
+void VerbWaitStatus(Script &script, const VerbArgs &a)
+{
+    std::wstring text = a.Text(0);
+    script.WaitUntil("wait-status", [text] {
+        Editor *e = Current();
+        return e && e->Status() == text;
+    }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
+}
+
 void VerbSleep(Script &script, const VerbArgs &a)
 {
     if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
@@ -406,6 +417,7 @@ const VerbEntry Verbs[] = {
     {L"launch", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLaunch},
     {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
     {L"wait-event", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitEvent},
+    {L"wait-status", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitStatus},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
     {L"latency", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLatency},
@@ -673,6 +685,13 @@ void Script::WaitForEvent(const std::wstring &name, DWORD ms)
     waitUntil_ = GetTickCount() + ms;
 }
 
+void Script::WaitUntil(const std::string &key, std::function<bool()> met, DWORD ms)
+{
+    condition_ = std::move(met);
+    conditionKey_ = key;
+    waitUntil_ = GetTickCount() + ms;
+}
+
 void Script::SetLimits(DWORD defaultMs, DWORD dialogMs)
 {
     defaultLimit_ = defaultMs;
@@ -744,6 +763,19 @@ void Script::Step(bool ownLoop)
     }
     CheckRunningLimits();
     CancelUnansweredSaveAs();
+    if (condition_) {
+        // A wait inside a dialog is the progress of the verb whose command opened it.
+        for (Running &r : running_) r.since = GetTickCount();
+        bool met = condition_();
+        if (met || (int)(GetTickCount() - waitUntil_) >= 0) {
+            condition_ = nullptr;
+            Record(conditionKey_, met ? "done" : "timeout");
+            if (!met) Fail(conditionKey_ + " timeout");
+        } else {
+            Schedule(5);
+            return;
+        }
+    }
     if (waitEvent_) {
         bool set = WaitForSingleObject(waitEvent_, 0) == WAIT_OBJECT_0;
         if (set || (int)(GetTickCount() - waitUntil_) >= 0) {

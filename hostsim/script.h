@@ -82,7 +82,7 @@ public:
     void StartHosted(class Editor *openedTab, unsigned serial);
     bool Done() const { return doneMarked_ || quitting_; }
     unsigned HostedSerial() const { return serial_; }
-    bool Finished() const { return next_ >= lines_.size() && !waiting_ && !waitEvent_; }
+    bool Finished() const { return next_ >= lines_.size() && !waiting_ && !waitEvent_ && !condition_; }
 
     // For the verbs' handlers.
     void Fail(const std::string &what);          // error= in the dump, and stderr
@@ -96,6 +96,9 @@ public:
     // Until the named event is set (a barrier several hosts wait on), at most `ms`; the loop
     // runs meanwhile.
     void WaitForEvent(const std::wstring &name, DWORD ms);
+    // Until `met` answers true, asked at every tick from whichever loop runs (also a dialog's),
+    // at most `ms`; then `key` is recorded as done or timeout. The next verb waits meanwhile.
+    void WaitUntil(const std::string &key, std::function<bool()> met, DWORD ms);
     // The time limits of the verbs after this one (a test of the limits needs no 20 s wait).
     void SetLimits(DWORD defaultMs, DWORD dialogMs);
     void Quit(int code);
@@ -133,6 +136,8 @@ private:
     bool waiting_ = false;
     DWORD waitUntil_ = 0;
     HANDLE waitEvent_ = nullptr; // wait-event: the event waited for, waitUntil_ its limit
+    std::function<bool()> condition_; // WaitUntil: the condition waited for, waitUntil_ its limit
+    std::string conditionKey_;
     HWND window_ = nullptr;
     bool hosted_ = false;
     unsigned serial_ = 0;

@@ -25,6 +25,7 @@ const int LongestPassTimeoutSeconds = 24 * 60 * 60;
 struct PassedCardRecord {
     LONG ticket = 0;       // 0 = none
     bool takenBack = false; // out of the block, waiting for its document
+    bool toldReadOnly = false; // its document was read-only when it was to go back, and said so
     HWND window = NULL;
     int pathKind = PathNeverSaved;
     wchar_t document[PathUnits] = L"";
@@ -40,6 +41,7 @@ void Forget()
 {
     Passed.ticket = 0;
     Passed.takenBack = false;
+    Passed.toldReadOnly = false;
     Passed.window = NULL;
     Passed.card.Release();
 }
@@ -59,6 +61,7 @@ void RememberPlace(LONG ticket, HWND window, const wchar_t *document, int pathKi
 {
     Passed.ticket = ticket;
     Passed.takenBack = false;
+    Passed.toldReadOnly = false;
     Passed.window = window;
     Passed.pathKind = pathKind;
     TextCopy(Passed.document, document);
@@ -120,6 +123,14 @@ void PutBack()
     }
     if (!InItsDocument())
         return; // until the user comes back to it
+    // A read-only document would take nothing, and the card would be gone: it waits until the
+    // document can be written again, and the status says why, once.
+    if (IsReadOnly()) {
+        if (!Passed.toldReadOnly)
+            RefuseReadOnly();
+        Passed.toldReadOnly = true;
+        return;
+    }
     {
         RedrawOff redraw;
         long line = PutBackLine();

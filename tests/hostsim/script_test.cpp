@@ -399,3 +399,18 @@ TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
     EXPECT_EQ(untitled.text, "表ソ");
     EXPECT_EQ(untitled.Get("path"), "");
 }
+
+// wait-status waits until the status bar shows the text (here the plug-in's refusal in a
+// read-only document); one that never shows ends at its limit as an error, and the script goes on.
+TEST(HostsimScript, WaitStatusWaitsForTheTextOrEndsAtItsLimit)
+{
+    harness::TempDir dir;
+    std::string script = "read-only on\nmenu 40022\n"
+                         "wait-status " + Arg("【QiroOrvel】読み取り専用のため変更できません。") + " 30\n"
+                         "wait-status never 1\n"
+                         "dump " + Arg(dir.File("after")) + "\nquit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("wait-status"), (std::vector<std::string>{"done", "timeout"}));
+    EXPECT_EQ(after.All("error"), std::vector<std::string>{"wait-status timeout"});
+}
