@@ -292,11 +292,12 @@ INSTANTIATE_TEST_SUITE_P(
     CaseAndProfileName());
 
 // A card passed to a notebook its host opens read-only stays out of it; its sender takes it back
-// when its time is up (PassTimeout, shortened here): the card is where it was, selected, with
-// the status text, and saved the sender's file holds it as before.
+// when its time is up (PassTimeout, shortened here, still far longer than a host takes to
+// start): the card is where it was, selected, with the status text, and saved the sender's
+// file holds it as before.
 TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 {
-    SetSettingDword("PassTimeout", 10);
+    SetSettingDword("PassTimeout", 30);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
@@ -325,10 +326,11 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 
 // The sender's own notebook made read-only while its card is away (no host takes it: hosts
 // are logged, not started): at its time the card cannot go back, so it waits, and the status
-// says why; made writable again, the card goes back where it was, selected.
+// says why; made writable again, the card goes back where it was, selected. The time is long
+// enough that the notebook is read-only well before it is up.
 TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
 {
-    SetSettingDword("PassTimeout", 2);
+    SetSettingDword("PassTimeout", 20);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
