@@ -70,14 +70,10 @@ const std::wstring TemplateLines = L"件名 表\n本文 😀\n- 項目\n";
 const std::wstring IndexVerbs = L"caret 3 0\nmenu 40046\ndlg set 1009 \"題 😀\"\ndlg key Enter\n";
 const std::wstring IndexLine = L"題 😀\t{doc}\"2024/01/01(00:00:01)\"\n";
 
-// 20 tries, 10 s: the shelf has been read when 修復 first finds its row, and once that row is
-// mended it is gone, so every later press does nothing.
-std::wstring PressRepairUntilRead()
+// 修復 is enabled once the shelf has been read and the row is in.
+std::wstring PressRepairOnceRead()
 {
-    std::wstring verbs;
-    for (int i = 0; i < 20; ++i)
-        verbs += L"sleep 500\ndlg click 1003\n";
-    return verbs + L"dlg key Esc\n";
+    return L"dlg wait-enabled 1003 60\ndlg click 1003\ndlg key Esc\n";
 }
 
 const BreakCase Cases[] = {
@@ -127,7 +123,7 @@ const BreakCase Cases[] = {
     {"PassTheLastCard", "帳面.stk", false, L"caret 11 0\nmenu 40034\ndlg file {recv}\n", Intro + Card1 + Card2,
      "受け.stk", L"", Card3 + L"\n" + Receiver, L""},
     // ---- repairs ----
-    {"RepairALinkLine", "帳面.stk", false, L"menu 40054\n" + PressRepairUntilRead(),
+    {"RepairALinkLine", "帳面.stk", false, L"menu 40054\n" + PressRepairOnceRead(),
      Intro + Card1Head + L"行き先\t%ORVELPATH%\\着く.stk\"2024/06/06(06:06:06)\"\n" + Card2 + Card3, nullptr, L"",
      L"", L"【QiroOrvel】リンクを 1 件修復しました。"},
 };
