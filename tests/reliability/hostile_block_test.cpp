@@ -21,6 +21,9 @@ using harness::TestEditor;
 namespace {
 
 const wchar_t ReadyEventName[] = L"QiroHostileWriterReady";
+const wchar_t StopEventName[] = L"QiroHostileWriterStop";
+// The longest a writer runs: far past what the readers need on the slowest machine.
+const wchar_t WriterLimitSeconds[] = L"120";
 
 int SizeOf(size_t units) { return (int)((units + 1) * sizeof(wchar_t)); }
 
@@ -32,6 +35,8 @@ public:
     {
         ready_ = CreateEventW(NULL, TRUE, FALSE, ReadyEventName);
         ResetEvent(ready_);
+        stop_ = CreateEventW(NULL, TRUE, FALSE, StopEventName);
+        ResetEvent(stop_);
         std::wstring exe = harness::Wide(harness::BuildDir()) + L"\\hostile_block_writer.exe";
         std::wstring line = L"\"" + exe + L"\" " + arguments;
         STARTUPINFOW startup = {};
@@ -52,6 +57,8 @@ public:
             CloseHandle(process_);
         if (ready_)
             CloseHandle(ready_);
+        if (stop_)
+            CloseHandle(stop_);
     }
     // True once the writer has its first text in place (or its object made).
     bool Ready() const
@@ -60,6 +67,11 @@ public:
         return process_ && ready_ && WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
     }
     bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    void Stop() const
+    {
+        if (stop_)
+            SetEvent(stop_);
+    }
     DWORD ExitCode() const
     {
         DWORD code = 1000;
@@ -71,6 +83,7 @@ public:
 private:
     HANDLE process_ = NULL;
     HANDLE ready_ = NULL;
+    HANDLE stop_ = NULL;
 };
 
 const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
@@ -81,11 +94,14 @@ const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
 TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
 {
     const size_t units = 200000;
-    HostileWriter writer(L"rewrite 6 " + std::to_wstring(units) + L" " + TargetPath);
+    // Enough whole reads during the rewriting for the race to mean something, however long
+    // the machine takes to get them.
+    const int wholeWanted = 100;
+    HostileWriter writer(std::wstring(L"rewrite ") + WriterLimitSeconds + L" " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     std::wstring buffer(units + 1, L'\0');
     int reads = 0, whole = 0, mixed = 0;
-    while (writer.Running()) {
+    while (writer.Running() && whole < wholeWanted) {
         ++reads;
         if (!ReadTransfer(SizeOf(units), &buffer[0], buffer.size()))
             continue;
@@ -99,12 +115,13 @@ TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
         else
             ++mixed;
     }
+    const bool stillWriting = writer.Running();
+    writer.Stop();
     printf("rewritten block: %d reads, %d whole, %d mixed\n", reads, whole, mixed);
     EXPECT_EQ(writer.ExitCode(), 0u);
     EXPECT_EQ(mixed, 0) << reads << " reads, " << whole << " whole";
-    // The reader got through often enough for the race to mean something (on a busy machine of
-    // two cores 16 reads got through in 3 s, hundreds on an idle one).
-    EXPECT_GE(whole, 10) << reads << " reads, " << mixed << " mixed";
+    EXPECT_TRUE(stillWriting) << "the writer ended before " << wholeWanted << " whole reads";
+    EXPECT_GE(whole, wholeWanted) << reads << " reads, " << mixed << " mixed";
 }
 
 // A writer that keeps none of the writers' rules rewrites the text area with texts without
@@ -116,12 +133,14 @@ TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGive
 {
     const size_t units = 31;
     const size_t ansiUnits = SizeOf(units) - 1; // at most one unit per byte
-    HostileWriter writer(L"garble 3 " + std::to_wstring(units) + L" " + TargetPath);
+    // Reads enough to meet every kind of garbling many times over, however long that takes.
+    const int readsWanted = 3000, utf16Wanted = 3;
+    HostileWriter writer(std::wstring(L"garble ") + WriterLimitSeconds + L" " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     TestEditor editor(std::wstring(L""));
     wchar_t buffer[256];
     int reads = 0, utf16 = 0, ansi = 0, wrong = 0, inserted = 0;
-    while (writer.Running()) {
+    while (writer.Running() && (reads < readsWanted || utf16 < utf16Wanted)) {
         ++reads;
         wmemset(buffer, L'#', 256);
         if (ReadTransfer(SizeOf(units), buffer, 256)) {
@@ -138,9 +157,12 @@ TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGive
         TransferIsFor(SizeOf(units), TargetPath);
         inserted += InsertTransfer(SizeOf(units));
     }
+    const bool stillWriting = writer.Running();
+    writer.Stop();
     printf("garbled block: %d reads, %d UTF-16, %d ANSI, %d inserted, %d wrong\n", reads, utf16, ansi,
            inserted, wrong);
     EXPECT_EQ(writer.ExitCode(), 0u);
+    EXPECT_TRUE(stillWriting) << "the writer ended after " << reads << " reads";
     EXPECT_EQ(wrong, 0) << reads << " reads";
     EXPECT_GT(utf16, 0) << reads << " reads, " << ansi << " as ANSI"; // the whole texts were read
     std::wstring text = editor.WideText();

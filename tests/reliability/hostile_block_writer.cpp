@@ -11,7 +11,8 @@
 //       and held: "small" (a 4 KiB mapping without a NUL), "event" (no mapping at all)
 //
 // The event "QiroHostileWriterReady" is set once the first text is in place (or the object
-// made); the program ends after SECONDS, exit code 0, or 2 for arguments it does not know.
+// made); the program ends when the event "QiroHostileWriterStop" is set or after SECONDS,
+// exit code 0, or 2 for arguments it does not know.
 #include <windows.h>
 #include <shellapi.h>
 #include <stdlib.h>
@@ -23,6 +24,14 @@
 namespace {
 
 const wchar_t ReadyEventName[] = L"QiroHostileWriterReady";
+const wchar_t StopEventName[] = L"QiroHostileWriterStop";
+
+// Set by the reader once it has seen enough: the writer's SECONDS are only its limit.
+bool StopAsked()
+{
+    static HANDLE stop = CreateEventW(NULL, TRUE, FALSE, StopEventName);
+    return stop && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+}
 
 #ifdef _WIN64
 const char OwnMark[] = "QiroOrvel:x64U";
@@ -60,7 +69,7 @@ int Rewrite(DWORD seconds, size_t units, const std::wstring &path)
     std::wstring first(units, L'a'), second(units, L'b');
     bool signalled = false;
     ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
-    for (unsigned round = 0; GetTickCount64() < end; ++round) {
+    for (unsigned round = 0; GetTickCount64() < end && !StopAsked(); ++round) {
         PutTextToTransfer((round & 1) ? second.c_str() : first.c_str(), path.c_str());
         if (!signalled) {
             SignalReady();
@@ -85,7 +94,7 @@ int Garble(DWORD seconds, size_t units, const std::wstring &path)
     bool signalled = false;
     unsigned seed = GetCurrentProcessId();
     ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
-    for (unsigned round = 0; GetTickCount64() < end; ++round) {
+    for (unsigned round = 0; GetTickCount64() < end && !StopAsked(); ++round) {
         switch (round % 6) {
         case 0:
             PutMarkedText(block, valid, OwnMark, path);
