@@ -18,8 +18,8 @@
 #include "base/plugin_state.h"
 #include "hostsim/host.h"
 #include "hostsim/latency_probe.h"
-#include "links/shelf_index.h"
-#include "links/shelf_reader.h"
+#include "shelf/shelf_index.h"
+#include "shelf/shelf_reader.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"
 

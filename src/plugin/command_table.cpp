@@ -12,7 +12,7 @@
 #include "links/link_register.h"
 #include "lists/card_list.h"
 #include "lists/favorites.h"
-#include "lists/shelf_window.h"
+#include "shelf/shelf_window.h"
 #include "memo/capture.h"
 #include "memo/card_pass.h"
 #include "memo/memo_files.h"

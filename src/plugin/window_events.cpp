@@ -7,7 +7,7 @@
 
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
-#include "links/shelf_reader.h"
+#include "shelf/shelf_reader.h"
 #include "memo/card_pass.h"
 #include "memo/settings_store.h"
 #include "plugin/command_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "links/shelf_index.h"
+#include "shelf/shelf_index.h"
 #include "native_code_page.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "links/shelf_reader.h"
+#include "shelf/shelf_reader.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "links/shelf_index.h"
+#include "shelf/shelf_index.h"
 
 #include <algorithm>
 #include <stdlib.h>

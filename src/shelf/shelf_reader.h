@@ -1,11 +1,11 @@
 // Reading the shelf: every *.stk file under the base folder (subfolders included) read once
-// from disk on worker threads and taken apart (links/shelf_index.h), kept for the life of
+// from disk on worker threads and taken apart (shelf/shelf_index.h), kept for the life of
 // the process, so a second opening reads again only files whose size or time changed; the
 // documents open in this host are read from the host instead, on the editor's thread.
 #pragma once
 #include <windows.h>
 
-#include "links/shelf_index.h"
+#include "shelf/shelf_index.h"
 
 // A file's bytes as UTF-16: UTF-8 or UTF-16LE when it begins with that byte order mark;
 // UTF-8 when the bytes are valid UTF-8 holding at least one multi-byte sequence; else code

@@ -1,7 +1,7 @@
 // The shelf index: every notebook of the base folder taken apart once, its cards, its link
 // lines and the stamps a jump would find in it, and the three questions the shelf window
 // asks of them: search, backlinks and link health. No Windows header: the texts come in as
-// UTF-16 (links/shelf_reader.h reads them), paths compare through the function handed in.
+// UTF-16 (shelf/shelf_reader.h reads them), paths compare through the function handed in.
 //
 // A notebook's text is kept once, folded (letter case and full-width/half-width forms made
 // one, unit for unit, so every offset of the folded text is an offset of the original), with

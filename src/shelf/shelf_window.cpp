@@ -1,4 +1,4 @@
-#include "lists/shelf_window.h"
+#include "shelf/shelf_window.h"
 
 #include <commctrl.h>
 #include <stdint.h>
@@ -12,8 +12,8 @@
 #include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_lines.h"
-#include "links/shelf_index.h"
-#include "links/shelf_reader.h"
+#include "shelf/shelf_index.h"
+#include "shelf/shelf_reader.h"
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"

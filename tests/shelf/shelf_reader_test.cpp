@@ -7,7 +7,7 @@
 
 #include "harness/harness.h"
 #include "host/host_numbers.h"
-#include "links/shelf_reader.h"
+#include "shelf/shelf_reader.h"
 
 using harness::TempDir;
 using harness::TestEditor;
