@@ -22,3 +22,17 @@ bool ReserveElements(void **block, size_t *capacity, size_t needed, size_t size,
     *capacity = grown;
     return true;
 }
+
+void ShrinkElements(void **block, size_t count, size_t size)
+{
+    if (!*block)
+        return;
+    if (count == 0) {
+        free(*block);
+        *block = NULL;
+        return;
+    }
+    void *kept = realloc(*block, count * size);
+    if (kept)
+        *block = kept;
+}

@@ -1,29 +1,6 @@
 #include "cards/card_stamps.h"
 
-namespace {
-
-// Writes `value` with at least `digits` digits at `out`; returns the units written.
-size_t PutNumber(TextUnit *out, long long value, int digits)
-{
-    char reversed[24];
-    size_t n = 0;
-    bool negative = value < 0;
-    unsigned long long rest = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-    do {
-        reversed[n++] = (char)('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    while (n < (size_t)digits)
-        reversed[n++] = '0';
-    size_t used = 0;
-    if (negative)
-        out[used++] = '-';
-    while (n > 0)
-        out[used++] = (TextUnit)reversed[--n];
-    return used;
-}
-
-} // namespace
+#include "base/decimal_text.h"
 
 void FormatStamp(const struct tm &when, TextUnit *buffer, size_t capacity)
 {
@@ -32,7 +9,7 @@ void FormatStamp(const struct tm &when, TextUnit *buffer, size_t capacity)
     // Year, then five fields, each behind its sign and closing ')': 21 + 5 * 21 + 1 units at
     // most, whatever the record holds.
     TextUnit text[128];
-    size_t n = PutNumber(text, (long long)when.tm_year + 1900, 4);
+    size_t n = WriteDecimal(text, (long long)when.tm_year + 1900, 4);
     const struct {
         char sign;
         long long value;
@@ -40,7 +17,7 @@ void FormatStamp(const struct tm &when, TextUnit *buffer, size_t capacity)
                   {':', when.tm_min}, {':', when.tm_sec}};
     for (const auto &field : fields) {
         text[n++] = (TextUnit)field.sign;
-        n += PutNumber(text + n, field.value, 2);
+        n += WriteDecimal(text + n, field.value, 2);
     }
     text[n++] = ')';
     size_t kept = n < capacity ? n : capacity - 1;

@@ -1,6 +1,7 @@
 #include "links/link_follow.h"
 
 
+#include "base/decimal_text.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -192,14 +193,10 @@ int HandOverStampJump(const wchar_t *path, const wchar_t *stamp)
 
 int HandOverLineJump(const wchar_t *path, unsigned long line)
 {
-    wchar_t digits[JumpLineDigits + 1];
-    wchar_t *p = digits + JumpLineDigits;
-    *p = 0;
-    do {
-        *--p = (wchar_t)(L'0' + line % 10);
-        line /= 10;
-    } while (line && p > digits);
-    return HandOverJump(path, p, JumpToLine);
+    static_assert(sizeof line == 4, "a line number has at most JumpLineDigits digits");
+    wchar_t digits[DecimalUnits + 1];
+    digits[WriteDecimal(digits, (long long)line)] = 0;
+    return HandOverJump(path, digits, JumpToLine);
 }
 
 int CmdAnchorCard()

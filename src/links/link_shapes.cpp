@@ -113,6 +113,8 @@ int ClassifyLinkText(const TextUnit *line, size_t units)
     return LineOther;
 }
 
+int IsIndexLineKind(int kind) { return kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex; }
+
 int FindLastQuotedStamp(const TextUnit *line, size_t units, size_t *at)
 {
     units = LineUnitsOf(line, units);

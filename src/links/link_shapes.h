@@ -35,6 +35,9 @@ enum LinkLineKind {
 int HasLinkShape(const TextUnit *line, size_t units, int kind);
 // The first kind above whose shape the line has; LineOther for none.
 int ClassifyLinkText(const TextUnit *line, size_t units);
+// 1 for the three kinds of index line (anchor, pin, plain): the kinds that name a file by a
+// path behind their TAB.
+int IsIndexLineKind(int kind);
 
 // The stamp of an anchor or pin line: the line's last double-quoted field, when it is a stamp
 // and only unquoted text follows it. 1 with *at its index; 0 when the line has none.

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/decimal_text.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"

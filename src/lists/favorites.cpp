@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/decimal_text.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "handover/host_launch.h"
@@ -36,8 +37,7 @@ enum {
 void ValueName(wchar_t (&name)[NameUnits], int position)
 {
     TextCopy(name, L"frtfile");
-    wchar_t digits[3] = {(wchar_t)(L'0' + position / 10 % 10), (wchar_t)(L'0' + position % 10), 0};
-    TextAppend(name, digits);
+    AppendDecimal(name, NameUnits, position % 100, 2);
 }
 
 void ShowError(HWND list, const wchar_t *text)

@@ -21,18 +21,3 @@ void SetListItemState(HWND list, int index, UINT state)
     item.state = state;
     SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item);
 }
-
-void AppendDecimal(wchar_t *buffer, size_t capacity, long long number)
-{
-    wchar_t digits[24];
-    wchar_t *p = digits + 24;
-    *--p = 0;
-    unsigned long long magnitude = number < 0 ? 0ull - (unsigned long long)number : (unsigned long long)number;
-    do {
-        *--p = (wchar_t)(L'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (number < 0)
-        *--p = L'-';
-    TextAppend(buffer, capacity, p);
-}

@@ -1,5 +1,5 @@
 // The small pieces the report-view lists of the card list and the shelf window share: a
-// column, a row's selection state, and a count written into a caption or a status text.
+// column and a row's selection state.
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -8,5 +8,3 @@
 void AddListColumn(HWND list, int index, const wchar_t *header, int width);
 // Sets row `index`'s selected and focused bits to `state` (-1: every row).
 void SetListItemState(HWND list, int index, UINT state);
-// The decimal text of `number` at the end of `buffer` (capacity units), cut as TextAppend cuts.
-void AppendDecimal(wchar_t *buffer, size_t capacity, long long number);

@@ -4,578 +4,19 @@
 #include <string.h>
 
 #include "base/file_paths.h"
+#include "base/growing_block.h"
+#include "base/hash_table.h"
 #include "base/text_core.h"
 #include "host/host_editor.h"
-#include "memo/path_variable.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_decode.h"
+#include "shelf/shelf_documents.h"
 
 namespace {
 
-// --- decoding --------------------------------------------------------------------------
-
-enum : size_t { LargestFile = 256u << 20 };
-
-inline bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-// ASCII runs from in[*i] on into out[*o], eight bytes a step (most of a notebook's stamps,
-// marks and paths), up to the first eight that hold a byte above 0x7F.
-inline void CopyAsciiRun(const unsigned char *in, size_t size, TextUnit *out, size_t *i, size_t *o)
-{
-    while (*i + 8 <= size) {
-        uint64_t word;
-        memcpy(&word, in + *i, 8);
-        if (word & 0x8080808080808080ull)
-            return;
-        for (int k = 0; k < 8; ++k)
-            out[*o + k] = in[*i + k];
-        *i += 8;
-        *o += 8;
-    }
-}
-
-// Strict UTF-8 into `out` (room for `size` units: UTF-8 never takes more units than bytes).
-// 0 on the first ill-formed sequence (overlong forms, encoded surrogates and anything past
-// U+10FFFF among them); *multi tells whether any multi-byte sequence was seen.
-int DecodeStrictUtf8(const unsigned char *in, size_t size, TextUnit *out, size_t *units, int *multi)
-{
-    size_t i = 0, o = 0;
-    int sawMulti = 0;
-    while (i < size) {
-        CopyAsciiRun(in, size, out, &i, &o);
-        if (i >= size)
-            break;
-        unsigned char b = in[i];
-        if (b < 0x80) {
-            out[o++] = b;
-            ++i;
-            continue;
-        }
-        sawMulti = 1;
-        unsigned lo = 0x80, hi = 0xBF;
-        size_t need;
-        uint32_t code;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            code = b & 0x0F;
-            if (b == 0xE0)
-                lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            code = b & 0x07;
-            if (b == 0xF0)
-                lo = 0x90;
-            else if (b == 0xF4)
-                hi = 0x8F;
-        } else {
-            return 0;
-        }
-        if (size - i - 1 < need)
-            return 0;
-        unsigned char c = in[i + 1];
-        if (c < lo || c > hi)
-            return 0;
-        code = (code << 6) | (c & 0x3F);
-        for (size_t k = 2; k <= need; ++k) {
-            c = in[i + k];
-            if (c < 0x80 || c > 0xBF)
-                return 0;
-            code = (code << 6) | (c & 0x3F);
-        }
-        i += need + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out[o++] = (TextUnit)(0xD800 + (code >> 10));
-            out[o++] = (TextUnit)(0xDC00 + (code & 0x3FF));
-        } else {
-            out[o++] = (TextUnit)code;
-        }
-    }
-    *units = o;
-    *multi = sawMulti;
-    return 1;
-}
-
-// Code page 932 as the system reads it, made once: each single byte and each pair of a lead
-// byte and a trail byte the code page maps; NoUnit where it maps none, which leaves a file to
-// the system's own conversion (its default character).
-const TextUnit NoUnit = 0xFFFF;
-struct Cp932Table {
-    TextUnit single[256];
-    unsigned char rowOf[256]; // the row of a lead byte
-    TextUnit rows[60][256];
-    int asciiSame; // 0x00-0x7F read as themselves
-};
-// Made by the first thread that needs it, on the heap (a table in the module would take room
-// in the file); freed with the shelf.
-Cp932Table *volatile Cp932;
-
-const Cp932Table *Cp932Once()
-{
-    Cp932Table *ready = Cp932;
-    if (ready)
-        return ready;
-    Cp932Table *table = (Cp932Table *)malloc(sizeof(Cp932Table));
-    if (!table)
-        return NULL;
-    unsigned char row = 0;
-    for (int b = 0; b < 256; ++b) {
-        char byte = (char)b;
-        TextUnit unit = NoUnit;
-        table->rowOf[b] = 0;
-        if (IsCp932Lead((unsigned char)b)) {
-            table->rowOf[b] = row;
-            for (int t = 0; t < 256; ++t) {
-                char pair[2] = {byte, (char)t};
-                TextUnit two[2];
-                table->rows[row][t] = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, two, 2) == 1 ? two[0] : NoUnit;
-            }
-            ++row;
-        } else if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &byte, 1, &unit, 1) != 1) {
-            unit = NoUnit;
-        }
-        table->single[b] = unit;
-    }
-    table->asciiSame = 1;
-    for (int b = 0; b < 0x80; ++b)
-        table->asciiSame &= table->single[b] == b;
-    ready = (Cp932Table *)InterlockedCompareExchangePointer((PVOID volatile *)&Cp932, table, NULL);
-    if (ready) {
-        free(table); // another thread made it first
-        return ready;
-    }
-    return table;
-}
-
-// Code page 932 into `out` (room for `size` units); a lead byte with nothing behind it at the
-// very end is left out, as the host does when it reads such a file.
-size_t DecodeCp932(const unsigned char *in, size_t size, TextUnit *out)
-{
-    const Cp932Table *table = Cp932Once();
-    size_t i = 0, o = 0;
-    int mapped = table != NULL;
-    while (mapped && i < size) {
-        if (table->asciiSame) {
-            CopyAsciiRun(in, size, out, &i, &o);
-            if (i >= size)
-                break;
-        }
-        unsigned char b = in[i];
-        TextUnit unit;
-        if (IsCp932Lead(b)) {
-            if (i + 1 == size)
-                return o; // the lone lead byte at the end
-            unit = table->rows[table->rowOf[b]][in[i + 1]];
-            i += 2;
-        } else {
-            unit = table->single[b];
-            ++i;
-        }
-        if (unit == NoUnit) {
-            mapped = 0;
-            break;
-        }
-        out[o++] = unit;
-    }
-    if (mapped)
-        return o;
-    // A byte the code page maps to no character: the whole file as the system reads it.
-    i = 0;
-    while (i < size)
-        i += IsCp932Lead(in[i]) ? 2 : 1;
-    if (i > size)
-        --size;
-    if (size == 0)
-        return 0;
-    int n = MultiByteToWideChar(932, 0, (const char *)in, (int)size, out, (int)size);
-    return n > 0 ? (size_t)n : 0;
-}
-
-// --- paths -----------------------------------------------------------------------------
-
 int SameName(const TextUnit *a, const TextUnit *b) { return SameFilePath(a, b); }
 
-int EndsInStk(const wchar_t *name, size_t length)
-{
-    return length >= 4 && CompareStringOrdinal(name + length - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
-}
-
-// The path in capitals into `upper` (PathUnits), as names compare without regard to case;
-// returns its hash.
-uint32_t UpperForm(const wchar_t *path, wchar_t *upper)
-{
-    size_t n = TextLength(path, PathUnits - 1);
-    memcpy(upper, path, n * sizeof(wchar_t));
-    upper[n] = 0;
-    if (n)
-        CharUpperBuffW(upper, (DWORD)n);
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < n; ++i)
-        hash = (hash ^ upper[i]) * 16777619u;
-    return hash;
-}
-
-int SameUnits(const wchar_t *a, const wchar_t *b)
-{
-    while (*a && *a == *b)
-        ++a, ++b;
-    return *a == *b;
-}
-
-// A set of paths in capitals with their hashes (both kept by the caller): where many paths
-// are looked up, each is put in capitals once, on the thread that had it first.
-struct UpperTable {
-    const wchar_t **upper;
-    uint32_t *hashes;
-    size_t *values;
-    size_t mask;
-};
-
-int MakeUpperTable(UpperTable *table, size_t expected)
-{
-    size_t slots = 16;
-    while (slots < expected * 2)
-        slots *= 2;
-    table->upper = (const wchar_t **)calloc(slots, sizeof *table->upper);
-    table->hashes = (uint32_t *)calloc(slots, sizeof *table->hashes);
-    table->values = (size_t *)calloc(slots, sizeof *table->values);
-    table->mask = slots - 1;
-    if (!table->upper || !table->hashes || !table->values) {
-        free(table->upper);
-        free(table->hashes);
-        free(table->values);
-        table->upper = NULL;
-        table->hashes = NULL;
-        table->values = NULL;
-        return 0;
-    }
-    return 1;
-}
-
-void FreeUpperTable(UpperTable *table)
-{
-    free(table->upper);
-    free(table->hashes);
-    free(table->values);
-    table->upper = NULL;
-    table->hashes = NULL;
-    table->values = NULL;
-}
-
-// 1 when the path was not there and is now, with `value`.
-int InsertUpper(UpperTable *table, const wchar_t *upper, uint32_t hash, size_t value = 0)
-{
-    for (size_t at = hash & table->mask;; at = (at + 1) & table->mask) {
-        if (!table->upper[at]) {
-            table->upper[at] = upper;
-            table->hashes[at] = hash;
-            table->values[at] = value;
-            return 1;
-        }
-        if (table->hashes[at] == hash && SameUnits(table->upper[at], upper))
-            return 0;
-    }
-}
-
-// The value of the path, or (size_t)-1.
-size_t LookUpUpper(const UpperTable &table, const wchar_t *upper, uint32_t hash)
-{
-    if (!table.upper)
-        return (size_t)-1;
-    for (size_t at = hash & table.mask;; at = (at + 1) & table.mask) {
-        if (!table.upper[at])
-            return (size_t)-1;
-        if (table.hashes[at] == hash && SameUnits(table.upper[at], upper))
-            return table.values[at];
-    }
-}
-
 uint64_t FileTimeValue(const FILETIME &time) { return ((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime; }
-
-// --- books -----------------------------------------------------------------------------
-
-// A book as the reader keeps it: the index, and beside it what the reading threads made of it
-// once so that a later reading that keeps the book does not make it again: its own stamp
-// places (book 0) and the full paths its index lines name (%ORVELPATH% expanded), each once.
-struct ReaderBook {
-    ShelfBook book; // first: a ShelfBook pointer of ours is a ReaderBook pointer
-    wchar_t upperPath[PathUnits]; // the path in capitals (UpperForm) and its hash
-    uint32_t upperHash;
-    StampPlace *places;
-    size_t placeCount;
-    wchar_t *targets; // each path NUL-ended, then the same in capitals, one after another
-    uint32_t *targetHashes; // the hash of each one's capitals
-    size_t targetCount;
-};
-
-ReaderBook *Extras(ShelfBook *book) { return (ReaderBook *)book; }
-
-ShelfBook *NewBook(const wchar_t *path, uint64_t size, uint64_t writeTime, int state, int outside)
-{
-    ReaderBook *record = (ReaderBook *)calloc(1, sizeof(ReaderBook));
-    if (!record)
-        return NULL;
-    ShelfBook *book = &record->book;
-    TextCopy(book->path, PathUnits, path);
-    record->upperHash = UpperForm(book->path, record->upperPath);
-    book->size = size;
-    book->writeTime = writeTime;
-    book->state = state;
-    book->outside = outside;
-    return book;
-}
-
-void FreeExtras(ShelfBook *book)
-{
-    ReaderBook *record = Extras(book);
-    free(record->places);
-    free(record->targets);
-    free(record->targetHashes);
-    record->targetHashes = NULL;
-    record->places = NULL;
-    record->placeCount = 0;
-    record->targets = NULL;
-    record->targetCount = 0;
-}
-
-void DeleteBook(ShelfBook *book)
-{
-    if (!book)
-        return;
-    FreeExtras(book);
-    FreeBookIndex(book);
-    free(book);
-}
-
-// A book left holding nothing: listed as unreadable.
-void MarkUnreadable(ShelfBook *book)
-{
-    FreeBookIndex(book);
-    book->state = BookUnreadable;
-}
-
-int IsIndexLine(int kind) { return kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex; }
-
-// The book's own stamp places and the paths it names, made on the thread that read it.
-void MakeExtras(ShelfBook *book, const wchar_t *base)
-{
-    FreeExtras(book);
-    ReaderBook *record = Extras(book);
-    Shelf alone = {&book, 1, 1, NULL, 0};
-    if (BuildStampPlaces(&alone)) {
-        record->places = alone.places;
-        record->placeCount = alone.placeCount;
-    }
-    if (book->outside)
-        return; // only the shelf's own index lines bring in outside targets
-    size_t indexLines = 0;
-    for (size_t l = 0; l < book->linkCount; ++l)
-        indexLines += IsIndexLine(book->links[l].kind) && book->links[l].pathUnits > 0;
-    if (indexLines == 0)
-        return;
-    // Each path and its capitals in slots of their own first (path i in slot 2i, its capitals
-    // in 2i + 1), then the distinct ones packed.
-    wchar_t (*paths)[PathUnits] = (wchar_t (*)[PathUnits])malloc(2 * indexLines * sizeof *paths);
-    uint32_t *hashes = (uint32_t *)malloc(indexLines * sizeof(uint32_t));
-    UpperTable seen = {NULL, NULL, NULL, 0};
-    if (!paths || !hashes || !MakeUpperTable(&seen, indexLines)) {
-        free(paths);
-        free(hashes);
-        return;
-    }
-    size_t count = 0, packed = 0;
-    for (size_t l = 0; l < book->linkCount; ++l) {
-        const ShelfLink &link = book->links[l];
-        if (!IsIndexLine(link.kind) || link.pathUnits == 0 || link.pathUnits >= PathUnits)
-            continue;
-        wchar_t written[PathUnits];
-        if (CopyOriginal(*book, link.path, link.pathUnits, written, PathUnits) != link.pathUnits)
-            continue;
-        ExpandPathVariable(written, base, PathHasPrefix);
-        DWORD length = GetFullPathNameW(written, PathUnits, paths[2 * count], NULL);
-        if (length == 0 || length >= PathUnits)
-            continue;
-        hashes[count] = UpperForm(paths[2 * count], paths[2 * count + 1]);
-        if (!InsertUpper(&seen, paths[2 * count + 1], hashes[count]))
-            continue;
-        packed += length + 1;
-        ++count;
-    }
-    FreeUpperTable(&seen);
-    wchar_t *targets = count ? (wchar_t *)malloc(2 * packed * sizeof(wchar_t)) : NULL;
-    if (targets) {
-        wchar_t *at = targets;
-        for (size_t i = 0; i < count; ++i) {
-            size_t n = TextLength(paths[2 * i], PathUnits) + 1;
-            memcpy(at, paths[2 * i], n * sizeof(wchar_t));
-            memcpy(at + n, paths[2 * i + 1], n * sizeof(wchar_t));
-            at += 2 * n;
-        }
-        record->targets = targets;
-        record->targetHashes = hashes;
-        record->targetCount = count;
-    } else {
-        free(targets);
-        free(hashes);
-    }
-    free(paths);
-}
-
-// The stamp places of books [0, count), from each book's own: the same order and the same
-// entries as BuildStampPlaces over them gives (key, then book, then pin; each once), without
-// scanning the texts again. Laid out in book order, each book's sorted by key and pin, so a
-// stable sort by key alone gives that order: passes of 12 bits over the key's distance from
-// the smallest (a shelf's stamps span a few years: three passes). 0 when memory ran out (no
-// places then).
-int MergePlaces(Shelf *shelf)
-{
-    enum { DigitBits = 12, Digits = 1 << DigitBits };
-    free(shelf->places);
-    shelf->places = NULL;
-    shelf->placeCount = 0;
-    size_t total = 0;
-    for (size_t b = 0; b < shelf->count; ++b)
-        total += Extras(shelf->books[b])->placeCount;
-    if (total == 0)
-        return 1;
-    StampPlace *places = (StampPlace *)malloc(total * sizeof(StampPlace));
-    StampPlace *other = (StampPlace *)malloc(total * sizeof(StampPlace));
-    if (!places || !other) {
-        free(places);
-        free(other);
-        return 0;
-    }
-    size_t n = 0;
-    uint64_t smallest = (uint64_t)-1, largest = 0;
-    for (size_t b = 0; b < shelf->count; ++b) {
-        const ReaderBook *record = Extras(shelf->books[b]);
-        for (size_t i = 0; i < record->placeCount; ++i) {
-            places[n] = record->places[i];
-            places[n++].book = (uint32_t)b;
-            uint64_t key = record->places[i].key;
-            smallest = key < smallest ? key : smallest;
-            largest = key > largest ? key : largest;
-        }
-    }
-    uint64_t range = largest - smallest;
-    uint32_t counts[Digits];
-    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += DigitBits) {
-        memset(counts, 0, sizeof counts);
-        for (size_t i = 0; i < n; ++i)
-            ++counts[((places[i].key - smallest) >> shift) & (Digits - 1)];
-        uint32_t sum = 0;
-        for (size_t d = 0; d < Digits; ++d) {
-            uint32_t c = counts[d];
-            counts[d] = sum;
-            sum += c;
-        }
-        for (size_t i = 0; i < n; ++i)
-            other[counts[((places[i].key - smallest) >> shift) & (Digits - 1)]++] = places[i];
-        StampPlace *swap = places;
-        places = other;
-        other = swap;
-    }
-    free(other);
-    shelf->places = places;
-    shelf->placeCount = n;
-    return 1;
-}
-
-// Reads the book's file from disk and indexes it. `buffer` is the reading thread's own,
-// grown as needed and kept for its next file.
-void ReadBookFromDisk(ShelfBook *book, const wchar_t *base, unsigned char **buffer, size_t *room)
-{
-    HANDLE file = CreateFileW(book->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        MarkUnreadable(book);
-        return;
-    }
-    LARGE_INTEGER length;
-    int ok = GetFileSizeEx(file, &length) && length.QuadPart >= 0 && (uint64_t)length.QuadPart <= LargestFile;
-    size_t size = ok ? (size_t)length.QuadPart : 0;
-    if (ok && size + 1 > *room) {
-        unsigned char *grown = (unsigned char *)realloc(*buffer, size + 1);
-        if (grown) {
-            *buffer = grown;
-            *room = size + 1;
-        } else {
-            ok = 0;
-        }
-    }
-    size_t got = 0;
-    while (ok && got < size) {
-        DWORD read = 0;
-        if (!ReadFile(file, *buffer + got, (DWORD)(size - got), &read, NULL))
-            ok = 0;
-        else if (read == 0)
-            break; // the file grew shorter since its size was asked: what is there is taken
-        got += read;
-    }
-    CloseHandle(file);
-    TextUnit *text = NULL;
-    size_t units = 0;
-    if (!ok || !DecodeShelfFile(*buffer, got, &text, &units)) {
-        MarkUnreadable(book);
-        return;
-    }
-    if (!IndexBookText(book, text, units))
-        MarkUnreadable(book);
-    MakeExtras(book, base);
-}
-
-// The whole text of a host document, lines joined with CR LF, read line by line so that its
-// caret and selection stay where the user left them. 0 when memory ran out.
-int ReadHostText(HWND window, TextUnit **text, size_t *units)
-{
-    int lines = GetLineCount(window);
-    size_t room = 4096, used = 0;
-    TextUnit *buffer = (TextUnit *)malloc(room * sizeof(TextUnit));
-    if (!buffer)
-        return 0;
-    for (int line = 0; line < lines; ++line) {
-        size_t need = GetLogicalLineW(line, NULL, 0, window);
-        if (need == 0)
-            break;
-        if (used + need + 2 > room) {
-            size_t bigger = room;
-            while (used + need + 2 > bigger)
-                bigger *= 2;
-            TextUnit *grown = (TextUnit *)realloc(buffer, bigger * sizeof(TextUnit));
-            if (!grown) {
-                free(buffer);
-                return 0;
-            }
-            buffer = grown;
-            room = bigger;
-        }
-        if (line > 0) {
-            buffer[used++] = '\r';
-            buffer[used++] = '\n';
-        }
-        size_t whole = GetLogicalLineW(line, buffer + used, need, window);
-        // A line that changed between the two questions is taken as far as it was written.
-        size_t written = whole == need ? need - 1 : TextLength(buffer + used, need - 1);
-        used += written;
-    }
-    buffer[used] = 0;
-    *text = buffer;
-    *units = used;
-    return 1;
-}
-
-// A document read from the host, waiting for a worker to index it.
-struct HostDocument {
-    wchar_t path[PathUnits];
-    wchar_t upper[PathUnits];
-    uint32_t hash;
-    TextUnit *text;
-    size_t units;
-    int taken; // its book has a slot
-};
 
 // --- the reading -----------------------------------------------------------------------
 
@@ -607,7 +48,7 @@ struct Reading {
     // each taken one is cleared here. Those left are freed when the reading ends.
     ShelfBook **old;
     size_t oldCount;
-    UpperTable oldTable;
+    HashTable oldTable; // the old books by their paths in capitals (InsertUpper)
     // The shelf before in its order, and its stamp places: when every book stands where it
     // stood and holds the places it held, the places are taken over instead of merged anew.
     // Only compared with, never followed to a book, except to one still held in `old`.
@@ -687,14 +128,8 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 Walk(reading, path, length + 1 + nameLength, found, count, room);
         } else if (EndsInStk(name, nameLength)) {
-            if (*count == *room) {
-                size_t bigger = *room ? *room * 2 : 256;
-                FoundFile *grown = (FoundFile *)realloc(*found, bigger * sizeof(FoundFile));
-                if (!grown)
-                    continue;
-                *found = grown;
-                *room = bigger;
-            }
+            if (*count == *room && !ReserveElements((void **)found, room, *count + 1, sizeof(FoundFile), 256))
+                continue;
             FoundFile &file = (*found)[(*count)++];
             memcpy(file.path, path, (length + 2 + nameLength) * sizeof(wchar_t));
             file.hash = UpperForm(file.path, file.upper);
@@ -772,8 +207,8 @@ DWORD WINAPI Work(void *parameter)
 // did not find (never saved there yet). 0 when memory ran out.
 int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
 {
-    UpperTable hosts = {NULL, NULL, NULL, 0};
-    if (!MakeUpperTable(&hosts, reading->documentCount))
+    HashTable hosts = {NULL, 0};
+    if (!MakeHashTable(&hosts, reading->documentCount))
         return 0;
     for (size_t d = 0; d < reading->documentCount; ++d) {
         HostDocument &document = reading->documents[d];
@@ -787,7 +222,7 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
     reading->hostText = (TextUnit **)calloc(total ? total : 1, sizeof(TextUnit *));
     reading->hostUnits = (size_t *)calloc(total ? total : 1, sizeof(size_t));
     if (!reading->slots || !reading->done || !reading->toRead || !reading->hostText || !reading->hostUnits) {
-        FreeUpperTable(&hosts);
+        FreeHashTable(&hosts);
         return 0;
     }
     size_t slot = 0;
@@ -832,12 +267,12 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
                 free(reading->hostText[i]);
                 reading->hostText[i] = NULL;
             }
-            FreeUpperTable(&hosts);
+            FreeHashTable(&hosts);
             return 0;
         }
         reading->slots[slot++] = book;
     }
-    FreeUpperTable(&hosts);
+    FreeHashTable(&hosts);
     reading->filesDone = kept;
     __atomic_store_n(&reading->slotCount, slot, __ATOMIC_RELEASE);
     return 1;
@@ -849,9 +284,9 @@ int LayOutSlots(Reading *reading, FoundFile *found, size_t count)
 int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
 {
     size_t count = reading->slotCount;
-    size_t capacity = count + 16, total = count;
-    ShelfBook **books = (ShelfBook **)malloc(capacity * sizeof(ShelfBook *));
-    if (!books)
+    size_t capacity = 0, total = count;
+    ShelfBook **books = NULL;
+    if (!ReserveElements((void **)&books, &capacity, count + 1, sizeof(ShelfBook *), count + 16))
         return 0;
     memcpy(books, reading->slots, count * sizeof(ShelfBook *));
     reading->final = books;
@@ -859,8 +294,8 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
     size_t targets = 0;
     for (size_t b = 0; b < count; ++b)
         targets += Extras(books[b])->targetCount;
-    UpperTable known = {NULL, NULL, NULL, 0};
-    if (!MakeUpperTable(&known, count + targets + 1))
+    HashTable known = {NULL, 0};
+    if (!MakeHashTable(&known, count + targets + 1))
         return 0;
     for (size_t b = 0; b < count; ++b)
         InsertUpper(&known, Extras(books[b])->upperPath, Extras(books[b])->upperHash);
@@ -892,22 +327,16 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
                 InterlockedIncrement(&reading->filesRead);
                 ReadBookFromDisk(outside, reading->base, buffer, room);
             }
-            if (total == capacity) {
-                ShelfBook **grown = (ShelfBook **)realloc(books, capacity * 2 * sizeof(ShelfBook *));
-                if (!grown) {
-                    DeleteBook(outside);
-                    ok = 0;
-                    break;
-                }
-                books = grown;
-                capacity *= 2;
-                reading->final = books;
+            if (!AppendElement(&books, &total, &capacity, outside, count + 16)) {
+                DeleteBook(outside);
+                ok = 0;
+                break;
             }
-            books[total++] = outside;
+            reading->final = books;
             reading->finalCount = total;
         }
     }
-    FreeUpperTable(&known);
+    FreeHashTable(&known);
     return ok;
 }
 
@@ -931,12 +360,8 @@ int KeepsItsPlaces(Reading *reading)
             ++held;
         if (held == reading->oldCount || before->state != BookFromHost)
             return 0;
-        const ReaderBook *a = Extras(now), *b = Extras(before);
-        if (!SameUnits(a->upperPath, b->upperPath) || a->placeCount != b->placeCount)
+        if (!SamePlaces(now, before))
             return 0;
-        for (size_t k = 0; k < a->placeCount; ++k)
-            if (a->places[k].key != b->places[k].key || a->places[k].pin != b->places[k].pin)
-                return 0;
     }
     return 1;
 }
@@ -1030,18 +455,10 @@ void Pile(BookPile *pile, ShelfBook *book)
 {
     if (!book)
         return;
-    if (pile->count == pile->room) {
-        size_t bigger = pile->room ? pile->room * 2 : 64;
-        ShelfBook **grown = (ShelfBook **)realloc(pile->books, bigger * sizeof(ShelfBook *));
-        if (!grown) {
-            DeleteBook(book);
-            pile->lost = 1;
-            return;
-        }
-        pile->books = grown;
-        pile->room = bigger;
+    if (!AppendElement(&pile->books, &pile->count, &pile->room, book, 64)) {
+        DeleteBook(book);
+        pile->lost = 1;
     }
-    pile->books[pile->count++] = book;
 }
 
 void InstallFinished()
@@ -1125,7 +542,7 @@ void EndReading(BookPile *pile)
         free(reading->old);
         free(reading->oldLayout);
         free(reading->oldPlaces);
-        FreeUpperTable(&reading->oldTable);
+        FreeHashTable(&reading->oldTable);
         for (size_t d = 0; d < reading->documentCount; ++d)
             free(reading->documents[d].text);
         free(reading->documents);
@@ -1143,125 +560,7 @@ void EndReading(BookPile *pile)
     Ready = 0;
 }
 
-struct WindowSearch {
-    wchar_t className[64];
-    HWND editor;
-    HWND *windows;
-    size_t count, room;
-};
-
-BOOL CALLBACK CollectEditor(HWND window, LPARAM parameter)
-{
-    WindowSearch *search = (WindowSearch *)parameter;
-    wchar_t name[64];
-    if (window == search->editor || !GetClassNameW(window, name, 64) ||
-        CompareStringOrdinal(name, -1, search->className, -1, TRUE) != CSTR_EQUAL)
-        return TRUE;
-    if (search->count == search->room) {
-        size_t bigger = search->room * 2;
-        HWND *grown = (HWND *)realloc(search->windows, bigger * sizeof(HWND));
-        if (!grown)
-            return FALSE;
-        search->windows = grown;
-        search->room = bigger;
-    }
-    search->windows[search->count++] = window;
-    return TRUE;
-}
-
-// 1 when `path` is a *.stk file inside the base folder.
-int OnShelf(const wchar_t *path, const wchar_t *base)
-{
-    size_t b = TextLength(base), n = TextLength(path);
-    return b > 0 && n > b + 1 && PathHasPrefix(path, base, b) && path[b] == '\\' && EndsInStk(path, n);
-}
-
-// The host's documents of the shelf (the editor and the other editor windows of its thread),
-// their texts read now on the editor's thread.
-int ReadHostDocuments(Reading *reading, HWND editor)
-{
-    if (!editor || !IsWindow(editor))
-        return 1;
-    WindowSearch search;
-    search.editor = editor;
-    search.room = 8;
-    search.count = 0;
-    search.windows = (HWND *)malloc(search.room * sizeof(HWND));
-    if (!search.windows)
-        return 0;
-    search.windows[search.count++] = editor;
-    if (GetClassNameW(editor, search.className, 64))
-        EnumThreadWindows(GetWindowThreadProcessId(editor, NULL), CollectEditor, (LPARAM)&search);
-    reading->documents = (HostDocument *)calloc(search.count, sizeof(HostDocument));
-    if (!reading->documents) {
-        free(search.windows);
-        return 0;
-    }
-    for (size_t w = 0; w < search.count; ++w) {
-        wchar_t path[MAX_PATH], full[PathUnits];
-        if (GetFilePath(path, search.windows[w]) != PathRead)
-            continue;
-        DWORD length = GetFullPathNameW(path, PathUnits, full, NULL);
-        if (length == 0 || length >= PathUnits || !OnShelf(full, reading->base))
-            continue;
-        int twice = 0;
-        for (size_t d = 0; d < reading->documentCount; ++d)
-            twice |= CompareStringOrdinal(reading->documents[d].path, -1, full, -1, TRUE) == CSTR_EQUAL;
-        if (twice)
-            continue;
-        HostDocument &document = reading->documents[reading->documentCount];
-        if (!ReadHostText(search.windows[w], &document.text, &document.units))
-            continue;
-        TextCopy(document.path, PathUnits, full);
-        ++reading->documentCount;
-    }
-    free(search.windows);
-    return 1;
-}
-
 } // namespace
-
-int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, size_t *units)
-{
-    *text = NULL;
-    *units = 0;
-    if (size > LargestFile)
-        return 0;
-    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        size_t n = (size - 2) / 2;
-        TextUnit *out = (TextUnit *)malloc((n + 1) * sizeof(TextUnit));
-        if (!out)
-            return 0;
-        memcpy(out, bytes + 2, n * sizeof(TextUnit));
-        out[n] = 0;
-        *text = out;
-        *units = n;
-        return 1;
-    }
-    TextUnit *out = (TextUnit *)malloc((size + 1) * sizeof(TextUnit));
-    if (!out)
-        return 0;
-    size_t n = 0;
-    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        // Marked as UTF-8: taken as such whatever it holds (an ill-formed byte becomes U+FFFD,
-        // as the system converts it).
-        int multi = 0;
-        if (!DecodeStrictUtf8(bytes + 3, size - 3, out, &n, &multi)) {
-            int got = MultiByteToWideChar(CP_UTF8, 0, (const char *)bytes + 3, (int)(size - 3), out, (int)size);
-            n = got > 0 ? (size_t)got : 0;
-        }
-    } else {
-        int multi = 0;
-        // Well-formed UTF-8 holding no multi-byte sequence is ASCII, which code page 932 reads
-        // alike unit for unit: what the strict decoding wrote stands.
-        if (!DecodeStrictUtf8(bytes, size, out, &n, &multi))
-            n = DecodeCp932(bytes, size, out);
-    }
-    out[n] = 0;
-    *text = out; // the index gives back the room left over
-    *units = n;
-    return 1;
-}
 
 int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT message)
 {
@@ -1289,10 +588,10 @@ int StartShelfReading(const wchar_t *baseFolder, HWND editor, HWND notify, UINT 
     reading->notify = notify;
     reading->message = message;
     reading->lastPost = (LONG)GetTickCount();
-    int ok = MakeUpperTable(&reading->oldTable, pile.count);
+    int ok = MakeHashTable(&reading->oldTable, pile.count);
     for (size_t i = 0; ok && i < pile.count; ++i)
         InsertUpper(&reading->oldTable, Extras(pile.books[i])->upperPath, Extras(pile.books[i])->upperHash, i);
-    ok = ok && ReadHostDocuments(reading, editor);
+    ok = ok && ReadShelfDocuments(editor, reading->base, &reading->documents, &reading->documentCount);
     if (ok)
         ok = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)(void *)Lead, &reading->module);
     if (ok) {
@@ -1384,6 +683,5 @@ int RereadHostDocument(HWND editor)
 void ReleaseShelf()
 {
     EndReading(NULL);
-    free(Cp932); // no reading thread is left to use it
-    Cp932 = NULL;
+    ReleaseShelfDecoding();
 }

@@ -1,17 +1,12 @@
-// Reading the shelf: every *.stk file under the base folder (subfolders included) read once
-// from disk on worker threads and taken apart (shelf/shelf_index.h), kept for the life of
-// the process, so a second opening reads again only files whose size or time changed; the
-// documents open in this host are read from the host instead, on the editor's thread.
+// Reading the shelf: every notebook under the base folder (shelf/shelf_books.h says which)
+// read once from disk on worker threads (shelf/shelf_decode.h) and taken apart
+// (shelf/shelf_index.h), kept for the life of the process, so a second opening reads again
+// only files whose size or time changed; the documents open in this host are read from the
+// host instead, on the editor's thread (shelf/shelf_documents.h).
 #pragma once
 #include <windows.h>
 
-#include "shelf/shelf_index.h"
-
-// A file's bytes as UTF-16: UTF-8 or UTF-16LE when it begins with that byte order mark;
-// UTF-8 when the bytes are valid UTF-8 holding at least one multi-byte sequence; else code
-// page 932 (a lead byte left at the very end is left out). Into a malloc'ed text of *units
-// units (NUL-ended); 0 when memory ran out.
-int DecodeShelfFile(const unsigned char *bytes, size_t size, TextUnit **text, size_t *units);
+#include "shelf/shelf_answers.h"
 
 // Starts a reading of the shelf under `baseFolder` (no backslash at its end). Runs on the
 // editor's thread: first reads the text of every document open in this host (the editor

@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/decimal_text.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -12,13 +13,14 @@
 #include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_lines.h"
-#include "shelf/shelf_index.h"
-#include "shelf/shelf_reader.h"
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
 #include "memo/path_variable.h"
 #include "memo/settings_store.h"
+#include "shelf/shelf_answers.h"
+#include "shelf/shelf_books.h"
+#include "shelf/shelf_reader.h"
 #include "resources/resource.h"
 
 namespace {
@@ -71,8 +73,6 @@ int SelectedRow()
 
 const ShelfBook &BookOf(const ShelfHit &hit) { return *CurrentShelf().books[hit.book]; }
 
-int IsIndexKind(int kind) { return kind == LineAnchorIndex || kind == LinePinIndex || kind == LinePlainIndex; }
-
 // The card a row stands in: its own card, or the card holding its link line (-1: the line
 // stands above the first card).
 long CardOfHit(const ShelfHit &hit)
@@ -99,7 +99,7 @@ int InCurrentDocument(const ShelfHit &hit)
 int Repairable(const ShelfHit &hit)
 {
     return View.mode == ModeHealth && !hit.isCard && hit.finding == StampInOneOther &&
-           IsIndexKind(BookOf(hit).links[hit.link].kind);
+           IsIndexLineKind(BookOf(hit).links[hit.link].kind);
 }
 
 void AppendState(wchar_t *buffer, size_t capacity, const ShelfHit &hit)
@@ -216,17 +216,10 @@ void SearchRows()
     ShowRows(&found);
 }
 
-// A link line's target file for the health check: the path written, %ORVELPATH% expanded;
-// anchor and pin lines name their own book.
+// A link line's target file for the health check, as the reader found the outside targets.
 int LinkTarget(const ShelfBook &book, const ShelfLink &link, TextUnit *path, void *)
 {
-    if (!IsIndexKind(link.kind) || link.pathUnits == 0)
-        return TextCopy(path, PathUnits, book.path);
-    if (link.pathUnits + 1 > PathUnits || CopyOriginal(book, link.path, link.pathUnits, path, PathUnits) != link.pathUnits)
-        return 0;
-    if (PathHasPrefix(path, PathVariable, TextLength(PathVariable)))
-        return ExpandPathVariable(path, View.shelfRoot, PathHasPrefix);
-    return 1;
+    return LinkTargetFile(book, link, View.shelfRoot, path);
 }
 
 // The stamps that name the caret's card: its own and the earlier one a restamp kept.
@@ -555,14 +548,6 @@ int PrepareView(HWND owner)
     return 1;
 }
 
-int OnShelf(const wchar_t *path)
-{
-    size_t root = TextLength(View.shelfRoot);
-    size_t units = TextLength(path);
-    return units > root + 5 && PathHasPrefix(path, View.shelfRoot, root) && path[root] == L'\\' &&
-           CompareStringOrdinal(path + units - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
-}
-
 // The caret stands in a card: a mark line at or above it with a stamp line under it.
 int CaretInCard()
 {
@@ -646,7 +631,7 @@ int CmdShowBacklinks(HWND owner)
 {
     if (!PrepareView(owner))
         return 0;
-    if (!View.current[0] || !OnShelf(View.current) || !CaretInCard()) {
+    if (!View.current[0] || !IsShelfFile(View.current, View.shelfRoot) || !CaretInCard()) {
         ShowStatus(NoCardText);
         return 0;
     }

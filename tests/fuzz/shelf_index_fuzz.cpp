@@ -10,7 +10,7 @@
 
 #include "base/text_core.h"
 #include "fuzz_input.h"
-#include "shelf/shelf_index.h"
+#include "shelf/shelf_answers.h"
 #include "lists/card_scan.h"
 
 namespace {

@@ -60,6 +60,17 @@ TEST(NativeLinkShapes, EachLineHasTheKindOfTheFirstShapeItMatches)
     EXPECT_FALSE(HasLinkShape(index.data(), index.size(), LinePin));
 }
 
+// The three kinds that name a file by a path are the index lines; the rest name none.
+TEST(NativeLinkShapes, OnlyTheThreeIndexKindsAreIndexLines)
+{
+    const int index[] = {LineAnchorIndex, LinePinIndex, LinePlainIndex};
+    const int other[] = {LineOther, LineAnchor, LineAnchorCard, LinePin, 7, -1};
+    for (int kind : index)
+        EXPECT_EQ(IsIndexLineKind(kind), 1) << kind;
+    for (int kind : other)
+        EXPECT_EQ(IsIndexLineKind(kind), 0) << kind;
+}
+
 TEST(NativeLinkShapes, TheStampOfAMarkLineIsItsLastQuotedField)
 {
     struct Case {
