@@ -300,6 +300,18 @@ void DlgWaitEnabled(Script &script, const VerbArgs &a)
     }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 10) * 1000);
 }
 
+// Until the control is hidden, as a user waits for a progress bar to go once its work is done.
+void DlgWaitHidden(Script &script, const VerbArgs &a)
+{
+    HWND dialog = a.dialog;
+    int id = a.Num(0);
+    if (!Control(script, a, 0)) return;
+    script.WaitUntil("wait-hidden", [dialog, id] {
+        HWND control = IsWindow(dialog) ? GetDlgItem(dialog, id) : nullptr;
+        return control && !IsWindowVisible(control);
+    }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 10) * 1000);
+}
+
 void DlgDump(Script &script, const VerbArgs &a)
 {
     std::wstring dir = script.DumpFolder(a.Text(0));
@@ -590,6 +602,7 @@ const VerbEntry Verbs[] = {
     {L"set", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgSet},
     {L"click", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgClick},
     {L"wait-enabled", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgWaitEnabled},
+    {L"wait-hidden", 1, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgWaitHidden},
     {L"row", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgRow},
     {L"dblclick", 2, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgDblClick},
     {L"menu", 3, false, VerbRuns::InDialog, VerbLimit::Dialog, DlgMenu},

@@ -251,13 +251,15 @@ TEST(HostsimDialogVerbs, FolderBrowserChoosesCancelsAndOffersAPlaceWithoutAPath)
     EXPECT_EQ(after.All("error"), (std::vector<std::string>{U("dlg browse: cannot select " + dir.File("missing"))}));
 }
 
-// dlg wait-enabled goes on once the control can be used (the form's buttons at once); a control
-// the dialog does not have is an error, and the script goes on.
+// dlg wait-enabled goes on once the control can be used (the form's buttons at once), dlg
+// wait-hidden waits out its time on a control that stays shown; a control the dialog does not
+// have is an error, and the script goes on.
 TEST(HostsimDialogVerbs, WaitEnabledGoesOnOnceTheControlCanBeUsed)
 {
     harness::TempDir dir;
     std::string script = "test-dialog form\n"
                          "dlg wait-enabled 104 5\n"
+                         "dlg wait-hidden 104 1\n"
                          "dlg wait-enabled 999\n"
                          "dlg key Esc\n"
                          "dump " + ScriptArg(dir.File("after")) + "\n"
@@ -265,6 +267,7 @@ TEST(HostsimDialogVerbs, WaitEnabledGoesOnOnceTheControlCanBeUsed)
     ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
     harness::Dump after = harness::ReadDump(dir.File("after"));
     EXPECT_EQ(after.All("wait-enabled"), std::vector<std::string>{"done"});
-    EXPECT_EQ(after.All("error"), std::vector<std::string>{"dlg: no control 999"});
+    EXPECT_EQ(after.All("wait-hidden"), std::vector<std::string>{"timeout"});
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{"wait-hidden timeout", "dlg: no control 999"}));
     EXPECT_EQ(after.All("test-dialog"), std::vector<std::string>{U("試験|cancel|能\\|表|1|A|0|0")});
 }

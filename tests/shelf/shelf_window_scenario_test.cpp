@@ -21,9 +21,8 @@ namespace {
 std::string U(const std::string &ansi) { return Utf8(Wide(ansi)); }
 std::string Quoted(const std::string &utf8) { return "\"" + utf8 + "\""; }
 
-// The reading of so small a shelf ends long before this; the dump shows whether it did (the
-// progress bar hidden).
-const char ReadingTime[] = "sleep 2500\n";
+// Until the shelf has been read: the window hides its progress bar then.
+const char ReadingTime[] = "dlg wait-hidden 1002 60\n";
 
 const char S1[] = "2024/01/01(00:00:01)"; // a card moved to another file and folder
 const char S2[] = "2024/01/01(00:00:02)"; // a card passed from b.stk to c.stk
