@@ -21,8 +21,8 @@
 #include "hostsim/host.h"
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "hostsim/latency_probe.h"
 #include "links/shelf_index.h"
 #include "links/shelf_reader.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
+#include "settings/settings_store.h"
 
 namespace {
 

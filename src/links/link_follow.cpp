@@ -12,7 +12,7 @@
 #include "host/host_editor.h"
 #include "links/link_lines.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "links/link_lines.h"
 #include "links/title_dialog.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "lists/card_scan.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "handover/host_launch.h"
 #include "host/host_editor.h"
 #include "lists/list_menu.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
-#include "memo/path_variable.h"
-#include "memo/settings_store.h"
+#include "settings/path_variable.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 

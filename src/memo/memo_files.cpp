@@ -8,7 +8,7 @@
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 const wchar_t *const FixedFileNames[FixedFileCount] = {
     L"tavimemo.stk",

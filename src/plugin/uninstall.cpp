@@ -2,7 +2,7 @@
 // plug-in's own key is deleted; its parent key may hold other keys, which stay.
 #include "plugin/uninstall.h"
 
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 

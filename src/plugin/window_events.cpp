@@ -9,10 +9,10 @@
 #include "host/host_editor.h"
 #include "links/shelf_reader.h"
 #include "memo/card_pass.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "base/plugin_state.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "harness/harness.h"
 #include "hostsim/box_watch.h"
-#include "memo/settings_store.h"
 #include "base/plugin_state.h"
+#include "settings/settings_store.h"
 
 namespace {
 

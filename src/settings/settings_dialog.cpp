@@ -1,6 +1,6 @@
 // The settings dialog: shows the stored settings, lets the user pick the base folder in the
 // system folder browser, checks the folder on OK and stores every setting.
-#include "memo/settings_dialog.h"
+#include "settings/settings_dialog.h"
 
 #include <shlobj.h>
 #include <string.h>
@@ -9,7 +9,7 @@
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "host/host_editor.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include "base/plugin_state.h"
 
-#include "memo/path_variable.h"
+#include "settings/path_variable.h"
 
 #define SettingsKeyPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel"
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"

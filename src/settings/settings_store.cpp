@@ -1,6 +1,6 @@
 // The settings key: open, type-checked reads with a forced NUL, writes, close; the base
 // folder and the path variable that stands for it.
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <stdlib.h>
 #include <string.h>
