@@ -402,7 +402,7 @@ int CommandMessages(const CommandCase &c, const std::string &text, int cards)
         size_t end = text.find("\r\n", i);
         i = end == std::string::npos ? text.size() : end + 2;
     }
-    POINT caret = {1, target + 3}; // the first body line
+    HostPoint caret = {1, target + 3}; // the first body line
     SetCaret(PosLogical, caret);
     editor->ResetCounts();
     {
