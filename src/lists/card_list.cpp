@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/caption.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t NothingSelectedText[] = L"選択されていません";
 const wchar_t SeveralSelectedText[] = L"複数選択されています";
 const wchar_t NoSuchLineText[] = L"行は存在しません"; // behind the line number
@@ -51,7 +51,7 @@ void ForgetShownRows()
 
 void ErrorBox(HWND list, const wchar_t *text)
 {
-    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, PluginCaption, MB_ICONERROR);
 }
 
 int ItemCount(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }

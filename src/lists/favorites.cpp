@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/caption.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "handover/host_launch.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t FileColumnHeader[] = L"お気に入りファイル";
 const wchar_t PathColumnHeader[] = L"フルパス";
 const wchar_t SeveralSelectedText[] = L"複数選択されています";
@@ -42,7 +42,7 @@ void ValueName(wchar_t (&name)[NameUnits], int position)
 
 void ShowError(HWND list, const wchar_t *text)
 {
-    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, PluginCaption, MB_ICONERROR);
 }
 
 int EntryCount(HWND list)

@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/caption.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -33,7 +34,6 @@ const int DefaultWidth = 720;
 const int DefaultHeight = 400;
 const int Gap = 2;
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t NoCardText[] = L"【QiroOrvel】カードを認識できません。";
 const wchar_t NoTargetText[] = L"【QiroOrvel】ジャンプ先が見つかりません。";
 const wchar_t OtherFileText[] = L"このリンクは別のファイルにあります。ファイルを開きますか？";
@@ -475,7 +475,7 @@ void RepairSelected(HWND dialog)
         Repair(row);
         return;
     }
-    if (MessageBoxW(dialog, OtherFileText, ErrorCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxW(dialog, OtherFileText, PluginCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     GoThere(hit);
     CloseWindow(dialog, 0);

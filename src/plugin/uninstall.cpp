@@ -2,18 +2,18 @@
 // plug-in's own key is deleted; its parent key may hold other keys, which stay.
 #include "plugin/uninstall.h"
 
+#include "base/caption.h"
 #include "settings/settings_store.h"
 
 namespace {
 
-const wchar_t UninstallCaption[] = L"QiroOrvel";
 const wchar_t AskRemoveDll[] = L"DLLを削除しますか?";
 const wchar_t AskEraseRegistry[] = L"レジストリ情報を消去しますか?";
 const wchar_t SettingsSubkey[] = L"QiroOrvel";
 
 int AskYes(HWND window, const wchar_t *text)
 {
-    return MessageBoxW(window, text, UninstallCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxW(window, text, PluginCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 } // namespace

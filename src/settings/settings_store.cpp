@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/caption.h"
 #include "base/file_paths.h"
 #include "base/text.h"
 #include "base/plugin_state.h"
@@ -15,18 +16,17 @@ const size_t TextReadLimit = 1024;
 
 const wchar_t BaseDirErrorText[] = L"ベースフォルダの指定に誤りがあります。";
 const wchar_t BaseDirTooLongText[] = L"ベースフォルダのパスが長すぎます。";
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 
 void BaseDirError(HWND owner)
 {
-    MessageBoxW(owner, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(owner, BaseDirErrorText, PluginCaption, MB_ICONERROR);
 }
 
 // The folder is right but leaves no room for its files: a box of its own, so the user
 // shortens the path instead of looking for a mistake in it.
 void BaseDirTooLong(HWND owner)
 {
-    MessageBoxW(owner, BaseDirTooLongText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(owner, BaseDirTooLongText, PluginCaption, MB_ICONERROR);
 }
 
 } // namespace
