@@ -8,7 +8,7 @@
 #include "handover/held_text.h"
 #include "host/host_editor.h"
 #include "base/plugin_state.h"
-#include "settings/settings_store.h"
+#include "settings/base_folder.h"
 
 namespace {
 

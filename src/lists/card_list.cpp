@@ -15,6 +15,7 @@
 #include "lists/card_scan.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
+#include "settings/base_folder.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
 
@@ -560,7 +561,7 @@ int CopyCardList(HWND list, int indexForm)
     // Also for the list form, so that an invalid base folder is reported either way; its box
     // belongs to the list, which stays modal over the editor.
     if (PluginState.SettingsSnapshot.UsePathVariable)
-        ContractPathVariable(path, list);
+        ContractToStoredBaseFolder(path, list);
 
     CardRows read = {};
     const CardRows *rows = &ShownRows;

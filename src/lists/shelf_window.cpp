@@ -18,8 +18,8 @@
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
+#include "settings/base_folder.h"
 #include "settings/path_variable.h"
-#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
@@ -404,7 +404,7 @@ int RepairLine(const ShelfHit &hit)
     size_t at = link.path - link.start;
     size_t rest = at + link.pathUnits;
     if (PathHasPrefix(old + at, PathVariable, TextLength(PathVariable)))
-        ContractPathVariable(path, View.dialog); // outside the base folder the full path stays
+        ContractToStoredBaseFolder(path, View.dialog); // outside the base folder the full path stays
 
     wchar_t line[IndexLineBytes];
     TextCopyN(line, IndexLineBytes, old, at);

@@ -9,6 +9,7 @@
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
+#include "settings/base_folder.h"
 #include "settings/settings_store.h"
 
 const wchar_t *const FixedFileNames[FixedFileCount] = {

@@ -8,6 +8,7 @@
 #include "harness/harness.h"
 #include "hostsim/box_watch.h"
 #include "base/plugin_state.h"
+#include "settings/base_folder.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -254,8 +255,8 @@ TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
         wchar_t path[PathUnits] = L"C:\\a.stk";
         {
             harness::BoxAnswerer answerer({IDOK, IDOK, IDOK, IDOK});
-            EXPECT_EQ(ExpandPathVariable(path), 0);
-            EXPECT_EQ(ContractPathVariable(path), 0);
+            EXPECT_EQ(ExpandStoredBaseFolder(path), 0);
+            EXPECT_EQ(ContractToStoredBaseFolder(path), 0);
             shown = answerer.Shown();
         }
         EXPECT_STREQ(path, L"C:\\a.stk");
@@ -298,13 +299,13 @@ TEST_F(SettingsStore, PathVariableSwapsFolderPrefixes)
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
         harness::BoxAnswerer answerer({IDOK});
-        EXPECT_EQ(ContractPathVariable(path), c.contracted);
+        EXPECT_EQ(ContractToStoredBaseFolder(path), c.contracted);
         if (!c.contracted) {
             EXPECT_EQ(std::wstring(path), c.path);
             continue;
         }
         EXPECT_EQ(std::wstring(path), c.contractedPath);
-        EXPECT_EQ(ExpandPathVariable(path), 1);
+        EXPECT_EQ(ExpandStoredBaseFolder(path), 1);
         EXPECT_EQ(std::wstring(path), c.base + c.contractedPath.substr(11));
         EXPECT_TRUE(answerer.Shown().empty());
     }
@@ -329,7 +330,7 @@ TEST_F(SettingsStore, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
         SCOPED_TRACE(harness::Utf8(c.path));
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
-        EXPECT_EQ(ExpandPathVariable(path), c.expanded);
+        EXPECT_EQ(ExpandStoredBaseFolder(path), c.expanded);
         EXPECT_EQ(std::wstring(path), c.result);
     }
 }
@@ -359,7 +360,7 @@ TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
         ASSERT_LE(c.path.size(), limit);
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
-        int result = c.expand ? ExpandPathVariable(path) : ContractPathVariable(path);
+        int result = c.expand ? ExpandStoredBaseFolder(path) : ContractToStoredBaseFolder(path);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(wcslen(path), c.expected ? limit : c.path.size());
         if (!c.expected) {

@@ -25,6 +25,7 @@
 #include "memo/capture.h"
 #include "links/title_dialog.h"
 #include "plugin/command_table.h"
+#include "settings/base_folder.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
 
