@@ -606,7 +606,7 @@ int main(int argc, char **argv)
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
                r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);
-    RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+    DeleteSettingsKey();
     RemoveDirectoryW(base);
     return 0;
 }

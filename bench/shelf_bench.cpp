@@ -707,7 +707,7 @@ int main(int argc, char **argv)
             printf("decoding %.1f ms, taking apart %.1f ms, stamp places %.1f ms (one thread); both on 4 threads %.1f ms\n",
                    p.decode * 1000, p.index * 1000, p.places * 1000, p.together * 1000);
         }
-        RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+        DeleteSettingsKey();
         DeleteTree(root);
         return 0;
     }
@@ -949,7 +949,7 @@ int main(int argc, char **argv)
     hostsim::Host::Instance().Close(editor);
     PluginState.EditorWindow = NULL;
     Pump();
-    RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+    DeleteSettingsKey();
     DeleteTree(root);
     return 0;
 }

@@ -307,8 +307,8 @@ void OpenCardList(HWND dialog, int preselect)
     int titleWidth = DefaultTitleWidth;
     {
         SettingsKeyGuard key;
-        stampWidth = UsableColumnWidth(ReadSettingInt(key, L"clm0", DefaultStampWidth), DefaultStampWidth);
-        titleWidth = UsableColumnWidth(ReadSettingInt(key, L"clm1", DefaultTitleWidth), DefaultTitleWidth);
+        stampWidth = UsableColumnWidth(ReadSettingInt(key, ValueStampColumnWidth, DefaultStampWidth), DefaultStampWidth);
+        titleWidth = UsableColumnWidth(ReadSettingInt(key, ValueTitleColumnWidth, DefaultTitleWidth), DefaultTitleWidth);
     }
     AddListColumn(list, 0, L"登録日時", stampWidth);
     AddListColumn(list, 1, L"タイトル", titleWidth);
@@ -505,10 +505,10 @@ int PlaceCardList(HWND dialog)
     RECT rect = {Missing, Missing, Missing, Missing};
     {
         SettingsKeyGuard key;
-        rect.top = ReadSettingInt(key, L"rc_top", Missing);
-        rect.bottom = ReadSettingInt(key, L"rc_bottom", Missing);
-        rect.left = ReadSettingInt(key, L"rc_left", Missing);
-        rect.right = ReadSettingInt(key, L"rc_right", Missing);
+        rect.top = ReadSettingInt(key, ValueCardListTop, Missing);
+        rect.bottom = ReadSettingInt(key, ValueCardListBottom, Missing);
+        rect.left = ReadSettingInt(key, ValueCardListLeft, Missing);
+        rect.right = ReadSettingInt(key, ValueCardListRight, Missing);
     }
     // A rectangle that is incomplete or too small to hold a caption is no window's.
     long long width = (long long)rect.right - rect.left;
@@ -538,14 +538,14 @@ int SaveCardListPlacement(HWND dialog)
     RECT rect;
     GetWindowRect(dialog, &rect);
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
-    WriteSettingInt(key, L"clm0",
+    WriteSettingInt(key, ValueStampColumnWidth,
                     UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), DefaultStampWidth));
-    WriteSettingInt(key, L"clm1",
+    WriteSettingInt(key, ValueTitleColumnWidth,
                     UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), DefaultTitleWidth));
-    WriteSettingInt(key, L"rc_top", rect.top);
-    WriteSettingInt(key, L"rc_bottom", rect.bottom);
-    WriteSettingInt(key, L"rc_left", rect.left);
-    WriteSettingInt(key, L"rc_right", rect.right);
+    WriteSettingInt(key, ValueCardListTop, rect.top);
+    WriteSettingInt(key, ValueCardListBottom, rect.bottom);
+    WriteSettingInt(key, ValueCardListLeft, rect.left);
+    WriteSettingInt(key, ValueCardListRight, rect.right);
     return 1;
 }
 

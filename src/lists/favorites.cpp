@@ -29,16 +29,7 @@ const wchar_t RemoveQuestionCaption[] = L"削除の確認";
 enum {
     FileColumnWidth = 200,
     PathColumnWidth = 0, // hidden until the user widens it
-    NameUnits = 16,
 };
-
-// "frtfile" and the position as two decimal digits, 00 to 31.
-void ValueName(wchar_t (&name)[NameUnits], int position)
-{
-    TextCopy(name, L"frtfile");
-    wchar_t digits[3] = {(wchar_t)(L'0' + position / 10 % 10), (wchar_t)(L'0' + position % 10), 0};
-    TextAppend(name, digits);
-}
 
 void ShowError(HWND list, const wchar_t *text)
 {
@@ -108,7 +99,7 @@ enum StoredFavorite { FavoriteMissing, FavoriteRead, FavoriteUnreadable };
 StoredFavorite ReadFavorite(HKEY key, const wchar_t *name, wchar_t (&path)[PathUnits])
 {
     path[0] = 0;
-    if (RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND)
+    if (SettingValueMissing(key, name))
         return FavoriteMissing;
     DWORD type = 0;
     DWORD size = 0;
@@ -133,8 +124,8 @@ int UnreadablePositions(HKEY key, bool (&kept)[FavoritesLimit])
 {
     int count = 0;
     for (int position = 0; position < FavoritesLimit; ++position) {
-        wchar_t name[NameUnits];
-        ValueName(name, position);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
         wchar_t path[PathUnits];
         kept[position] = key && ReadFavorite(key, name, path) == FavoriteUnreadable;
         count += kept[position] ? 1 : 0;
@@ -212,8 +203,8 @@ void LoadFavorites(HWND list)
         if (!key)
             return;
         for (int position = 0; position < FavoritesLimit; ++position) {
-            wchar_t name[NameUnits];
-            ValueName(name, position);
+            wchar_t name[FavoriteValueNameUnits];
+            FavoriteValueName(name, position);
             wchar_t path[PathUnits];
             // Every position: a gap or an unreadable value hides none of the later ones.
             if (ReadFavorite(key, name, path) == FavoriteRead)
@@ -245,14 +236,14 @@ int SaveFavorites(HWND list)
     for (int position = 0; position < FavoritesLimit; ++position) {
         if (kept[position])
             continue;
-        wchar_t name[NameUnits];
-        ValueName(name, position);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
         if (entry < count) {
             wchar_t path[PathUnits];
             EntryPath(list, entry++, path);
             WriteSettingText(key, name, path);
         } else {
-            RegDeleteValueW(key, name); // a missing value is no error
+            DeleteSettingValue(key, name); // a missing value is no error
         }
     }
     return 1;
@@ -264,9 +255,9 @@ int DeleteFavoriteValues()
     if (!key)
         return 0;
     for (int position = 0; position < FavoritesLimit; ++position) {
-        wchar_t name[NameUnits];
-        ValueName(name, position);
-        RegDeleteValueW(key, name);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
+        DeleteSettingValue(key, name);
     }
     return 1;
 }

@@ -9,7 +9,6 @@ namespace {
 
 const wchar_t AskRemoveDll[] = L"DLLを削除しますか?";
 const wchar_t AskEraseRegistry[] = L"レジストリ情報を消去しますか?";
-const wchar_t SettingsSubkey[] = L"QiroOrvel";
 
 int AskYes(HWND window, const wchar_t *text)
 {
@@ -22,12 +21,7 @@ int ConfirmUninstall(HWND window)
 {
     if (!AskYes(window, AskRemoveDll))
         return 0;
-    if (AskYes(window, AskEraseRegistry)) {
-        HKEY parent = NULL;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) == ERROR_SUCCESS) {
-            RegDeleteKeyW(parent, SettingsSubkey);
-            RegCloseKey(parent);
-        }
-    }
+    if (AskYes(window, AskEraseRegistry))
+        DeleteSettingsKey();
     return 1;
 }

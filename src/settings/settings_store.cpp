@@ -1,4 +1,5 @@
-// The settings key: open, type-checked reads with a forced NUL, writes, close.
+// The settings key: open, type-checked reads with a forced NUL, writes, deletes, close: the
+// plug-in's only calls of the registry.
 #include "settings/settings_store.h"
 
 #include <stdlib.h>
@@ -104,6 +105,34 @@ void WriteSettingText(HKEY key, const wchar_t *name, const wchar_t *text)
         return;
     RegSetValueExW(key, name, 0, REG_SZ, (const BYTE *)text,
                    (DWORD)((TextLength(text) + 1) * sizeof(wchar_t)));
+}
+
+void FavoriteValueName(wchar_t (&name)[FavoriteValueNameUnits], int position)
+{
+    TextCopy(name, ValueFavoritePrefix);
+    wchar_t digits[3] = {(wchar_t)(L'0' + position / 10 % 10), (wchar_t)(L'0' + position % 10), 0};
+    TextAppend(name, digits);
+}
+
+int SettingValueMissing(HKEY key, const wchar_t *name)
+{
+    return key && RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND;
+}
+
+void DeleteSettingValue(HKEY key, const wchar_t *name)
+{
+    if (key)
+        RegDeleteValueW(key, name);
+}
+
+int DeleteSettingsKey()
+{
+    HKEY parent = NULL;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
+        return 0;
+    int deleted = RegDeleteKeyW(parent, SettingsKeyName) == ERROR_SUCCESS;
+    RegCloseKey(parent);
+    return deleted;
 }
 
 int GetFlag(const wchar_t *name)

@@ -6,10 +6,12 @@
 #include <windows.h>
 #include <stddef.h>
 
-#define SettingsKeyPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel"
+// The plug-in's own key under its parent, which other plug-ins of the family may share.
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"
+#define SettingsKeyName L"QiroOrvel"
+#define SettingsKeyPath SettingsParentPath L"\\" SettingsKeyName
 
-// Value names.
+// Every value of the key. The settings dialog's flags and the base folder:
 #define ValueIsCaret L"IsCaret"
 #define ValueIsDefaultOn L"IsDefaultOn"
 #define ValueIsAutoSave L"IsAutoSave"
@@ -17,6 +19,20 @@
 #define ValueIsJumpTop L"IsJumpTop"
 #define ValueIsEnvUse L"IsEnvUse"
 #define ValueBaseDir L"BaseDir"
+// The card list's column widths and its window's rectangle on the screen:
+#define ValueStampColumnWidth L"clm0"
+#define ValueTitleColumnWidth L"clm1"
+#define ValueCardListTop L"rc_top"
+#define ValueCardListBottom L"rc_bottom"
+#define ValueCardListLeft L"rc_left"
+#define ValueCardListRight L"rc_right"
+// How long, in seconds, a passed card waits for its window before its sender takes it back:
+#define ValuePassTimeout L"PassTimeout"
+// The favourites, one value a position: this and the position as two decimal digits.
+#define ValueFavoritePrefix L"frtfile"
+enum { FavoriteValueNameUnits = 16 };
+// The favourite value of `position` (0 to 99), "frtfile00" for 0.
+void FavoriteValueName(wchar_t (&name)[FavoriteValueNameUnits], int position);
 
 HKEY OpenSettingsKey(); // NULL when the key can be neither opened nor created
 int ReadSettingInt(HKEY key, const wchar_t *name, int fallback);
@@ -31,6 +47,15 @@ void WriteSettingText(HKEY key, const wchar_t *name, const wchar_t *text);
 // a value that grew between the size query and the read (another host just wrote it) is read
 // again. 1 with the data, its type and size; 0 when the value is missing or cannot be read.
 int ReadSettingData(HKEY key, const wchar_t *name, DWORD *type, void **data, DWORD *size);
+
+// 1 when the open key holds no value of that name; 0 when it holds one, readable or not, and
+// without a key (nothing can be said then).
+int SettingValueMissing(HKEY key, const wchar_t *name);
+// Deletes one value; a value that is not there, or no key, is no error.
+void DeleteSettingValue(HKEY key, const wchar_t *name);
+// Deletes the plug-in's own key with its values; the parent key and every other key under it
+// stay. 1 when the key was deleted.
+int DeleteSettingsKey();
 
 int GetFlag(const wchar_t *name);
 void SetFlag(const wchar_t *name, int value);

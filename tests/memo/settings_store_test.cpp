@@ -209,6 +209,47 @@ TEST_F(SettingsStore, NoKeyLeavesBufferAndDropsWrites)
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &probe), ERROR_SUCCESS);
 }
 
+// A value counts as missing only when the key has none of that name: one of another type or
+// empty is there (the favourites keep such a value's position). Deleting is no error when
+// the value or the key is not there.
+TEST_F(SettingsStore, ValueIsMissingOnlyWhenAbsentAndDeletesQuietly)
+{
+    const DWORD one = 1;
+    struct Case { const wchar_t *name; DWORD type; const void *data; DWORD size; } stored[] = {
+        {L"frtfile00", REG_SZ, L"C:\\表.stk", 16},
+        {L"frtfile01", REG_SZ, L"", 0},
+        {L"frtfile02", REG_DWORD, &one, 4},
+        {L"frtfile03", REG_BINARY, "", 0},
+    };
+    for (const Case &c : stored)
+        StoreRaw(c.name, c.type, c.data, c.size);
+    SettingsKeyGuard key;
+    ASSERT_TRUE((HKEY)key != NULL);
+    EXPECT_EQ(SettingValueMissing(key, L"frtfile04"), 1);
+    for (const Case &c : stored) {
+        SCOPED_TRACE(harness::Utf8(c.name));
+        EXPECT_EQ(SettingValueMissing(key, c.name), 0);
+        DeleteSettingValue(key, c.name);
+        EXPECT_EQ(SettingValueMissing(key, c.name), 1);
+        DWORD type = 0;
+        std::string data;
+        EXPECT_FALSE(LoadRaw(c.name, &type, &data));
+        DeleteSettingValue(key, c.name); // gone already
+    }
+    EXPECT_EQ(SettingValueMissing(NULL, L"frtfile00"), 0); // without a key nothing is known
+    DeleteSettingValue(NULL, L"frtfile00");
+}
+
+TEST_F(SettingsStore, DeletingTheKeySaysWhetherThereWasOne)
+{
+    EXPECT_EQ(DeleteSettingsKey(), 0);
+    SetFlag(ValueIsCaret, 1);
+    EXPECT_EQ(DeleteSettingsKey(), 1);
+    HKEY probe = NULL;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &probe), ERROR_SUCCESS);
+    EXPECT_EQ(DeleteSettingsKey(), 0);
+}
+
 TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
 {
     harness::TempDir temp;
