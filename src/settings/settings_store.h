@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <stddef.h>
 
+#include "base/text_types.h"
+
 // The plug-in's own key under its parent, which other plug-ins of the family may share.
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"
 #define SettingsKeyName L"QiroOrvel"
