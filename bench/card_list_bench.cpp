@@ -21,8 +21,8 @@
 #include "hostsim/host.h"
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
@@ -402,7 +402,7 @@ int CommandMessages(const CommandCase &c, const std::string &text, int cards)
         size_t end = text.find("\r\n", i);
         i = end == std::string::npos ? text.size() : end + 2;
     }
-    POINT caret = {1, target + 3}; // the first body line
+    HostPoint caret = {1, target + 3}; // the first body line
     SetCaret(PosLogical, caret);
     editor->ResetCounts();
     {
@@ -606,7 +606,7 @@ int main(int argc, char **argv)
     for (const CopyResult &r : copies)
         printf("| %s | %u | %.2f | %.2f | %.2f | %.2f | %.2f |\n", r.form, (unsigned)r.bytes, r.copy * 1000,
                r.memcpyPass * 1000, r.clipboard * 1000, r.ratio, r.looseRatio);
-    RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+    DeleteSettingsKey();
     RemoveDirectoryW(base);
     return 0;
 }

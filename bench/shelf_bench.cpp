@@ -21,8 +21,9 @@
 #include "shelf/shelf_answers.h"
 #include "shelf/shelf_decode.h"
 #include "shelf/shelf_reader.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "plugin/command_table.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -708,7 +709,7 @@ int main(int argc, char **argv)
             printf("decoding %.1f ms, taking apart %.1f ms, stamp places %.1f ms (one thread); both on 4 threads %.1f ms\n",
                    p.decode * 1000, p.index * 1000, p.places * 1000, p.together * 1000);
         }
-        RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+        DeleteSettingsKey();
         DeleteTree(root);
         return 0;
     }
@@ -950,7 +951,7 @@ int main(int argc, char **argv)
     hostsim::Host::Instance().Close(editor);
     PluginState.EditorWindow = NULL;
     Pump();
-    RegDeleteKeyW(HKEY_CURRENT_USER, SettingsKeyPath);
+    DeleteSettingsKey();
     DeleteTree(root);
     return 0;
 }

@@ -87,19 +87,6 @@ private:
     size_t size_;
 };
 
-// The open settings key or any other registry key, closed at the end.
-class RegKeyGuard {
-public:
-    explicit RegKeyGuard(HKEY key = NULL) : key_(key) {}
-    ~RegKeyGuard() { if (key_) RegCloseKey(key_); }
-    RegKeyGuard(const RegKeyGuard &) = delete;
-    RegKeyGuard &operator=(const RegKeyGuard &) = delete;
-    HKEY *Out() { return &key_; }
-    operator HKEY() const { return key_; }
-private:
-    HKEY key_;
-};
-
 // A block of this process's heap, zeroed, freed at the end.
 class HeapBlock {
 public:

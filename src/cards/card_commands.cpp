@@ -7,8 +7,8 @@
 #include "cards/card_locator.h"
 #include "handover/held_text.h"
 #include "host/host_editor.h"
-#include "memo/settings_store.h"
 #include "base/plugin_state.h"
+#include "settings/base_folder.h"
 
 namespace {
 

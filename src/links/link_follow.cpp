@@ -13,7 +13,8 @@
 #include "host/host_editor.h"
 #include "links/link_lines.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
+#include "settings/path_variable.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ int CmdIndexJump()
     }
 
     if (parts != IndexLineNoPath)
-        ExpandPathVariable(path);
+        ExpandStoredBaseFolder(path);
     if (parts == IndexLineNoPath || !NamesExistingFile(path)) {
         ShowStatus(NoFileText);
         return 0;

@@ -12,7 +12,7 @@
 #include "links/link_lines.h"
 #include "links/title_dialog.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ int LaunchIndexFiling(const wchar_t *prefix, const wchar_t *title, const wchar_t
     wchar_t path[PathUnits];
     TextCopy(path, documentPath);
     if (PluginState.SettingsSnapshot.UsePathVariable)
-        ContractPathVariable(path);
+        ContractToStoredBaseFolder(path);
     wchar_t line[IndexLineBytes];
     if (!BuildIndexLine(line, IndexLineBytes, prefix, title, path, stamp))
         return 0;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "base/decimal_text.h"
+#include "base/caption.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
@@ -15,12 +16,12 @@
 #include "lists/card_scan.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t NothingSelectedText[] = L"選択されていません";
 const wchar_t SeveralSelectedText[] = L"複数選択されています";
 const wchar_t NoSuchLineText[] = L"行は存在しません"; // behind the line number
@@ -52,7 +53,7 @@ void ForgetShownRows()
 
 void ErrorBox(HWND list, const wchar_t *text)
 {
-    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, PluginCaption, MB_ICONERROR);
 }
 
 int ItemCount(HWND list) { return (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
@@ -307,8 +308,8 @@ void OpenCardList(HWND dialog, int preselect)
     int titleWidth = DefaultTitleWidth;
     {
         SettingsKeyGuard key;
-        stampWidth = UsableColumnWidth(ReadSettingInt(key, L"clm0", DefaultStampWidth), DefaultStampWidth);
-        titleWidth = UsableColumnWidth(ReadSettingInt(key, L"clm1", DefaultTitleWidth), DefaultTitleWidth);
+        stampWidth = UsableColumnWidth(ReadSettingInt(key, ValueStampColumnWidth, DefaultStampWidth), DefaultStampWidth);
+        titleWidth = UsableColumnWidth(ReadSettingInt(key, ValueTitleColumnWidth, DefaultTitleWidth), DefaultTitleWidth);
     }
     AddListColumn(list, 0, L"登録日時", stampWidth);
     AddListColumn(list, 1, L"タイトル", titleWidth);
@@ -505,10 +506,10 @@ int PlaceCardList(HWND dialog)
     RECT rect = {Missing, Missing, Missing, Missing};
     {
         SettingsKeyGuard key;
-        rect.top = ReadSettingInt(key, L"rc_top", Missing);
-        rect.bottom = ReadSettingInt(key, L"rc_bottom", Missing);
-        rect.left = ReadSettingInt(key, L"rc_left", Missing);
-        rect.right = ReadSettingInt(key, L"rc_right", Missing);
+        rect.top = ReadSettingInt(key, ValueCardListTop, Missing);
+        rect.bottom = ReadSettingInt(key, ValueCardListBottom, Missing);
+        rect.left = ReadSettingInt(key, ValueCardListLeft, Missing);
+        rect.right = ReadSettingInt(key, ValueCardListRight, Missing);
     }
     // A rectangle that is incomplete or too small to hold a caption is no window's.
     long long width = (long long)rect.right - rect.left;
@@ -538,14 +539,14 @@ int SaveCardListPlacement(HWND dialog)
     RECT rect;
     GetWindowRect(dialog, &rect);
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
-    WriteSettingInt(key, L"clm0",
+    WriteSettingInt(key, ValueStampColumnWidth,
                     UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), DefaultStampWidth));
-    WriteSettingInt(key, L"clm1",
+    WriteSettingInt(key, ValueTitleColumnWidth,
                     UsableColumnWidth((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), DefaultTitleWidth));
-    WriteSettingInt(key, L"rc_top", rect.top);
-    WriteSettingInt(key, L"rc_bottom", rect.bottom);
-    WriteSettingInt(key, L"rc_left", rect.left);
-    WriteSettingInt(key, L"rc_right", rect.right);
+    WriteSettingInt(key, ValueCardListTop, rect.top);
+    WriteSettingInt(key, ValueCardListBottom, rect.bottom);
+    WriteSettingInt(key, ValueCardListLeft, rect.left);
+    WriteSettingInt(key, ValueCardListRight, rect.right);
     return 1;
 }
 
@@ -561,7 +562,7 @@ int CopyCardList(HWND list, int indexForm)
     // Also for the list form, so that an invalid base folder is reported either way; its box
     // belongs to the list, which stays modal over the editor.
     if (PluginState.SettingsSnapshot.UsePathVariable)
-        ContractPathVariable(path, list);
+        ContractToStoredBaseFolder(path, list);
 
     CardRows read = {};
     const CardRows *rows = &ShownRows;

@@ -7,18 +7,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/decimal_text.h"
+#include "base/caption.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "handover/host_launch.h"
 #include "host/host_editor.h"
 #include "lists/list_menu.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t FileColumnHeader[] = L"お気に入りファイル";
 const wchar_t PathColumnHeader[] = L"フルパス";
 const wchar_t SeveralSelectedText[] = L"複数選択されています";
@@ -30,19 +29,11 @@ const wchar_t RemoveQuestionCaption[] = L"削除の確認";
 enum {
     FileColumnWidth = 200,
     PathColumnWidth = 0, // hidden until the user widens it
-    NameUnits = 16,
 };
-
-// "frtfile" and the position as two decimal digits, 00 to 31.
-void ValueName(wchar_t (&name)[NameUnits], int position)
-{
-    TextCopy(name, L"frtfile");
-    AppendDecimal(name, NameUnits, position % 100, 2);
-}
 
 void ShowError(HWND list, const wchar_t *text)
 {
-    MessageBoxW(list, text, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(list, text, PluginCaption, MB_ICONERROR);
 }
 
 int EntryCount(HWND list)
@@ -108,7 +99,7 @@ enum StoredFavorite { FavoriteMissing, FavoriteRead, FavoriteUnreadable };
 StoredFavorite ReadFavorite(HKEY key, const wchar_t *name, wchar_t (&path)[PathUnits])
 {
     path[0] = 0;
-    if (RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND)
+    if (SettingValueMissing(key, name))
         return FavoriteMissing;
     DWORD type = 0;
     DWORD size = 0;
@@ -133,8 +124,8 @@ int UnreadablePositions(HKEY key, bool (&kept)[FavoritesLimit])
 {
     int count = 0;
     for (int position = 0; position < FavoritesLimit; ++position) {
-        wchar_t name[NameUnits];
-        ValueName(name, position);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
         wchar_t path[PathUnits];
         kept[position] = key && ReadFavorite(key, name, path) == FavoriteUnreadable;
         count += kept[position] ? 1 : 0;
@@ -212,8 +203,8 @@ void LoadFavorites(HWND list)
         if (!key)
             return;
         for (int position = 0; position < FavoritesLimit; ++position) {
-            wchar_t name[NameUnits];
-            ValueName(name, position);
+            wchar_t name[FavoriteValueNameUnits];
+            FavoriteValueName(name, position);
             wchar_t path[PathUnits];
             // Every position: a gap or an unreadable value hides none of the later ones.
             if (ReadFavorite(key, name, path) == FavoriteRead)
@@ -245,14 +236,14 @@ int SaveFavorites(HWND list)
     for (int position = 0; position < FavoritesLimit; ++position) {
         if (kept[position])
             continue;
-        wchar_t name[NameUnits];
-        ValueName(name, position);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
         if (entry < count) {
             wchar_t path[PathUnits];
             EntryPath(list, entry++, path);
             WriteSettingText(key, name, path);
         } else {
-            RegDeleteValueW(key, name); // a missing value is no error
+            DeleteSettingValue(key, name); // a missing value is no error
         }
     }
     return 1;
@@ -264,9 +255,9 @@ int DeleteFavoriteValues()
     if (!key)
         return 0;
     for (int position = 0; position < FavoritesLimit; ++position) {
-        wchar_t name[NameUnits];
-        ValueName(name, position);
-        RegDeleteValueW(key, name);
+        wchar_t name[FavoriteValueNameUnits];
+        FavoriteValueName(name, position);
+        DeleteSettingValue(key, name);
     }
     return 1;
 }

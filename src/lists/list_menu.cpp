@@ -2,7 +2,7 @@
 
 #include "base/guards.h"
 #include "base/plugin_state.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 int TrackListMenu(HWND list, UINT menuId)
 {

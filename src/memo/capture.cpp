@@ -12,7 +12,7 @@
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "memo/card_pass.h"
 
 #include "base/file_paths.h"
-#include "base/guards.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
@@ -11,13 +10,12 @@
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 
 const wchar_t SameFileText[] = L"同一ファイルは指定できません";
 const wchar_t TakenBackText[] = L"【QiroOrvel】カードを渡せなかったため元に戻しました。";
-const wchar_t PassTimeoutValue[] = L"PassTimeout";
 const int DefaultPassTimeoutSeconds = 60;
 const int LongestPassTimeoutSeconds = 24 * 60 * 60;
 
@@ -48,8 +46,8 @@ void Forget()
 
 ULONGLONG PassTimeoutMs()
 {
-    RegKeyGuard key(OpenSettingsKey());
-    int seconds = ReadSettingInt(key, PassTimeoutValue, DefaultPassTimeoutSeconds);
+    SettingsKeyGuard key;
+    int seconds = ReadSettingInt(key, ValuePassTimeout, DefaultPassTimeoutSeconds);
     if (seconds <= 0 || seconds > LongestPassTimeoutSeconds)
         seconds = DefaultPassTimeoutSeconds;
     return (ULONGLONG)seconds * 1000;

@@ -3,12 +3,14 @@
 #include <commdlg.h>
 #include <time.h>
 
+#include "base/caption.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
+#include "settings/settings_store.h"
 
 const wchar_t *const FixedFileNames[FixedFileCount] = {
     L"tavimemo.stk",
@@ -20,7 +22,6 @@ const wchar_t *const FixedFileNames[FixedFileCount] = {
 namespace {
 
 const wchar_t HelpMissingText[] = L"Helpが存在しません。";
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t StkFilter[] = L"STKファイル(*.stk)\0*.stk\0すべてのファイル(*.*)\0*.*\0";
 const wchar_t ChooseStkTitle[] = L"STKファイルの指定";
 const char TodayPatternFormat[] = "^%m/%d"; // a line that begins with today's MM/DD
@@ -61,7 +62,7 @@ void OpenFixedFile(int index)
         return; // the base-folder box has been shown
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         if (index == HelpFileIndex) {
-            MessageBoxW(PluginState.EditorWindow, HelpMissingText, ErrorCaption, MB_ICONERROR);
+            MessageBoxW(PluginState.EditorWindow, HelpMissingText, PluginCaption, MB_ICONERROR);
             return;
         }
         CreateFileIfMissing(path);

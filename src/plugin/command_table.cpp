@@ -16,9 +16,9 @@
 #include "memo/capture.h"
 #include "memo/card_pass.h"
 #include "memo/memo_files.h"
-#include "memo/settings_dialog.h"
-#include "memo/settings_store.h"
 #include "plugin/window_events.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

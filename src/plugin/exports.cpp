@@ -3,12 +3,12 @@
 
 #include "base/guards.h"
 #include "base/text.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "base/plugin_state.h"
 #include "plugin/uninstall.h"
 #include "plugin/window_events.h"
 #include "host/host_numbers.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {

@@ -2,18 +2,17 @@
 // plug-in's own key is deleted; its parent key may hold other keys, which stay.
 #include "plugin/uninstall.h"
 
-#include "memo/settings_store.h"
+#include "base/caption.h"
+#include "settings/settings_store.h"
 
 namespace {
 
-const wchar_t UninstallCaption[] = L"QiroOrvel";
 const wchar_t AskRemoveDll[] = L"DLLを削除しますか?";
 const wchar_t AskEraseRegistry[] = L"レジストリ情報を消去しますか?";
-const wchar_t SettingsSubkey[] = L"QiroOrvel";
 
 int AskYes(HWND window, const wchar_t *text)
 {
-    return MessageBoxW(window, text, UninstallCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxW(window, text, PluginCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 } // namespace
@@ -22,12 +21,7 @@ int ConfirmUninstall(HWND window)
 {
     if (!AskYes(window, AskRemoveDll))
         return 0;
-    if (AskYes(window, AskEraseRegistry)) {
-        HKEY parent = NULL;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) == ERROR_SUCCESS) {
-            RegDeleteKeyW(parent, SettingsSubkey);
-            RegCloseKey(parent);
-        }
-    }
+    if (AskYes(window, AskEraseRegistry))
+        DeleteSettingsKey();
     return 1;
 }

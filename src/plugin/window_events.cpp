@@ -5,20 +5,20 @@
 
 #include <commctrl.h>
 
+#include "base/caption.h"
 #include "handover/shared_handover.h"
 #include "host/host_editor.h"
 #include "shelf/shelf_reader.h"
 #include "memo/card_pass.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "base/plugin_state.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
 
 const wchar_t HookFailedText[] = L"メッセージのフッキングに失敗しました。";
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 
 // The shortcuts' subclass is known to the system by its procedure and this number.
 const UINT_PTR ShortcutSubclassId = 117;
@@ -103,7 +103,7 @@ int InstallShortcuts(HWND window)
     HookFailedWindow = window;
 
     // A window that is already gone cannot own the box; the user must still see it.
-    MessageBoxW(IsWindow(window) ? window : NULL, HookFailedText, ErrorCaption, MB_ICONERROR);
+    MessageBoxW(IsWindow(window) ? window : NULL, HookFailedText, PluginCaption, MB_ICONERROR);
     RemoveShortcuts(window);
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "base/file_paths.h"
 #include "base/text_core.h"
-#include "memo/path_variable.h"
+#include "settings/path_variable.h"
 #include "shelf/shelf_decode.h"
 
 namespace {

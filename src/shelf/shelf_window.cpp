@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/decimal_text.h"
+#include "base/caption.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -16,8 +17,8 @@
 #include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
-#include "memo/path_variable.h"
-#include "memo/settings_store.h"
+#include "settings/base_folder.h"
+#include "settings/path_variable.h"
 #include "shelf/shelf_answers.h"
 #include "shelf/shelf_books.h"
 #include "shelf/shelf_reader.h"
@@ -35,7 +36,6 @@ const int DefaultWidth = 720;
 const int DefaultHeight = 400;
 const int Gap = 2;
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t NoCardText[] = L"【QiroOrvel】カードを認識できません。";
 const wchar_t NoTargetText[] = L"【QiroOrvel】ジャンプ先が見つかりません。";
 const wchar_t OtherFileText[] = L"このリンクは別のファイルにあります。ファイルを開きますか？";
@@ -397,7 +397,7 @@ int RepairLine(const ShelfHit &hit)
     size_t at = link.path - link.start;
     size_t rest = at + link.pathUnits;
     if (PathHasPrefix(old + at, PathVariable, TextLength(PathVariable)))
-        ContractPathVariable(path, View.dialog); // outside the base folder the full path stays
+        ContractToStoredBaseFolder(path, View.dialog); // outside the base folder the full path stays
 
     wchar_t line[IndexLineBytes];
     TextCopyN(line, IndexLineBytes, old, at);
@@ -468,7 +468,7 @@ void RepairSelected(HWND dialog)
         Repair(row);
         return;
     }
-    if (MessageBoxW(dialog, OtherFileText, ErrorCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxW(dialog, OtherFileText, PluginCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     GoThere(hit);
     CloseWindow(dialog, 0);

@@ -14,11 +14,11 @@
 #include "harness/harness.h"
 #include "host/host_editor.h"
 #include "hostsim/host.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "base/plugin_state.h"
 #include "plugin/window_events.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 using harness::TestEditor;

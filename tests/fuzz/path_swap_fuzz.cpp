@@ -9,8 +9,8 @@
 
 #include "base/text_core.h"
 #include "fuzz_input.h"
-#include "memo/path_variable.h"
 #include "native_code_page.h"
+#include "settings/path_variable.h"
 
 namespace {
 

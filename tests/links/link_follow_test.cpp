@@ -9,7 +9,7 @@
 #include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_fixture.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 using harness::TestEditor;
 using namespace linktest;

@@ -19,10 +19,10 @@
 #include "hostsim/host.h"
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
 #include "plugin/exports.h"
 #include "plugin/window_events.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 using harness::TestEditor;

@@ -9,7 +9,7 @@
 #include "base/plugin_state.h"
 #include "harness/harness.h"
 #include "memo/memo_files.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 
 using namespace harness;
 

@@ -24,8 +24,9 @@
 #include "lists/card_list.h"
 #include "memo/capture.h"
 #include "links/title_dialog.h"
-#include "memo/settings_store.h"
 #include "plugin/command_table.h"
+#include "settings/base_folder.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 using harness::BoxAnswerer;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "memo/path_variable.h"
 #include "native_code_page.h"
+#include "settings/path_variable.h"
 
 TEST(NativePathVariable, SwapsTheBaseFolderOnlyWhereItsNameEnds)
 {

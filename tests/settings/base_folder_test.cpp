@@ -1,47 +1,18 @@
-// The settings key on the real registry: types, lengths, defaults, the path variable.
+// The base folder on the real registry and file system: its checks and their box, and the
+// path variable swapped against the stored folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/plugin_state.h"
 #include "harness/harness.h"
 #include "hostsim/box_watch.h"
-#include "memo/settings_store.h"
-#include "base/plugin_state.h"
+#include "settings/base_folder.h"
+#include "settings/settings_store.h"
 
 namespace {
-
-void StoreRaw(const wchar_t *name, DWORD type, const void *data, DWORD size)
-{
-    HKEY key = NULL;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, NULL, 0, KEY_ALL_ACCESS,
-                              NULL, &key, NULL), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name, 0, type, (const BYTE *)data, size), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-// The stored type and bytes of a value, read around our own operations.
-bool LoadRaw(const wchar_t *name, DWORD *type, std::string *data)
-{
-    HKEY key = NULL;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    char bytes[2048];
-    DWORD size = sizeof bytes;
-    LONG result = RegQueryValueExW(key, name, NULL, type, (BYTE *)bytes, &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
-        return false;
-    data->assign(bytes, size);
-    return true;
-}
-
-// The bytes of UTF-16 units as the registry holds them.
-std::string Bytes(const std::wstring &units)
-{
-    return std::string((const char *)units.data(), units.size() * sizeof(wchar_t));
-}
 
 std::wstring Upper(std::wstring text)
 {
@@ -72,7 +43,7 @@ private:
     wchar_t previous_[MAX_PATH];
 };
 
-class SettingsStore : public ::testing::Test {
+class BaseFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -82,133 +53,7 @@ protected:
     void TearDown() override { harness::ResetSettings(); }
 };
 
-TEST_F(SettingsStore, FreshKeyIsCreatedAndReadsDefaults)
-{
-    HKEY probe = NULL;
-    ASSERT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &probe), ERROR_SUCCESS);
-
-    for (const wchar_t *flag : {ValueIsCaret, ValueIsDefaultOn, ValueIsAutoSave, ValueIsJumpTitle,
-                                ValueIsJumpTop, ValueIsEnvUse})
-        EXPECT_EQ(GetFlag(flag), 0) << flag;
-    wchar_t base[PathUnits] = L"junk";
-    EXPECT_EQ(ReadBaseDir(base), 1);
-    EXPECT_STREQ(base, L"");
-    {
-        SettingsKeyGuard key;
-        ASSERT_TRUE((HKEY)key != NULL);
-        EXPECT_EQ(ReadSettingInt(key, L"clm0", 120), 120);
-        EXPECT_EQ(ReadSettingInt(key, L"clm1", 280), 280);
-    }
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &probe), ERROR_SUCCESS);
-    RegCloseKey(probe);
-}
-
-TEST_F(SettingsStore, IntegersReadOnlyFromFourByteDwords)
-{
-    const DWORD one = 1;
-    const unsigned char eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-    struct Case { const wchar_t *name; DWORD type; const void *data; DWORD size; int expected; } cases[] = {
-        {L"IsJumpTop", REG_SZ, L"1", 4, 0},         // a flag stored as text is off
-        {L"IsCaret", REG_DWORD, &one, 4, 1},
-        {L"IsEnvUse", REG_BINARY, eight, 8, 0},    // too long for a number
-        {L"IsDefaultOn", REG_BINARY, eight, 4, 0}, // four bytes, but not a DWORD
-    };
-    for (const Case &c : cases) {
-        StoreRaw(c.name, c.type, c.data, c.size);
-        EXPECT_EQ(GetFlag(c.name), c.expected) << c.name;
-    }
-}
-
-TEST_F(SettingsStore, NegativeGeometryReadsBackSigned)
-{
-    SettingsKeyGuard key;
-    WriteSettingInt(key, L"rc_left", -1200);
-    WriteSettingInt(key, L"rc_top", -5);
-    EXPECT_EQ(ReadSettingInt(key, L"rc_left", 0), -1200);
-    EXPECT_EQ(ReadSettingInt(key, L"rc_top", 0), -5);
-    DWORD type = 0;
-    std::string data;
-    ASSERT_TRUE(LoadRaw(L"rc_left", &type, &data));
-    EXPECT_EQ(type, (DWORD)REG_DWORD);
-    EXPECT_EQ(data.size(), 4u);
-}
-
-// A text is stored as REG_SZ in UTF-16, its NUL included, every unit as it was: also what the
-// code page cannot hold and a lone surrogate.
-TEST_F(SettingsStore, TextIsStoredAsUtf16WithItsNul)
-{
-    const std::wstring texts[] = {
-        L"D:\\表ソ能\\メモ",
-        L"D:\\😀𠮷\\é丂",
-        L"D:\\a\xD800" L"b",
-        L"",
-    };
-    SetFlag(ValueIsCaret, 1); // the key exists
-    for (const std::wstring &text : texts) {
-        SCOPED_TRACE(harness::Utf8(text));
-        WriteBaseDir(text.c_str());
-        DWORD type = 0;
-        std::string data;
-        ASSERT_TRUE(LoadRaw(ValueBaseDir, &type, &data));
-        EXPECT_EQ(type, (DWORD)REG_SZ);
-        EXPECT_EQ(data, Bytes(text + L'\0'));
-        wchar_t back[PathUnits] = L"junk";
-        EXPECT_EQ(ReadBaseDir(back), 1);
-        EXPECT_EQ(std::wstring(back), text);
-    }
-}
-
-TEST_F(SettingsStore, TextReadsItsStoredFormOrTheDefault)
-{
-    const DWORD number = 7;
-    const std::wstring full1023(1023, L'a'), full1024(1024, L'b');
-    const std::wstring beyond = L"😀𠮷é丂\xD800";
-    const std::string odd = Bytes(L"abcd").substr(0, 7); // half of the last unit
-    // Data are UTF-16 bytes; `ansi` rows are written by the ANSI registry functions, as an
-    // earlier version of the plug-in stored its texts.
-    struct Case { const char *label; DWORD type; std::string data; bool ansi; size_t capacity; std::wstring expected; } cases[] = {
-        {"no NUL", REG_SZ, Bytes(L"表ソ能"), false, 1024, L"表ソ能"},
-        {"with NUL", REG_SZ, Bytes(std::wstring(L"abc\0", 4)), false, 1024, L"abc"},
-        {"NUL inside", REG_SZ, Bytes(std::wstring(L"ab\0cd", 5)), false, 1024, L"ab"},
-        {"empty", REG_SZ, "", false, 1024, L""},
-        {"odd number of bytes", REG_SZ, odd, false, 1024, L"abc"},
-        {"beyond the code page, lone surrogate", REG_SZ, Bytes(beyond), false, 1024, beyond},
-        {"written as ANSI text", REG_SZ, "D:\\表ソ能", true, 1024, L"D:\\表ソ能"},
-        {"stored as DWORD", REG_DWORD, std::string((const char *)&number, 4), false, 1024, L"default"},
-        {"expandable text", REG_EXPAND_SZ, Bytes(std::wstring(L"x\0", 2)), false, 1024, L"default"},
-        {"1023 units fit", REG_SZ, Bytes(full1023), false, 2048, full1023},
-        {"1024 units leave no room", REG_SZ, Bytes(full1024), false, 2048, L"default"},
-        {"longer than the buffer", REG_SZ, Bytes(L"0123456789abcdefXYZ"), false, 16, L"default"},
-        {"exactly the buffer, no NUL", REG_SZ, Bytes(L"0123456789abcdef"), false, 16, L"default"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.ansi) {
-            harness::SetSettingText("frtfile00", c.data);
-        } else {
-            StoreRaw(L"frtfile00", c.type, c.data.data(), (DWORD)c.data.size());
-        }
-        std::wstring buffer(c.capacity, L'#');
-        SettingsKeyGuard key;
-        wchar_t *result = ReadSettingText(key, L"frtfile00", L"default", &buffer[0], c.capacity);
-        EXPECT_EQ(result, &buffer[0]);
-        EXPECT_EQ(std::wstring(buffer.c_str()), c.expected);
-    }
-}
-
-TEST_F(SettingsStore, NoKeyLeavesBufferAndDropsWrites)
-{
-    wchar_t buffer[16] = L"untouched";
-    EXPECT_EQ(ReadSettingText(NULL, ValueBaseDir, L"default", buffer, 16), buffer);
-    EXPECT_STREQ(buffer, L"untouched");
-    EXPECT_EQ(ReadSettingInt(NULL, L"clm0", 120), 120);
-    WriteSettingInt(NULL, L"clm0", 5);
-    WriteSettingText(NULL, ValueBaseDir, L"x");
-    HKEY probe = NULL;
-    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_READ, &probe), ERROR_SUCCESS);
-}
-
-TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
+TEST_F(BaseFolder, InvalidFolderShowsItsBoxOnce)
 {
     harness::TempDir temp;
     const std::wstring root = harness::Wide(temp.Path());
@@ -254,8 +99,8 @@ TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
         wchar_t path[PathUnits] = L"C:\\a.stk";
         {
             harness::BoxAnswerer answerer({IDOK, IDOK, IDOK, IDOK});
-            EXPECT_EQ(ExpandPathVariable(path), 0);
-            EXPECT_EQ(ContractPathVariable(path), 0);
+            EXPECT_EQ(ExpandStoredBaseFolder(path), 0);
+            EXPECT_EQ(ContractToStoredBaseFolder(path), 0);
             shown = answerer.Shown();
         }
         EXPECT_STREQ(path, L"C:\\a.stk");
@@ -263,7 +108,7 @@ TEST_F(SettingsStore, InvalidBaseFolderShowsItsBoxOnce)
     }
 }
 
-TEST_F(SettingsStore, PathVariableSwapsFolderPrefixes)
+TEST_F(BaseFolder, PathVariableSwapsFolderPrefixes)
 {
     harness::TempDir temp;
     const std::wstring root = harness::Wide(temp.Path());
@@ -298,19 +143,19 @@ TEST_F(SettingsStore, PathVariableSwapsFolderPrefixes)
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
         harness::BoxAnswerer answerer({IDOK});
-        EXPECT_EQ(ContractPathVariable(path), c.contracted);
+        EXPECT_EQ(ContractToStoredBaseFolder(path), c.contracted);
         if (!c.contracted) {
             EXPECT_EQ(std::wstring(path), c.path);
             continue;
         }
         EXPECT_EQ(std::wstring(path), c.contractedPath);
-        EXPECT_EQ(ExpandPathVariable(path), 1);
+        EXPECT_EQ(ExpandStoredBaseFolder(path), 1);
         EXPECT_EQ(std::wstring(path), c.base + c.contractedPath.substr(11));
         EXPECT_TRUE(answerer.Shown().empty());
     }
 }
 
-TEST_F(SettingsStore, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
+TEST_F(BaseFolder, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
 {
     harness::TempDir temp;
     Folder notes(harness::Wide(temp.Path()) + L"\\notes");
@@ -329,12 +174,12 @@ TEST_F(SettingsStore, ExpandRecognisesTheVariableInAnyCaseOnlyAtTheStart)
         SCOPED_TRACE(harness::Utf8(c.path));
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
-        EXPECT_EQ(ExpandPathVariable(path), c.expanded);
+        EXPECT_EQ(ExpandStoredBaseFolder(path), c.expanded);
         EXPECT_EQ(std::wstring(path), c.result);
     }
 }
 
-TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
+TEST_F(BaseFolder, SwapThatWouldPassTheBufferIsRefused)
 {
     harness::TempDir temp;
     Folder notes(harness::Wide(temp.Path()) + L"\\notes");
@@ -359,7 +204,7 @@ TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
         ASSERT_LE(c.path.size(), limit);
         wchar_t path[PathUnits];
         lstrcpynW(path, c.path.c_str(), PathUnits);
-        int result = c.expand ? ExpandPathVariable(path) : ContractPathVariable(path);
+        int result = c.expand ? ExpandStoredBaseFolder(path) : ContractToStoredBaseFolder(path);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(wcslen(path), c.expected ? limit : c.path.size());
         if (!c.expected) {
@@ -370,7 +215,7 @@ TEST_F(SettingsStore, SwapThatWouldPassTheBufferIsRefused)
 
 // The box of an invalid base folder belongs to the window the user works in, not to the
 // desktop, so it cannot hide behind the editor.
-TEST_F(SettingsStore, BaseFolderBoxBelongsToTheEditorWindow)
+TEST_F(BaseFolder, BoxBelongsToTheEditorWindow)
 {
     harness::TestEditor editor("@\r\n");
     WriteBaseDir(L"");

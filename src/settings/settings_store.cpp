@@ -1,33 +1,16 @@
-// The settings key: open, type-checked reads with a forced NUL, writes, close; the base
-// folder and the path variable that stands for it.
-#include "memo/settings_store.h"
+// The settings key: open, type-checked reads with a forced NUL, writes, deletes, close: the
+// plug-in's only calls of the registry.
+#include "settings/settings_store.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "base/file_paths.h"
+#include "base/decimal_text.h"
 #include "base/text.h"
-#include "base/plugin_state.h"
 
 namespace {
 
 const size_t TextReadLimit = 1024;
-
-const wchar_t BaseDirErrorText[] = L"ベースフォルダの指定に誤りがあります。";
-const wchar_t BaseDirTooLongText[] = L"ベースフォルダのパスが長すぎます。";
-const wchar_t ErrorCaption[] = L"QiroOrvel";
-
-void BaseDirError(HWND owner)
-{
-    MessageBoxW(owner, BaseDirErrorText, ErrorCaption, MB_ICONERROR);
-}
-
-// The folder is right but leaves no room for its files: a box of its own, so the user
-// shortens the path instead of looking for a mistake in it.
-void BaseDirTooLong(HWND owner)
-{
-    MessageBoxW(owner, BaseDirTooLongText, ErrorCaption, MB_ICONERROR);
-}
 
 } // namespace
 
@@ -125,6 +108,33 @@ void WriteSettingText(HKEY key, const wchar_t *name, const wchar_t *text)
                    (DWORD)((TextLength(text) + 1) * sizeof(wchar_t)));
 }
 
+void FavoriteValueName(wchar_t (&name)[FavoriteValueNameUnits], int position)
+{
+    TextCopy(name, ValueFavoritePrefix);
+    AppendDecimal(name, FavoriteValueNameUnits, position % 100, 2);
+}
+
+int SettingValueMissing(HKEY key, const wchar_t *name)
+{
+    return key && RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND;
+}
+
+void DeleteSettingValue(HKEY key, const wchar_t *name)
+{
+    if (key)
+        RegDeleteValueW(key, name);
+}
+
+int DeleteSettingsKey()
+{
+    HKEY parent = NULL;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsParentPath, 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
+        return 0;
+    int deleted = RegDeleteKeyW(parent, SettingsKeyName) == ERROR_SUCCESS;
+    RegCloseKey(parent);
+    return deleted;
+}
+
 int GetFlag(const wchar_t *name)
 {
     SettingsKeyGuard key;
@@ -150,50 +160,4 @@ void WriteBaseDir(const wchar_t *text)
 {
     SettingsKeyGuard key;
     WriteSettingText(key, ValueBaseDir, text);
-}
-
-int GetValidBaseDir(wchar_t *buffer, HWND owner)
-{
-    if (!ReadBaseDir(buffer))
-        return 0; // no key: no message
-    DWORD attributes = IsFullPath(buffer) ? GetFileAttributesW(buffer) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        BaseDirError(owner);
-        return 0;
-    }
-    return 1;
-}
-
-int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated, HWND owner)
-{
-    buffer[0] = 0;
-    if (validated ? !GetValidBaseDir(buffer, owner) : !ReadBaseDir(buffer) || !IsFullPath(buffer)) {
-        buffer[0] = 0;
-        return 0;
-    }
-    // A cut path would name another file: refuse it whole.
-    if ((!EndsInBackslash(buffer) && !TextAppend(buffer, PathUnits, L"\\")) ||
-        !TextAppend(buffer, PathUnits, name)) {
-        buffer[0] = 0;
-        if (validated)
-            BaseDirTooLong(owner);
-        return 0;
-    }
-    return 1;
-}
-
-int ExpandPathVariable(wchar_t *path, HWND owner)
-{
-    wchar_t base[PathUnits] = L"";
-    if (!GetValidBaseDir(base, owner))
-        return 0;
-    return ExpandPathVariable(path, base, PathHasPrefix);
-}
-
-int ContractPathVariable(wchar_t *path, HWND owner)
-{
-    wchar_t base[PathUnits] = L"";
-    if (!GetValidBaseDir(base, owner))
-        return 0;
-    return ContractPathVariable(path, base, PathHasPrefix);
 }

@@ -1,17 +1,19 @@
-// The settings key under HKEY_CURRENT_USER: its values, and the base folder.
+// The settings key under HKEY_CURRENT_USER: its values, read and written, and nothing shown;
+// what a value means to the user (a base folder that cannot be used, say) is its caller's.
 // Every operation opens and closes the key, so all host processes see one set of values.
 // Texts are read and written as UTF-16 (the registry keeps REG_SZ so whoever wrote it).
 #pragma once
 #include <windows.h>
 #include <stddef.h>
-#include "base/plugin_state.h"
 
-#include "memo/path_variable.h"
+#include "base/text_types.h"
 
-#define SettingsKeyPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel"
+// The plug-in's own key under its parent, which other plug-ins of the family may share.
 #define SettingsParentPath L"Software\\EmSoft\\EmEditorPlugIns\\Qiro"
+#define SettingsKeyName L"QiroOrvel"
+#define SettingsKeyPath SettingsParentPath L"\\" SettingsKeyName
 
-// Value names.
+// Every value of the key. The settings dialog's flags and the base folder:
 #define ValueIsCaret L"IsCaret"
 #define ValueIsDefaultOn L"IsDefaultOn"
 #define ValueIsAutoSave L"IsAutoSave"
@@ -19,6 +21,20 @@
 #define ValueIsJumpTop L"IsJumpTop"
 #define ValueIsEnvUse L"IsEnvUse"
 #define ValueBaseDir L"BaseDir"
+// The card list's column widths and its window's rectangle on the screen:
+#define ValueStampColumnWidth L"clm0"
+#define ValueTitleColumnWidth L"clm1"
+#define ValueCardListTop L"rc_top"
+#define ValueCardListBottom L"rc_bottom"
+#define ValueCardListLeft L"rc_left"
+#define ValueCardListRight L"rc_right"
+// How long, in seconds, a passed card waits for its window before its sender takes it back:
+#define ValuePassTimeout L"PassTimeout"
+// The favourites, one value a position: this and the position as two decimal digits.
+#define ValueFavoritePrefix L"frtfile"
+enum { FavoriteValueNameUnits = 16 };
+// The favourite value of `position` (0 to 99), "frtfile00" for 0.
+void FavoriteValueName(wchar_t (&name)[FavoriteValueNameUnits], int position);
 
 HKEY OpenSettingsKey(); // NULL when the key can be neither opened nor created
 int ReadSettingInt(HKEY key, const wchar_t *name, int fallback);
@@ -34,29 +50,21 @@ void WriteSettingText(HKEY key, const wchar_t *name, const wchar_t *text);
 // again. 1 with the data, its type and size; 0 when the value is missing or cannot be read.
 int ReadSettingData(HKEY key, const wchar_t *name, DWORD *type, void **data, DWORD *size);
 
+// 1 when the open key holds no value of that name; 0 when it holds one, readable or not, and
+// without a key (nothing can be said then).
+int SettingValueMissing(HKEY key, const wchar_t *name);
+// Deletes one value; a value that is not there, or no key, is no error.
+void DeleteSettingValue(HKEY key, const wchar_t *name);
+// Deletes the plug-in's own key with its values; the parent key and every other key under it
+// stay. 1 when the key was deleted.
+int DeleteSettingsKey();
+
 int GetFlag(const wchar_t *name);
 void SetFlag(const wchar_t *name, int value);
-int ReadBaseDir(wchar_t *buffer);      // PathUnits buffer
+// The base folder as stored, into a PathUnits buffer, unchecked (settings/base_folder.h checks
+// it); 0 without a key.
+int ReadBaseDir(wchar_t *buffer);
 void WriteBaseDir(const wchar_t *text);
-// The base folder's boxes belong to the window the user works in: `owner`, the editor window
-// unless a command runs in a window of its own (the card list gives its list), so that the
-// box's end gives the keyboard back to that window and leaves the windows under it disabled.
-
-// PathUnits buffer; shows the error box when invalid (missing, no folder, or not a full path:
-// a relative folder would be resolved against each host's own current folder).
-int GetValidBaseDir(wchar_t *buffer, HWND owner = PluginState.EditorWindow);
-int ExpandPathVariable(wchar_t *path, HWND owner = PluginState.EditorWindow); // PathUnits buffer, in place
-// The base folder at the start of `path` replaced by the variable, only where the folder's
-// name ends there (at a backslash of the path): C:\memo2 is no file of C:\memo.
-int ContractPathVariable(wchar_t *path, HWND owner = PluginState.EditorWindow);
-
-// `name` in the base folder, into `buffer` (PathUnits): the folder, one backslash unless the
-// folder already ends in one (a drive root such as C:\), and the name. `validated` nonzero:
-// the folder from GetValidBaseDir, whose box is shown when it is invalid, and a box of
-// its own (the path too long) when folder and name would not fit in the system's limit; zero: the folder as stored
-// (ReadBaseDir), nothing shown. 0 when there is no usable path; the buffer is then empty.
-int BaseFolderFile(wchar_t *buffer, const wchar_t *name, int validated,
-                   HWND owner = PluginState.EditorWindow);
 
 // A settings key open for the life of the guard (NULL when it could not be opened).
 class SettingsKeyGuard {

@@ -472,14 +472,14 @@ std::string StoredBaseDir(const Dump &dump)
 }
 
 // Each scenario runs under both of the stand-in's profiles.
-class SettingsThroughHost : public ::testing::TestWithParam<std::string> {
+class SettingsDialogThroughHost : public ::testing::TestWithParam<std::string> {
 protected:
     harness::HostsimProfile profile_{GetParam()};
 };
 
 // The whole road through hostsim.exe with the shipped DLL: the dialog from the command menu,
 // its controls in their tab order, the focus on OK, and OK applying the shortcuts at once.
-TEST_P(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
+TEST_P(SettingsDialogThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
 {
     ResetSettings();
     TempDir dir;
@@ -537,7 +537,7 @@ TEST_P(SettingsThroughHost, MenuOpensTheDialogAndOkTurnsTheShortcutsOnAtOnce)
 // leaving the box, a chosen folder filling it, a place without a path giving the error box and
 // leaving the choice; a wrong folder reported in the status bar while the dialog stays open;
 // Cancel after all that storing nothing.
-TEST_P(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
+TEST_P(SettingsDialogThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
 {
     ResetSettings();
     TempDir dir(DriveCTempRoot()); // the browser walks its tree to the folder
@@ -587,7 +587,7 @@ TEST_P(SettingsThroughHost, FolderBrowserChoiceCancelErrorAndStatusMessages)
 
 // The status bar's complaint about the folder lasts only until a folder is accepted: OK on
 // an empty box and then on a folder that exists stores it and leaves the status bar empty.
-TEST_P(SettingsThroughHost, AnAcceptedFolderClearsTheEarlierComplaint)
+TEST_P(SettingsDialogThroughHost, AnAcceptedFolderClearsTheEarlierComplaint)
 {
     ResetSettings();
     TempDir dir;
@@ -614,7 +614,7 @@ TEST_P(SettingsThroughHost, AnAcceptedFolderClearsTheEarlierComplaint)
 
 // A folder typed with trailing blanks or dots through hostsim.exe: OK stores the folder that
 // exists, not the text as typed.
-TEST_P(SettingsThroughHost, TrailingBlanksAndDotsAreNotStored)
+TEST_P(SettingsDialogThroughHost, TrailingBlanksAndDotsAreNotStored)
 {
     ResetSettings();
     TempDir dir;
@@ -640,5 +640,5 @@ TEST_P(SettingsThroughHost, TrailingBlanksAndDotsAreNotStored)
     ResetSettings();
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, SettingsThroughHost, ::testing::ValuesIn(harness::HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, SettingsDialogThroughHost, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -1,20 +1,20 @@
 // The settings dialog: shows the stored settings, lets the user pick the base folder in the
 // system folder browser, checks the folder on OK and stores every setting.
-#include "memo/settings_dialog.h"
+#include "settings/settings_dialog.h"
 
 #include <shlobj.h>
 #include <string.h>
 
+#include "base/caption.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "host/host_editor.h"
-#include "memo/settings_store.h"
+#include "settings/settings_store.h"
 #include "resources/resource.h"
 
 namespace {
 
-const wchar_t ErrorCaption[] = L"QiroOrvel";
 const wchar_t BrowseTitle[] = L"STK格納フォルダの選択";
 const wchar_t BrowseErrorText[] = L"フォルダの選択でエラー発生";
 const wchar_t NoFolderText[] = L"フォルダが指定されていません";
@@ -46,7 +46,7 @@ void ShowFolderProblem(HWND dialog, const wchar_t *text)
         ShowStatus(text, PluginState.EditorWindow);
         StatusShowsFolderProblem = true;
     } else {
-        MessageBoxW(dialog, text, ErrorCaption, MB_ICONERROR);
+        MessageBoxW(dialog, text, PluginCaption, MB_ICONERROR);
     }
 }
 
@@ -192,7 +192,7 @@ int BrowseForBaseFolder(HWND owner, wchar_t *buffer)
     CoTaskMemFree(chosen); // on every path, also when the choice has no path
     if (!converted) {
         buffer[0] = 0;
-        MessageBoxW(owner, BrowseErrorText, ErrorCaption, MB_OK);
+        MessageBoxW(owner, BrowseErrorText, PluginCaption, MB_OK);
         return 0;
     }
     return 1;

@@ -1,4 +1,4 @@
-#include "memo/path_variable.h"
+#include "settings/path_variable.h"
 
 #include "base/path_shapes.h"
 #include "base/text_core.h"
