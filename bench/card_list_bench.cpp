@@ -22,6 +22,7 @@
 #include "lists/card_list.h"
 #include "lists/card_scan.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
 
@@ -140,7 +141,7 @@ double TimeOpening(int command, std::function<void(HWND)> atIdle = nullptr, doub
     AtIdle = atIdle;
     IdleSeen = false;
     double start = Now();
-    DispatchCommand(Owner, command);
+    RunCommand(Owner, command);
     double end = Now();
     AtIdle = nullptr;
     if (closing) *closing = IdleSeen ? end - CloseAt : -1;
@@ -411,7 +412,7 @@ int CommandMessages(const CommandCase &c, const std::string &text, int cards)
         if (c.id == IDM_SHOW_LIST || c.id == IDM_STK_LIST_JUMP)
             TimeOpening(c.id);
         else
-            DispatchCommand(Owner, c.id);
+            RunCommand(Owner, c.id);
     }
     int total = HostMessageTotal(editor);
     Close(editor);

@@ -23,6 +23,7 @@
 #include "shelf/shelf_reader.h"
 #include "settings/settings_store.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -530,7 +531,7 @@ double TimeShelfWindow()
     WindowShown = ClosePosted = false;
     SetTimer(Owner, 1, 20, NULL);
     double start = Now();
-    DispatchCommand(Owner, ShelfSearchCommand);
+    RunCommand(Owner, ShelfSearchCommand);
     double end = Now();
     KillTimer(Owner, 1);
     Pump();

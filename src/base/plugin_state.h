@@ -28,6 +28,7 @@ struct HeldBackEvents {
     int TakeAction;      // a switch or an activation that takes a pending action
     HWND SaveWindow;     // a change: the auto-save is looked at for this window
     LONG ActionHere;     // an action whose target is the current document: run here
+    int SettingsChanged; // the settings dialog stored new values: the snapshot and keys follow
 };
 
 struct PluginStateRecord {

@@ -16,7 +16,6 @@
 #include "memo/capture.h"
 #include "memo/card_pass.h"
 #include "memo/memo_files.h"
-#include "plugin/window_events.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
@@ -26,20 +25,13 @@ namespace {
 // `window` only owns the dialogs a handler opens; the handlers act on EditorWindow.
 typedef void (*CommandHandler)(HWND window);
 
-// The settings dialog; after a confirmed OK this process works with the new values at once:
-// the own-shortcut flag and the shortcut rule on the editor window first, then the others.
+// The settings dialog; after a confirmed OK this process works with the new values as soon as
+// the command has ended: the snapshot and the shortcut rule follow, as every refresh asked
+// while a command runs.
 void CmdSettings(HWND window)
 {
-    if (ShowSettingsDialog(window) != IDOK)
-        return;
-    SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
-    flags.OwnShortcuts = GetFlag(ValueIsDefaultOn);
-    if (IsWindow(PluginState.EditorWindow))
-        UpdateShortcuts(PluginState.EditorWindow);
-    flags.AutoSave = GetFlag(ValueIsAutoSave);
-    flags.JumpSelectsTitle = GetFlag(ValueIsJumpTitle);
-    flags.JumpScrollsToTop = GetFlag(ValueIsJumpTop);
-    flags.UsePathVariable = GetFlag(ValueIsEnvUse);
+    if (ShowSettingsDialog(window) == IDOK)
+        PluginState.HeldBack.SettingsChanged = 1;
 }
 
 enum Edits { ReadsOnly = 0, ChangesDocument = 1 };
@@ -94,7 +86,6 @@ static_assert(sizeof Commands / sizeof Commands[0] == CmdLast - CmdFirst + 1,
 
 int DispatchCommand(HWND window, int commandId)
 {
-    BusyScope busy; // events reported by the command's own edits and dialogs wait for its end
     for (const CommandRow &row : Commands) {
         if (row.id == commandId) {
             if (row.edits != ChangesDocument || !RefuseReadOnly())
@@ -102,6 +93,5 @@ int DispatchCommand(HWND window, int commandId)
             break;
         }
     }
-    StartPassWatch(); // a card just passed is watched until it has arrived or gone back
     return 1;
 }

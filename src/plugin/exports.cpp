@@ -1,9 +1,9 @@
-// The host-facing exports: the command menu, status, bitmaps and the property queries.
+// The one way in: the module's load entry and the seven functions the host calls, each
+// handing on to the room that does the work.
 #include "plugin/exports.h"
 
 #include "base/guards.h"
 #include "base/text.h"
-#include "plugin/command_table.h"
 #include "base/plugin_state.h"
 #include "plugin/uninstall.h"
 #include "plugin/window_events.h"
@@ -73,6 +73,22 @@ POINT MenuPosition(HWND window)
 
 } // namespace
 
+// The load entry records the instance handle; an unload while the process goes on takes back
+// what points into the module.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        PluginState.ModuleHandle = instance;
+    else if (reason == DLL_PROCESS_DETACH && reserved == NULL)
+        ReleaseAtUnload();
+    return TRUE;
+}
+
+extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
+{
+    HandleHostEvents(window, events);
+}
+
 extern "C" BOOL WINAPI OnCommand(HWND window)
 {
     // The menu is part of the command: the focus the view gets back when it closes is reported
@@ -87,7 +103,7 @@ extern "C" BOOL WINAPI OnCommand(HWND window)
             chosen = (int)TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0,
                                          window, NULL);
     }
-    DispatchCommand(window, chosen);
+    RunCommand(window, chosen);
     return TRUE;
 }
 
@@ -110,7 +126,7 @@ extern "C" LRESULT WINAPI PlugInProc(HWND window, UINT query, WPARAM wParam, LPA
     case QueryShowProperties:
         // The host's properties button opens the same settings dialog as the menu's
         // command, owned by the host's window; it answers 1 however the dialog closed.
-        DispatchCommand(window, IDM_SETTINGS);
+        RunCommand(window, IDM_SETTINGS);
         return 1;
     case QueryName:
         return AnswerString(IDS_PLUGIN_NAME, wParam, lParam);

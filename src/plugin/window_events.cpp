@@ -7,11 +7,11 @@
 
 #include "base/caption.h"
 #include "handover/shared_handover.h"
+#include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "shelf/shelf_reader.h"
 #include "memo/card_pass.h"
 #include "plugin/command_table.h"
-#include "plugin/exports.h"
 #include "base/plugin_state.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
@@ -153,7 +153,7 @@ LRESULT CALLBACK ShortcutWindowProc(HWND window, UINT message, WPARAM wParam, LP
     // The command's number is the plug-in's own: the editor's procedure never sees it. A
     // command may move or remove the shortcuts meanwhile; the system's chain stays sound.
     if (message == WM_COMMAND && LOWORD(wParam) >= CmdFirst && LOWORD(wParam) <= CmdLast) {
-        DispatchCommand(window, LOWORD(wParam));
+        RunCommand(window, LOWORD(wParam));
         return 0;
     }
     return DefSubclassProc(window, message, wParam, lParam);
@@ -202,6 +202,20 @@ void AutoSave(HWND window)
     ExecCommand(HostSave, window);
 }
 
+// New settings stored by the dialog: the snapshot's flags, and the shortcut rule on the editor
+// window, whose document has not changed.
+void SettingsChanged()
+{
+    SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
+    flags.OwnShortcuts = GetFlag(ValueIsDefaultOn);
+    flags.AutoSave = GetFlag(ValueIsAutoSave);
+    flags.JumpSelectsTitle = GetFlag(ValueIsJumpTitle);
+    flags.JumpScrollsToTop = GetFlag(ValueIsJumpTop);
+    flags.UsePathVariable = GetFlag(ValueIsEnvUse);
+    if (IsWindow(PluginState.EditorWindow))
+        UpdateShortcuts(PluginState.EditorWindow);
+}
+
 // A window noted during a command may be gone by its end (its tab or frame closed).
 HWND StillThere(HWND window)
 {
@@ -209,8 +223,8 @@ HWND StillThere(HWND window)
 }
 
 // Does what the events noted while the plug-in was busy asked for, in the order OnEvents
-// keeps: the window, the configuration, an arrival, the auto-save. An arrival handler notes
-// anew; those notes are done in the next round.
+// keeps: new settings, the window, the configuration, an arrival, the auto-save. An arrival
+// handler notes anew; those notes are done in the next round.
 void RunHeldBackEvents()
 {
     static bool running;
@@ -221,11 +235,13 @@ void RunHeldBackEvents()
     for (int round = 0; round < 4; ++round) {
         HeldBackEvents noted = held;
         held.RefreshWindow = held.ConfigWindow = held.SaveWindow = NULL;
-        held.RefreshShortcuts = held.TakeAction = 0;
+        held.RefreshShortcuts = held.TakeAction = held.SettingsChanged = 0;
         held.ActionHere = ActionNone;
         if (!noted.RefreshWindow && !noted.ConfigWindow && !noted.SaveWindow &&
-            !noted.TakeAction && noted.ActionHere == ActionNone)
+            !noted.TakeAction && noted.ActionHere == ActionNone && !noted.SettingsChanged)
             break;
+        if (noted.SettingsChanged)
+            SettingsChanged();
         if (HWND window = StillThere(noted.RefreshWindow))
             RefreshFor(window, noted.RefreshShortcuts);
         if (HWND window = StillThere(noted.ConfigWindow))
@@ -275,6 +291,21 @@ void StopPassWatch()
     PassWatchTimer = 0;
 }
 
+int RunCommand(HWND window, int commandId)
+{
+    BusyScope busy;
+    int result = DispatchCommand(window, commandId);
+    StartPassWatch();
+    return result;
+}
+
+void ReleaseAtUnload()
+{
+    RemoveShortcuts(NULL);
+    StopPassWatch();
+    ReleaseTransferRecord();
+}
+
 BusyScope::BusyScope()
 {
     ++PluginState.HeldBack.Depth;
@@ -289,7 +320,7 @@ BusyScope::~BusyScope()
 // Every bit is tested on its own; one call may carry several, handled in this order: created,
 // opened, switched, configuration, activated (one refresh, then at most one arrival), changed,
 // closed. While a command or an arrival handler runs, only notes are taken (HeldBackEvents).
-extern "C" void WINAPI OnEvents(HWND window, UINT events, LPARAM)
+void HandleHostEvents(HWND window, UINT events)
 {
     HeldBackEvents &held = PluginState.HeldBack;
     const bool busy = held.Depth > 0;

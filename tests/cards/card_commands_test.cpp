@@ -678,7 +678,7 @@ template <typename Road> void ExpectEveryRow(CardCommands &fixture, Road road)
 
 TEST_F(CardCommands, EveryCommandRunsFromItsNumber)
 {
-    ExpectEveryRow(*this, [](TestEditor &editor, const CommandRow &c) { DispatchCommand(editor.Window(), c.id); });
+    ExpectEveryRow(*this, [](TestEditor &editor, const CommandRow &c) { RunCommand(editor.Window(), c.id); });
 }
 
 TEST_F(CardCommands, EveryCommandRunsFromItsShortcut)

@@ -412,7 +412,7 @@ TEST_F(CardList, OpeningFillsTheWindowAndLeavesTheEditorAsItWas)
             selectedInside = editor.SelectedText();
             redrawInside = editor.Redraw();
         }});
-        EXPECT_EQ(DispatchCommand(editor.Window(), IDM_SHOW_LIST), 1);
+        EXPECT_EQ(RunCommand(editor.Window(), IDM_SHOW_LIST), 1);
         EXPECT_EQ(steps.Done(), 1u);
     }
     ASSERT_EQ(rows.size(), 5u);
@@ -449,7 +449,7 @@ TEST_F(CardList, ArrowKeysJumpLiveAndEscKeepsTheLastCard)
             listHasFocus.push_back(GetFocus() == list);
         };
         ListSteps steps({look, down, look, down, look, [](HWND, HWND) { Key(VK_ESCAPE); }});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
         EXPECT_EQ(steps.Done(), 6u);
     }
     EXPECT_EQ(lines, (std::vector<int>{0, FiveMarks[1], FiveMarks[2]}));
@@ -484,7 +484,7 @@ TEST_F(CardList, TypedLettersReachTheNextRowWhoseStampBeginsWithThem)
     {
         ListSteps steps({type(L'A'), look, type(L'a'), look, type(L'2'), look, type(L'2'), look,
                          type(L'z'), look});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
         EXPECT_EQ(steps.Done(), 10u);
     }
     EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 0, 0}));
@@ -519,7 +519,7 @@ TEST_F(CardList, EnterAndDoubleClickJumpAndClose)
                                  SendMessageA(dialog, WM_NOTIFY, IDC_CARD_LIST, (LPARAM)&click);
                              },
                              [](HWND, HWND) { ADD_FAILURE() << "the list stayed open"; }});
-            DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+            RunCommand(editor.Window(), IDM_STK_LIST_JUMP);
         }
         EXPECT_EQ(selectedAtOpening, 2) << doubleClick;
         EXPECT_EQ(editor.Caret().y, FiveMarks[3]) << doubleClick;
@@ -571,7 +571,7 @@ TEST_F(CardList, EnterRefusedWithABoxAndTheListStaysOpen)
         {
             ListSteps steps({c.prepare, [&](HWND dialog, HWND) { dialogSeen = dialog; Key(VK_RETURN); },
                              [&](HWND dialog, HWND) { openAfter = IsWindowVisible(dialog) != 0; }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
             EXPECT_EQ(steps.Done(), 3u) << c.name;
         }
         // Two rows selected at once already refuse the live jump of the second selection.
@@ -614,7 +614,7 @@ TEST_F(CardList, PlacementIsStoredAndReused)
         RECT shown = {};
         {
             ListSteps steps({[&](HWND dialog, HWND) { GetWindowRect(dialog, &shown); }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
         }
         EXPECT_EQ(shown.left, c.expected.left) << c.name;
         EXPECT_EQ(shown.top, c.expected.top) << c.name;
@@ -673,7 +673,7 @@ TEST_F(CardList, AStoredRectangleOutOfReachIsMovedUntilItsCaptionIsOnTheWorkArea
                 GetWindowRect(dialog, &shown);
                 ClientToScreen(dialog, &client);
             }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
         }
         EXPECT_EQ(shown.left, c.left) << c.name;
         if (c.top == AtBottom)
@@ -707,7 +707,7 @@ TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
             SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, 150);
             SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, 222);
         }, [](HWND dialog, HWND) { PostMessageA(dialog, WM_CLOSE, 0, 0); }});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
     }
     RECT listOuter = {};
     EXPECT_EQ(StoredDword(L"clm0"), 150u);
@@ -736,7 +736,7 @@ TEST_F(CardList, MovedAndResizedWindowAndWidthsComeBackMinimisedStoresNothing)
             minimised = IsIconic(dialog) != 0;
             PostMessageA(dialog, WM_CLOSE, 0, 0);
         }});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
     }
     EXPECT_EQ(again.left, 60);
     EXPECT_EQ(again.top, 70);
@@ -796,7 +796,7 @@ TEST_F(CardList, ContextMenuCopiesInListAndIndexForm)
                 SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
                 menuAt = driver.ShownAt();
             }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
         }
         EXPECT_EQ(ClipboardText(), c.expected) << c.name;
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_LOCALE)) << c.name;
@@ -843,7 +843,7 @@ TEST_F(CardList, ABoxFromACopyLeavesTheListModal)
                              },
                              [&](HWND, HWND) { caretAfterDown = editor.Caret().y; Key(VK_ESCAPE); },
                              [](HWND, HWND) { ADD_FAILURE() << "Esc left the list open"; }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
             EXPECT_EQ(steps.Done(), 3u) << c.name;
         }
         std::vector<harness::ShownBox> shown = boxes.Shown();
@@ -880,7 +880,7 @@ TEST_F(CardList, EmptyListCopiesNothing)
             copied[0] = CopyCardList(list, 0);
             copied[1] = CopyCardList(list, 1);
         }});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
     }
     EXPECT_EQ(copied[0], 0);
     EXPECT_EQ(copied[1], 0);
@@ -941,7 +941,7 @@ TEST_F(CardList, HundredThousandCardsOpenWithTheMessagesOfAThousand)
                 count = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
                 last = RowsOf(list).back();
             }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
         }
         int total = 0;
         for (UINT m = 2048; m < 2200; ++m) total += editor.Editor().MessageCount(m);
@@ -975,7 +975,7 @@ TEST_F(CardList, EnterWithJumpSelectsTitleSelectsOnlyARealTitle)
                                  SendMessageA(list, LVM_SETITEMSTATE, c.row, (LPARAM)&item);
                              },
                              [](HWND, HWND) { Key(VK_RETURN); }});
-            DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+            RunCommand(editor.Window(), IDM_SHOW_LIST);
         }
         EXPECT_EQ(editor.Caret().y, c.caretLine) << c.row;
         EXPECT_EQ(editor.SelectedText(), c.selected) << c.row;
@@ -1091,7 +1091,7 @@ TEST_F(CardList, CopyAndPasteNewStartsAHostEvenForAnEmptyList)
             harness::MenuDriver driver("p");
             SendMessageA(dialog, WM_CONTEXTMENU, (WPARAM)list, MAKELPARAM(-1, -1));
         }});
-        DispatchCommand(editor.Window(), IDM_SHOW_LIST);
+        RunCommand(editor.Window(), IDM_SHOW_LIST);
     }
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
     std::string state = dir.File("child") + "\\state.txt";
@@ -1135,7 +1135,7 @@ TEST_F(CardList, PreselectedRowIsScrolledIntoView)
                 top = (int)SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
                 perPage = (int)SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
             }});
-            DispatchCommand(editor.Window(), IDM_STK_LIST_JUMP);
+            RunCommand(editor.Window(), IDM_STK_LIST_JUMP);
         }
         EXPECT_EQ(selected, 150) << c.name;
         EXPECT_GT(perPage, 0) << c.name;

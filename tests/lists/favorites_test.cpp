@@ -12,6 +12,7 @@
 #include "harness/dialog_driver.h"
 #include "harness/harness.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 using namespace harness;
@@ -100,7 +101,7 @@ protected:
     {
         size_t count = steps.size();
         DialogDriver driver(std::move(steps));
-        DispatchCommand(owner, IDM_FAVORITES);
+        RunCommand(owner, IDM_FAVORITES);
         EXPECT_EQ(driver.Finish(), (int)count);
     }
     TempDir temp_;

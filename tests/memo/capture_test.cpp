@@ -15,6 +15,7 @@
 #include "memo/capture.h"
 #include "memo/memo_files.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 
 using namespace harness;
@@ -165,7 +166,7 @@ TEST_F(MemoRoom, ClipboardCardAtTheCaret)
         else
             editor.Select(c.l1, c.c1, c.l2, c.c2);
 
-        DispatchCommand(editor.Window(), IDM_CLIPBOARD_CARD);
+        RunCommand(editor.Window(), IDM_CLIPBOARD_CARD);
 
         EXPECT_EQ(MaskNewStamps(editor.WideText()), c.expected);
         EXPECT_EQ(editor.Caret().y, c.line);
@@ -231,7 +232,7 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
         editor.Select(c.l1, c.c1, c.l2, c.c2);
 
         BoxAnswerer boxes({});
-        DispatchCommand(editor.Window(), c.fromSelection ? IDM_MEMO_FROM_SELECTION
+        RunCommand(editor.Window(), c.fromSelection ? IDM_MEMO_FROM_SELECTION
                                                          : IDM_MEMO_FROM_CLIPBOARD);
 
         EXPECT_EQ(MaskNewStamps(editor.WideText()), c.expected);
@@ -348,7 +349,7 @@ TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
             TestEditor editor(OldCard);
             editor.Select(2, 0, 2, 3);
             BoxAnswerer boxes({});
-            DispatchCommand(editor.Window(), command);
+            RunCommand(editor.Window(), command);
             std::vector<ShownBox> shown = boxes.Shown();
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].caption, "QiroOrvel");
@@ -366,7 +367,7 @@ TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
         TestEditor editor(OldCard);
         editor.Select(2, 0, 2, 3);
         BoxAnswerer boxes({});
-        DispatchCommand(editor.Window(), command);
+        RunCommand(editor.Window(), command);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, "ベースフォルダのパスが長すぎます。");
         EXPECT_EQ(editor.Text(), OldCard);
@@ -388,7 +389,7 @@ TEST_F(MemoRoom, MissingHelpAndNoSelection)
     editor.SetCaret(2, 1);
     {
         BoxAnswerer boxes({});
-        DispatchCommand(editor.Window(), IDM_HELP);
+        RunCommand(editor.Window(), IDM_HELP);
         std::vector<ShownBox> shown = boxes.Shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "QiroOrvel");
@@ -401,7 +402,7 @@ TEST_F(MemoRoom, MissingHelpAndNoSelection)
 
     {
         BoxAnswerer boxes({});
-        DispatchCommand(editor.Window(), IDM_MEMO_FROM_SELECTION);
+        RunCommand(editor.Window(), IDM_MEMO_FROM_SELECTION);
         EXPECT_TRUE(boxes.Shown().empty());
     }
     EXPECT_EQ(GetFileAttributesA(InBase("tavimemo.stk").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -432,7 +433,7 @@ TEST_F(MemoRoom, PassCardRefusals)
         editor.Editor().SetPath(path);
         editor.SetCaret(2, 1);
         DialogAnswerer dialogs(c.answers);
-        DispatchCommand(editor.Window(), IDM_PASS_CARD);
+        RunCommand(editor.Window(), IDM_PASS_CARD);
         std::vector<ShownDialog> shown = dialogs.Shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, "STKファイルの指定");

@@ -256,7 +256,7 @@ TEST_F(BothHosts, AutoSaveDuringAMoveSavesTheWholeMoveOnce)
         hostsim::Editor *stk = hostsim::Host::Instance().Open(dir.File("a.stk"));
         stk->ResetCounts();
         stk->Doc().SetCaret(hostsim::Pos{1, 0});
-        DispatchCommand(stk->Window(), IDM_MOVE_CARD_DOWN);
+        RunCommand(stk->Window(), IDM_MOVE_CARD_DOWN);
         PumpMessages();
         EXPECT_EQ(Ansi(stk->Doc().Text()), moved);
         EXPECT_EQ(dir.Read("a.stk"), moved);
@@ -282,7 +282,7 @@ TEST_F(BothHosts, ACardArrivingDuringTheDeleteBoxWaitsForTheDelete)
     SharedHandover.PendingAction = ActionPasteCard;
     {
         BoxAnswerer yes({IDYES});
-        DispatchCommand(stk->Window(), IDM_DELETE_CARD);
+        RunCommand(stk->Window(), IDM_DELETE_CARD);
         ASSERT_EQ(yes.Shown().size(), 1u);
     }
     EXPECT_EQ(Ansi(stk->Doc().Text()),
@@ -309,7 +309,7 @@ TEST_F(BothHosts, TodaysScheduleInTheScheduleFileRunsAtOnce)
         hostsim::Host &host = hostsim::Host::Instance();
         hostsim::Editor *nissi = host.Open(dir.File("nissi.stk"));
         size_t editors = host.Editors().size();
-        DispatchCommand(nissi->Window(), IDM_TODAY_SCHEDULE);
+        RunCommand(nissi->Window(), IDM_TODAY_SCHEDULE);
         PumpMessages();
         EXPECT_EQ(nissi->Doc().Caret(), (hostsim::Pos{2, 0}));
         EXPECT_EQ(host.Editors().size(), editors);

@@ -16,6 +16,7 @@
 #include "hostsim/host.h"
 #include "host/host_editor.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "plugin/exports.h"
 #include "base/plugin_state.h"
 
@@ -68,7 +69,7 @@ TEST_F(CommandDispatch, NumbersOutsideTheTableDoNothing)
     for (int number : numbers) {
         editor.Editor().ResetCounts();
         harness::BoxAnswerer answerer({});
-        EXPECT_EQ(DispatchCommand(editor.Window(), number), 1) << number;
+        EXPECT_EQ(RunCommand(editor.Window(), number), 1) << number;
         EXPECT_EQ(HostMessageTotal(editor), 0) << number;
         EXPECT_TRUE(answerer.Shown().empty()) << number;
         EXPECT_EQ(editor.Text(), Three);
@@ -112,7 +113,7 @@ TEST_F(CommandDispatch, CardRowsRunTheirOwnHandlers)
     std::vector<std::string> seen;
     for (const Row &row : rows) {
         Outcome direct = run(row.direct, row.answers);
-        Outcome dispatched = run([&] { DispatchCommand(NULL, row.id); }, row.answers);
+        Outcome dispatched = run([&] { RunCommand(NULL, row.id); }, row.answers);
         EXPECT_EQ(dispatched.text, direct.text) << row.id;
         EXPECT_EQ(dispatched.selected, direct.selected) << row.id;
         EXPECT_EQ(dispatched.caret.x, direct.caret.x) << row.id;

@@ -25,6 +25,7 @@
 #include "memo/capture.h"
 #include "links/title_dialog.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "settings/base_folder.h"
 #include "settings/settings_store.h"
 #include "resources/resource.h"
@@ -156,7 +157,7 @@ TEST_F(HostileDocumentTest, CardCommandsKeepEveryLineOfHostileDocuments)
             SharedHandover.TransferSize = 0;
             BoxAnswerer boxes({IDNO});
             auto started = std::chrono::steady_clock::now();
-            DispatchCommand(editor.Window(), command.id);
+            RunCommand(editor.Window(), command.id);
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             EXPECT_LT(seconds, 10.0);
             std::wstring after = editor.WideText();
@@ -257,7 +258,7 @@ TEST(HostileLengths, RenewalTakesTitleLinesOf511BytesAndRefusesLongerOnes)
         std::wstring text = Card(Stamp1, c.text, L"本文\r\n本文\r\n") + Card(Stamp2, L"次", L"x\r\n");
         TestEditor editor(text);
         editor.SetCaret(3, 0);
-        DispatchCommand(editor.Window(), IDM_RESTAMP);
+        RunCommand(editor.Window(), IDM_RESTAMP);
         bool renewable = AnsiBytes(c.text) <= 511;
         if (renewable)
             EXPECT_EQ(harness::MaskStamps(editor.WideText(), L"2024"),

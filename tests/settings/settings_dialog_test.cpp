@@ -114,7 +114,7 @@ protected:
     {
         size_t count = steps.size();
         DialogDriver driver(std::move(steps));
-        DispatchCommand(owner, IDM_SETTINGS);
+        RunCommand(owner, IDM_SETTINGS);
         EXPECT_EQ(driver.Finish(), (int)count);
     }
     TempDir temp_;

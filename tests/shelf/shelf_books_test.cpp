@@ -12,6 +12,7 @@
 #include "harness/dialog_driver.h"
 #include "harness/harness.h"
 #include "plugin/command_table.h"
+#include "plugin/window_events.h"
 #include "resources/resource.h"
 #include "shelf/shelf_books.h"
 #include "shelf/shelf_reader.h"
@@ -142,7 +143,7 @@ TEST_F(ShelfBooks, ANotebookNamedDotStkInTheBaseFolderIsOnTheShelfForTheBacklink
                               line = harness::WideListCellText(list, 0, 3);
                               harness::Press(dialog, IDCANCEL);
                           }}});
-    DispatchCommand(editor.Window(), IDM_SHOW_BACKLINKS);
+    RunCommand(editor.Window(), IDM_SHOW_BACKLINKS);
     EXPECT_EQ(driver.Finish(), 1); // the window opened: the document is a card of the shelf
     EXPECT_EQ(editor.WideStatus(), L"");
     EXPECT_EQ(caption, "本棚: 1件");
