@@ -5,7 +5,7 @@
 #include "base/guards.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "host/host_editor.h"
 #include "base/plugin_state.h"
 #include "settings/base_folder.h"

@@ -138,11 +138,8 @@ int SelectCard(int manageRedraw)
 
 int ReadStampLine(wchar_t *buffer)
 {
-    HostPoint caret = GetCaret(PosView);
-    HostPoint scroll = GetScroll();
     // The user's selection too: the list opened on this card leaves it as it was.
-    HostPoint selStart = GetSelStart(PosView);
-    HostPoint selEnd = GetSelEnd(PosView);
+    ViewSelection kept = KeepSelection();
     SetRedraw(0);
 
     FindCardStart(0);
@@ -154,11 +151,7 @@ int ReadStampLine(wchar_t *buffer)
     ReadSelectionInto(buffer, LineUnits);
     buffer[TextFitLength(buffer, LineBytes - 1)] = 0;
 
-    if (SamePoint(selStart, selEnd))
-        SetCaret(PosView, caret);
-    else
-        SetSelection(SamePoint(caret, selStart) ? selEnd : selStart, caret);
-    SetScroll(scroll);
+    RestoreSelection(kept);
     SetRedraw(1);
     return buffer[0] != '\0';
 }

@@ -7,7 +7,7 @@
 #include "base/guards.h"
 #include "base/text.h"
 #include "base/plugin_state.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "host/host_editor.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The named block "QIROORVELMMF" that carries one text from a sender to the window of another
 // host (a hand-over). Only a sender that is about to set a pending code and start a host
 // writes it; a command that acts within its own document holds its text in its own memory
-// (handover/held_text.h).
+// (host/held_text.h).
 //
 // The text is UTF-16, ended by a NUL unit and followed by the writer's mark and the hand-over's
 // target: the full path of the file whose window is to take it, and for a passed card its

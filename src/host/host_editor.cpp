@@ -179,6 +179,27 @@ void RestorePlace(const ViewPlace &place, HWND window)
     SetScroll(place.scroll, window);
 }
 
+static bool SamePoint(HostPoint a, HostPoint b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+ViewSelection KeepSelection(HWND window)
+{
+    ViewSelection kept = {GetCaret(PosView, window), GetSelStart(PosView, window), GetSelEnd(PosView, window),
+                          GetScroll(window)};
+    return kept;
+}
+
+void RestoreSelection(const ViewSelection &kept, HWND window)
+{
+    if (SamePoint(kept.start, kept.end))
+        SetCaret(PosView, kept.caret, window);
+    else
+        SetSelection(SamePoint(kept.caret, kept.start) ? kept.end : kept.start, kept.caret, window);
+    SetScroll(kept.scroll, window);
+}
+
 int GetFilePath(wchar_t *buffer, HWND window)
 {
     // Room well past the system's limit, zeroed: a host that writes a longer name than it

@@ -72,6 +72,17 @@ struct ViewPlace {
 ViewPlace KeepPlace(HWND window = CurrentEditor());
 void RestorePlace(const ViewPlace &place, HWND window = CurrentEditor());
 
+// The caret, the selection's ends (the caret at one of them) and the scroll position, in view
+// positions: kept by a command that moves them to read the document, and put back as the
+// user left them, the caret at the same end of the same selection.
+struct ViewSelection {
+    HostPoint caret;
+    HostPoint start, end;
+    HostPoint scroll;
+};
+ViewSelection KeepSelection(HWND window = CurrentEditor());
+void RestoreSelection(const ViewSelection &kept, HWND window = CurrentEditor());
+
 // Redraw off for the life of the guard, on again at its end (only when `manage` is nonzero,
 // the locator's manageRedraw rule).
 class RedrawOff {

@@ -4,7 +4,7 @@
 
 #include "base/plugin_state.h"
 #include "base/text.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "host/host_editor.h"
 
 namespace {

@@ -24,34 +24,6 @@ const wchar_t UnsortedTitleLinePattern[] = L"^" UnsortedTitle;
 
 
 
-// Caret, scroll and selection before a search that moves them; the selection is the title
-// dialog's proposal, so it is put back as it was, caret included.
-struct KeptView {
-    ViewPlace place;
-    int selected;
-    HostPoint caret, start, end;
-};
-
-KeptView KeepView()
-{
-    KeptView kept;
-    kept.place = KeepPlace();
-    kept.selected = HasSelection();
-    kept.caret = GetCaret(PosView);
-    kept.start = GetSelStart(PosView);
-    kept.end = GetSelEnd(PosView);
-    return kept;
-}
-
-void RestoreView(const KeptView &kept)
-{
-    RestorePlace(kept.place);
-    if (kept.selected)
-        SetSelection(kept.caret.x == kept.start.x && kept.caret.y == kept.start.y ? kept.end : kept.start,
-                     kept.caret);
-    SetScroll(kept.place.scroll);
-}
-
 // The logical line below which a pin or anchor line goes: the caret's line (for a card selected
 // whole, the line its selection starts on), except on a card's "@" line or stamp line, where
 // the new line would become the card's stamp or title line and break the card's links and its
@@ -59,7 +31,7 @@ void RestoreView(const KeptView &kept)
 // -1 when that card has no title line.
 long MarkPlacementLine()
 {
-    KeptView kept = KeepView();
+    ViewSelection kept = KeepSelection();
     RedrawOff redraw;
     // A card selected whole leaves the caret on the next card's "@" line; the card the user
     // sees selected is the one meant, as for every card command.
@@ -76,7 +48,7 @@ long MarkPlacementLine()
         if (below >= count || IsMarkLine(below))
             below = -1;
     }
-    RestoreView(kept);
+    RestoreSelection(kept);
     return below;
 }
 
@@ -232,7 +204,7 @@ int CmdRegisterIndex()
     wchar_t stamp[LineUnits] = L"";
     int inCard;
     {
-        KeptView kept = KeepView();
+        ViewSelection kept = KeepSelection();
         RedrawOff redraw;
         inCard = FindCardStart(0);
         if (inCard) {
@@ -245,7 +217,7 @@ int CmdRegisterIndex()
                 ReadWholeSelection(stamp, LineUnits);
             }
         }
-        RestoreView(kept);
+        RestoreSelection(kept);
     }
     if (inCard && !IsStampShape(stamp, TextLength(stamp))) {
         ShowStatus(BadStampText);

@@ -296,11 +296,8 @@ int UsableColumnWidth(int width, int fallback)
 
 void OpenCardList(HWND dialog, int preselect)
 {
-    HostPoint caret = GetCaret(PosView);
-    HostPoint scroll = GetScroll();
     // The user's selection too: the walk selects the whole text and every jump moves the caret.
-    HostPoint selStart = GetSelStart(PosView);
-    HostPoint selEnd = GetSelEnd(PosView);
+    ViewSelection kept = KeepSelection();
 
     HWND list = GetDlgItem(dialog, IDC_CARD_LIST);
     PluginState.CardListControl = list;
@@ -336,14 +333,7 @@ void OpenCardList(HWND dialog, int preselect)
         SendMessageW(list, LVM_ENSUREVISIBLE, (WPARAM)firstRow, FALSE);
 
     // The first selection jumped; the opening leaves the editor where it was.
-    bool selected = selStart.x != selEnd.x || selStart.y != selEnd.y;
-    if (selected) {
-        bool caretAtStart = caret.x == selStart.x && caret.y == selStart.y;
-        SetSelection(caretAtStart ? selEnd : selStart, caret);
-    } else {
-        SetCaret(PosView, caret);
-    }
-    SetScroll(scroll);
+    RestoreSelection(kept);
     SetRedraw(1);
 }
 

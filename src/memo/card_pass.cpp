@@ -4,7 +4,7 @@
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"

@@ -10,7 +10,7 @@
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_locator.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_lines.h"
@@ -552,17 +552,10 @@ int PrepareView(HWND owner)
 int CaretInCard()
 {
     RedrawOff redraw;
-    HostPoint caret = GetCaret(PosView);
-    HostPoint scroll = GetScroll();
-    HostPoint selStart = GetSelStart(PosView);
-    HostPoint selEnd = GetSelEnd(PosView);
+    ViewSelection kept = KeepSelection();
     wchar_t stamp[LineUnits];
     int inCard = FindCardStart(0) && ReadStampOnLine(GetCaret(PosLogical).y + 1, stamp);
-    if (selStart.x == selEnd.x && selStart.y == selEnd.y)
-        SetCaret(PosView, caret);
-    else
-        SetSelection(caret.x == selStart.x && caret.y == selStart.y ? selEnd : selStart, caret);
-    SetScroll(scroll);
+    RestoreSelection(kept);
     ExecCommand(HostEndSearch);
     return inCard;
 }

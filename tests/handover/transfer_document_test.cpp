@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/guards.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/transfer_block.h"
 #include "base/plugin_state.h"
 #include "harness/harness.h"

@@ -14,7 +14,7 @@
 #include "hostsim/host.h"
 #include "hostsim/program.h"
 #include "base/plugin_state.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/transfer_block.h"
 
 namespace harness {

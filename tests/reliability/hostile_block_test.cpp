@@ -11,7 +11,7 @@
 #include "base/guards.h"
 #include "base/plugin_state.h"
 #include "base/text.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "harness/harness.h"

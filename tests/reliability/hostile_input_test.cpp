@@ -13,7 +13,7 @@
 #include "base/plugin_state.h"
 #include "base/text.h"
 #include "cards/card_commands.h"
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "harness/harness.h"

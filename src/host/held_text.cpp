@@ -1,4 +1,4 @@
-#include "handover/held_text.h"
+#include "host/held_text.h"
 
 #include <windows.h>
 #include <string.h>

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-#include "handover/held_text.h"
+#include "host/held_text.h"
 #include "handover/transfer_block.h"
 #include "harness/harness.h"
 
