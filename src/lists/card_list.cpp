@@ -337,44 +337,6 @@ void OpenCardList(HWND dialog, int preselect)
     SetRedraw(1);
 }
 
-long long Clamp(long long value, long long low, long long high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
-// A stored rectangle that only touches a monitor (a corner of 2 x 2 pixels, the caption above
-// the screen) or lies on none would leave the window out of the user's reach: its size is
-// kept, shrunk to the nearest monitor's work area where it is larger, and it is moved as
-// little as it takes for its caption (the window's width, from its top down to its client
-// area) to lie whole on that work area.
-void FitCaptionOnWorkArea(HWND dialog, RECT *rect)
-{
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    HMONITOR monitor = MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST);
-    if (!monitor || !GetMonitorInfoW(monitor, &info))
-        return;
-    const RECT &work = info.rcWork;
-    long long width = (long long)rect->right - rect->left;
-    long long height = (long long)rect->bottom - rect->top;
-    if (width > (long long)work.right - work.left)
-        width = (long long)work.right - work.left;
-    if (height > (long long)work.bottom - work.top)
-        height = (long long)work.bottom - work.top;
-    // The caption's height as the dialog has it: its frame and caption above the client area.
-    RECT outer = {};
-    POINT client = {0, 0};
-    GetWindowRect(dialog, &outer);
-    ClientToScreen(dialog, &client);
-    long long caption = Clamp((long long)client.y - outer.top, 0, height);
-    long long left = Clamp(rect->left, work.left, (long long)work.right - width);
-    long long top = Clamp(rect->top, work.top, (long long)work.bottom - caption);
-    rect->left = (LONG)left;
-    rect->top = (LONG)top;
-    rect->right = (LONG)(left + width);
-    rect->bottom = (LONG)(top + height);
-}
-
 // Whether a change notification says a row has just become selected.
 bool BecameSelected(const NMLISTVIEW *change)
 {
@@ -484,11 +446,6 @@ int AnswerCardListRequest(const NMHDR *header, LRESULT *result)
     return 0;
 }
 
-void FitOnWorkArea(HWND dialog, RECT *rect)
-{
-    FitCaptionOnWorkArea(dialog, rect);
-}
-
 int PlaceCardList(HWND dialog)
 {
     POINT origin = {0, 0};
@@ -513,7 +470,7 @@ int PlaceCardList(HWND dialog)
         rect.right = origin.x + DefaultWidth;
         rect.bottom = origin.y + DefaultHeight;
     }
-    FitCaptionOnWorkArea(dialog, &rect);
+    FitOnWorkArea(dialog, &rect);
     SetWindowPos(dialog, NULL, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, SWP_SHOWWINDOW);
     return 1;

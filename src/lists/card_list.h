@@ -30,10 +30,6 @@ int JumpToSelectedCard(HWND list, int handKeyboard);
 // (shrunk to the nearest monitor's work area when larger) and moved so that its caption lies
 // whole on that work area. Returns 1.
 int PlaceCardList(HWND dialog);
-// The rule PlaceCardList places by, for other list windows: `rect` (screen) kept in size,
-// shrunk to the nearest monitor's work area, moved so that the caption of `dialog` lies whole
-// on it.
-void FitOnWorkArea(HWND dialog, RECT *rect);
 // Stores the rectangle and the column widths; 0 when the window is minimised (nothing
 // stored), else 1.
 int SaveCardListPlacement(HWND dialog);

@@ -1,5 +1,5 @@
-// The arrival handlers of the hand-over codes: one row per code. The rooms that send a code
-// add the row of its handler here when it lands.
+// The arrival handlers of the hand-over codes: one row per code, the handler of the room that
+// sends it.
 #include "plugin/window_events.h"
 
 #include "cards/card_locator.h"

@@ -14,7 +14,6 @@
 #include "host/host_editor.h"
 #include "links/link_follow.h"
 #include "links/link_lines.h"
-#include "lists/card_list.h"
 #include "lists/list_menu.h"
 #include "lists/list_view.h"
 #include "settings/base_folder.h"
