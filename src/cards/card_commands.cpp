@@ -326,12 +326,12 @@ int CmdRestamp()
     return 1;
 }
 
-void CmdMoveToDone()
+int CmdMoveToDone()
 {
     wchar_t *path = PluginState.PathBuffer;
     path[0] = 0;
     if (!GetValidBaseDir(path))
-        return;
+        return 0;
 
     RedrawOff redraw;
     // A card selected whole names its own card, and the caret's line is then its first line.
@@ -343,17 +343,17 @@ void CmdMoveToDone()
     long line = place.caret.y;
     if (line == mark || line == mark + 1) {
         RestorePlace(place);
-        return;
+        return 0;
     }
     RestorePlace(place);
     if (!FindNextCardStart(0)) {
         RestorePlace(place);
-        return;
+        return 0;
     }
     long nextMark = GetCaret(PosLogical).y;
     if (nextMark <= line) { // no mark line of the next card below the caret's line
         RestorePlace(place);
-        return;
+        return 0;
     }
 
     // The caret's logical line with its line break, also when soft wrap splits it in rows.
@@ -361,7 +361,7 @@ void CmdMoveToDone()
     HeldText moved; // in this process's own memory, leaving the transfer block alone
     if (!HoldSelection(moved, 1)) {
         RestorePlace(place);
-        return;
+        return 0;
     }
 
     // The cut took the whole line, so no trace is left and the next card's mark line, one
@@ -384,4 +384,5 @@ void CmdMoveToDone()
     }
     InsertHeld(moved);
     ExecCommand(HostLineUp); // onto the inserted line
+    return 1;
 }

@@ -12,7 +12,7 @@ int CmdMoveCardDown();
 int CmdPrevCard();
 int CmdNextCard();
 int CmdRestamp();
-void CmdMoveToDone();
+int CmdMoveToDone();
 
 int InsertNewCard();
 int InsertTemplate(HWND window, const wchar_t *name);

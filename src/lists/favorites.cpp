@@ -343,10 +343,10 @@ INT_PTR CALLBACK FavoritesDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     }
 }
 
-INT_PTR CmdFavorites(HWND owner)
+int CmdFavorites(HWND owner)
 {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&classes);
     return DialogBoxParamW(PluginState.ModuleHandle, MAKEINTRESOURCEW(IDD_FAVORITES), owner,
-                           FavoritesDialogProc, 0);
+                           FavoritesDialogProc, 0) > 0;
 }

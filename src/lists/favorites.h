@@ -6,7 +6,7 @@
 enum { FavoritesLimit = 32 };
 
 // Opens dialog 115 modally, owned by `owner`. Returns the dialog's result.
-INT_PTR CmdFavorites(HWND owner);
+int CmdFavorites(HWND owner);
 
 INT_PTR CALLBACK FavoritesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

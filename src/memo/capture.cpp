@@ -61,46 +61,46 @@ void AddMemoCardWith(HWND window, const HeldText *held)
 
 // The selection (or the clipboard) as a memo card: at once when the current document is the
 // memo file, else handed over to a new host on the memo file.
-void CaptureMemo(bool fromSelection)
+int CaptureMemo(bool fromSelection)
 {
     ShowStatus(L""); // no stale refusal text, as a pass
     if (fromSelection && !HasSelection())
-        return;
+        return 0;
     wchar_t current[PathUnits];
     GetFilePath(current); // a name too long to read is no memo file of the base folder
     wchar_t memo[PathUnits];
     if (!BaseFolderFile(memo, FixedFileNames[MemoFileIndex], 1))
-        return; // the base-folder box has been shown
+        return 0; // the base-folder box has been shown
     CreateFileIfMissing(memo);
 
     if (SameFilePath(memo, current)) {
         if (RefuseReadOnly())
-            return;
+            return 0;
         // Within one window the text needs no block: a card on its way to another host stays.
         HeldText held;
         if (!fromSelection)
             HoldClipboard(held); // none to be had: an empty memo text, as in another window
         else if (!HoldSelection(held, 0))
-            return;
+            return 0;
         AddMemoCardWith(PluginState.EditorWindow, &held);
-        return;
+        return 1;
     }
 
     int size = 0;
     if (fromSelection) {
         size = PutSelectionToTransfer(0, memo);
         if (size == 0)
-            return; // the selection could not be stored: no memo card of nothing
+            return 0; // the selection could not be stored: no memo card of nothing
     } else {
         // No clipboard text makes a memo card with an empty text; a text that could not be
         // stored makes none.
         HeldText clipboard;
         HoldClipboard(clipboard);
         if (!clipboard.Empty() && (size = PutTextToTransfer(clipboard.Text(), memo)) == 0)
-            return;
+            return 0;
     }
     InterlockedExchange(&SharedHandover.TransferSize, size);
-    HandOverTo(memo, ActionMemoArrival);
+    return HandOverTo(memo, ActionMemoArrival);
 }
 
 } // namespace
@@ -119,10 +119,10 @@ void AddMemoCard(HWND window)
     AddMemoCardWith(window, NULL);
 }
 
-void CmdMemoFromSelection() { CaptureMemo(true); }
-void CmdMemoFromClipboard() { CaptureMemo(false); }
+int CmdMemoFromSelection() { return CaptureMemo(true); }
+int CmdMemoFromClipboard() { return CaptureMemo(false); }
 
-void CmdClipboardCard()
+int CmdClipboardCard()
 {
     HeldText held;
     HoldClipboard(held);
@@ -145,4 +145,5 @@ void CmdClipboardCard()
         InsertText(L"\r\n");
         SetCaret(PosLogical, title);
     }
+    return 1;
 }

@@ -4,9 +4,9 @@
 #pragma once
 #include <windows.h>
 
-void CmdMemoFromSelection();
-void CmdMemoFromClipboard();
-void CmdClipboardCard();
+int CmdMemoFromSelection();
+int CmdMemoFromClipboard();
+int CmdClipboardCard();
 
 // Arrival of ActionMemoArrival in the memo file: a memo card holding the handed text on top.
 void AddMemoCard(HWND window);

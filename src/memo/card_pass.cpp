@@ -153,7 +153,7 @@ void PutBack()
 
 } // namespace
 
-void CmdPassCard()
+int CmdPassCard()
 {
     // A refusal's text left from an earlier command no longer applies; a refusal of this
     // one writes its own below.
@@ -165,19 +165,19 @@ void CmdPassCard()
         Forget();
     if (Passed.ticket || CardOnItsWay()) {
         ShowStatus(PendingCardText);
-        return;
+        return 0;
     }
     SelectCard(0);
     wchar_t current[PathUnits];
     int pathKind = GetFilePath(current); // a name too long to read is no file the dialog gives
     wchar_t chosen[PathUnits] = L"";
     if (!ChooseStkFile(PluginState.EditorWindow, chosen))
-        return; // the card stays selected
+        return 0; // the card stays selected
     // Compared as Windows names files: in another letter case it is the same file, and a card
     // cut here and pasted there would be lost or doubled when both windows are saved.
     if (SameFilePath(chosen, current)) {
         ShowStatus(SameFileText);
-        return;
+        return 0;
     }
 
     HostPoint start = GetSelStart(PosView);
@@ -185,14 +185,14 @@ void CmdPassCard()
     int size = PassSelectionToTransfer(chosen, Passed.card, &ticket);
     if (size == 0) {
         Passed.card.Release();
-        return; // nothing stored, so nothing was cut
+        return 0; // nothing stored, so nothing was cut
     }
     InterlockedExchange(&SharedHandover.TransferSize, size);
     HWND window = PluginState.EditorWindow;
     if (HandOverTo(chosen, ActionPasteCard)) {
         SetCaret(PosView, start);
         RememberPlace(ticket, window, current, pathKind);
-        return;
+        return 1;
     }
 
     // No host took the card: it goes back where it was, selected as before.
@@ -202,6 +202,7 @@ void CmdPassCard()
     InsertHeld(Passed.card);
     SetSelection(start, GetCaret(PosView));
     Passed.card.Release();
+    return 0;
 }
 
 void ReceivePassedCard(HWND window)

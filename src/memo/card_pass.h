@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-void CmdPassCard();
+int CmdPassCard();
 
 // Arrival of ActionPasteCard: the passed card at the top of the document, caret at its start;
 // only in the window of the file it was passed to (any other gives the code back).

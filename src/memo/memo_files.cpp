@@ -53,24 +53,23 @@ int IsFixedFileWindow(HWND window, int index)
     return GetFilePath(document, window) == PathRead && SameFilePath(fixed, document);
 }
 
-void OpenFixedFile(int index)
+int OpenFixedFile(int index)
 {
     if (index < 0 || index >= FixedFileCount)
-        return;
+        return 0;
     wchar_t path[PathUnits];
     if (!BaseFolderFile(path, FixedFileNames[index], 1))
-        return; // the base-folder box has been shown
+        return 0; // the base-folder box has been shown
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
         if (index == HelpFileIndex) {
             MessageBoxW(PluginState.EditorWindow, HelpMissingText, PluginCaption, MB_ICONERROR);
-            return;
+            return 0;
         }
         CreateFileIfMissing(path);
     }
     if (index == ScheduleFileIndex)
-        HandOverTo(path, ActionTodaySchedule);
-    else
-        OpenInNewHost(path);
+        return HandOverTo(path, ActionTodaySchedule);
+    return OpenInNewHost(path);
 }
 
 int ChooseStkFile(HWND owner, wchar_t *path)
@@ -102,16 +101,15 @@ int ChooseStkFile(HWND owner, wchar_t *path)
     return 1;
 }
 
-void CmdOpenMemo() { OpenFixedFile(MemoFileIndex); }
-void CmdTodaySchedule() { OpenFixedFile(ScheduleFileIndex); }
-void CmdTodoList() { OpenFixedFile(TodoFileIndex); }
-void CmdHelp() { OpenFixedFile(HelpFileIndex); }
+int CmdOpenMemo() { return OpenFixedFile(MemoFileIndex); }
+int CmdTodaySchedule() { return OpenFixedFile(ScheduleFileIndex); }
+int CmdTodoList() { return OpenFixedFile(TodoFileIndex); }
+int CmdHelp() { return OpenFixedFile(HelpFileIndex); }
 
-void CmdOpenStk()
+int CmdOpenStk()
 {
     wchar_t path[PathUnits] = L"";
-    if (ChooseStkFile(PluginState.EditorWindow, path))
-        OpenInNewHost(path);
+    return ChooseStkFile(PluginState.EditorWindow, path) && OpenInNewHost(path);
 }
 
 void JumpToToday(HWND window)

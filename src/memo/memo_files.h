@@ -12,7 +12,7 @@ extern const wchar_t *const FixedFileNames[FixedFileCount];
 // Opens the fixed file in a new host process; the memo, schedule and ToDo files are created
 // empty when missing, a missing help file is reported. The schedule file gets the pending jump
 // to today.
-void OpenFixedFile(int index);
+int OpenFixedFile(int index);
 
 // The open-file dialog, owned by `owner`, starting in the base folder as stored; the host's
 // current folder stays as it was. 1 with the chosen full path in `path` (PathUnits, emptied
@@ -27,11 +27,11 @@ void CreateFileIfMissing(const wchar_t *path);
 // 1 when the document of `window` is the fixed file `index` of the base folder as stored.
 int IsFixedFileWindow(HWND window, int index);
 
-void CmdOpenMemo();
-void CmdTodaySchedule();
-void CmdTodoList();
-void CmdHelp();
-void CmdOpenStk();
+int CmdOpenMemo();
+int CmdTodaySchedule();
+int CmdTodoList();
+int CmdHelp();
+int CmdOpenStk();
 
 // Arrival of ActionTodaySchedule: the caret to the first line that begins with today's date.
 void JumpToToday(HWND window);

@@ -28,10 +28,12 @@ typedef void (*CommandHandler)(HWND window);
 // The settings dialog; after a confirmed OK this process works with the new values as soon as
 // the command has ended: the snapshot and the shortcut rule follow, as every refresh asked
 // while a command runs.
-void CmdSettings(HWND window)
+int CmdSettings(HWND window)
 {
-    if (ShowSettingsDialog(window) == IDOK)
-        PluginState.HeldBack.SettingsChanged = 1;
+    if (ShowSettingsDialog(window) != IDOK)
+        return 0;
+    PluginState.HeldBack.SettingsChanged = 1;
+    return 1;
 }
 
 enum Edits { ReadsOnly = 0, ChangesDocument = 1 };
@@ -58,7 +60,7 @@ const CommandRow Commands[] = {
     {IDM_STK_LIST_JUMP, [](HWND window) { CmdStkListJump(window); }, ReadsOnly},
     {IDM_PASS_CARD, [](HWND) { CmdPassCard(); }, ChangesDocument},
     {IDM_RESTAMP, [](HWND) { CmdRestamp(); }, ChangesDocument},
-    {IDM_SETTINGS, CmdSettings, ReadsOnly},
+    {IDM_SETTINGS, [](HWND window) { CmdSettings(window); }, ReadsOnly},
     {IDM_MEMO_FROM_SELECTION, [](HWND) { CmdMemoFromSelection(); }, ReadsOnly},
     {IDM_MEMO_FROM_CLIPBOARD, [](HWND) { CmdMemoFromClipboard(); }, ReadsOnly},
     {IDM_OPEN_STK, [](HWND) { CmdOpenStk(); }, ReadsOnly},
