@@ -1,5 +1,6 @@
 // hostsim.exe: options, the plug-in, the first window, an ordinary message loop, and the
 // bookkeeping that lets a host wait for the hosts started from it.
+#include "hostsim/clipboard.h"
 #include "hostsim/program.h"
 
 #include <stdio.h>

@@ -9,6 +9,7 @@
 
 #include "hostsim/sdk.h"
 #include "hostsim/box_watch.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/latency_probe.h"
@@ -18,6 +19,7 @@
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
 #include "hostsim/session.h"
+#include "hostsim/whole_file.h"
 
 namespace hostsim {
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/host.h"
 #include "hostsim/program.h"
 #include "hostsim/sdk.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_queries.h"
 #include "hostsim/profile.h"

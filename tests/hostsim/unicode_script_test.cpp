@@ -6,6 +6,7 @@
 
 #include "harness/harness.h"
 #include "hostsim/host.h"
+#include "hostsim/whole_file.h"
 
 using harness::HostProfiles;
 

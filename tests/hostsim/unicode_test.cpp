@@ -14,6 +14,7 @@
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
+#include "hostsim/whole_file.h"
 
 using namespace hostsim;
 using harness::TestEditor;

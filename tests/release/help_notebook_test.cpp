@@ -13,6 +13,8 @@
 
 #include "harness/harness.h"
 #include "hostsim/host.h"
+#include "hostsim/key_names.h"
+#include "hostsim/whole_file.h"
 #include "resources/resource.h"
 
 using namespace harness;

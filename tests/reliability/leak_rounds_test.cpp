@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
