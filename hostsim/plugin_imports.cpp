@@ -1,5 +1,5 @@
 // The plug-in's import table patched after LoadLibrary: the clock it reads, the processes it
-// starts and the objects it makes and releases (hostsim/plugin_objects.cpp) go through hostsim.
+// starts and the objects it makes and releases (hostsim/counted_imports.cpp) go through hostsim.
 // Only the plug-in module's own entries change; hostsim and the system keep the real functions.
 #include "hostsim/plugin_imports.h"
 
