@@ -363,6 +363,7 @@ void Script::Step(bool ownLoop)
         }
     }
     if (waitEvent_) {
+        for (Running &r : running_) r.since = GetTickCount();
         bool set = WaitForSingleObject(waitEvent_, 0) == WAIT_OBJECT_0;
         if (set || (int)(GetTickCount() - waitUntil_) >= 0) {
             CloseHandle(waitEvent_);

@@ -206,6 +206,9 @@ bool Script::Dump(const std::wstring &folder)
         snprintf(ms, sizeof ms, "%.1f", latency.maxMs);
         put("latency", std::string("max|") + ms);
         put("latency", "probes|" + std::to_string(latency.probes));
+        put("latency", "posted|" + std::to_string(latency.posted));
+        snprintf(ms, sizeof ms, "%.1f", latency.spanMs);
+        put("latency", std::string("span|") + ms);
         put("latency", std::string("running|") + (latency.running ? "1" : "0"));
     }
     for (const auto &r : records_) put(r.first, r.second);

@@ -202,6 +202,20 @@ void VerbWaitEvent(Script &script, const VerbArgs &a)
     script.WaitForEvent(a.Text(0), (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
 }
 
+// Sets a barrier others wait on (wait-event, a started host's HOSTSIM_START_EVENT). The event
+// is kept open to the end, so that a waiter that opens it only later still finds it set.
+void VerbSetEvent(Script &script, const VerbArgs &a)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, a.Text(0).c_str());
+    if (!event || !SetEvent(event)) script.Fail("set-event: no event " + a.Ansi(0));
+}
+
+void VerbTicksAhead(Script &script, const VerbArgs &a)
+{
+    if (a.Num(0) <= 0) script.Fail("ticks-ahead: no time " + a.Ansi(0));
+    else MoveTicksAhead((DWORD)a.Num(0));
+}
+
 // Until the current document's status bar shows TEXT: what the plug-in does later, on its own
 // (a timer's work), is waited for by what it says.
 void VerbWaitStatus(Script &script, const VerbArgs &a)
@@ -222,14 +236,20 @@ void VerbSleep(Script &script, const VerbArgs &a)
 void VerbDump(Script &script, const VerbArgs &a) { script.Dump(a.Text(0)); }
 
 // The latency probe (hostsim/latency_probe.h) on or off; its figures go into every dump.
+// `latency wait N [SECONDS]`: until it has handled N probes since `on`, the loop running, so
+// that a test counts to a number instead of counting what a fixed time gave.
 void VerbLatency(Script &script, const VerbArgs &a)
 {
     if (a.Text(0) == L"on") {
         if (!StartLatencyProbe()) script.Fail("latency: not started");
     } else if (a.Text(0) == L"off") {
         StopLatencyProbe();
+    } else if (a.Text(0) == L"wait" && a.Count() >= 2 && a.Num(1) > 0) {
+        long probes = a.Num(1);
+        script.WaitUntil("latency-wait", [probes] { return CurrentLatency().probes >= probes; },
+                         (DWORD)(a.Count() >= 3 ? a.Num(2) : 30) * 1000);
     } else {
-        script.Fail("latency: neither on nor off: " + a.Ansi(0));
+        script.Fail("latency: neither on, off nor wait N: " + a.Ansi(0));
     }
 }
 
@@ -329,9 +349,11 @@ const VerbEntry Verbs[] = {
     {L"save", 0, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbSave},
     {L"launch", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLaunch},
     {L"wait-children", 0, false, VerbRuns::WhenIdle, VerbLimit::ArgumentSeconds, VerbWaitChildren},
-    {L"wait-event", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitEvent},
+    {L"wait-event", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbWaitEvent},
+    {L"set-event", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbSetEvent},
     {L"wait-status", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitStatus},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
+    {L"ticks-ahead", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbTicksAhead},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},
     {L"latency", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLatency},
     {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
