@@ -194,7 +194,7 @@ TEST_P(PassCardRefused, CardStaysSelected)
     std::string answer = c.otherCase ? "dlg file " + ScriptArg(temp_.File("送り側 ソ.STK")) : "dlg file cancel";
 
     Dump main = Run("caret 4 1\nmenu 40034\n"
-                    "dlg dump " + ScriptArg(temp_.File("dialog")) + "\n" + answer + "\nsleep 500\n",
+                    "dlg dump " + ScriptArg(temp_.File("dialog")) + "\n" + answer + "\n",
                     sender);
 
     Dump dialog = ReadDialogDump(temp_.File("dialog"));
@@ -608,9 +608,14 @@ TEST_P(MemoScenario, CardStaysWhenNoHostStarts)
     ASSERT_TRUE(CopyFileA((BuildDir() + "\\QiroOrvel.dll").c_str(), dll.c_str(), FALSE));
     const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
     temp_.Write("送り側 ソ.stk", text);
-    temp_.Write("sender.script", "dump " + ScriptArg(temp_.File("started")) + "\nsleep 3000\n"
-                                 "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk")) + "\n"
-                                 "sleep 500\ndump " + ScriptArg(temp_.File("main")) + "\nquit\n");
+    // The sender goes on once the test has taken the executable away.
+    const std::string gone = "Local\\qiro-host-gone-" + std::to_string(GetCurrentProcessId());
+    HANDLE goneEvent = CreateEventA(NULL, TRUE, FALSE, gone.c_str());
+    ASSERT_NE(goneEvent, (HANDLE)NULL);
+    temp_.Write("sender.script", "dump " + ScriptArg(temp_.File("started")) + "\nwait-event " + ScriptArg(gone) +
+                                 " 60\ncaret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk")) + "\n"
+                                 "wait-status " + ScriptArg("【QiroOrvel】エディタを起動できませんでした。") + "\n"
+                                 "dump " + ScriptArg(temp_.File("main")) + "\nquit\n");
     std::string line = "\"" + exe + "\" --plugin \"" + dll + "\" --script \"" + temp_.File("sender.script") +
                        "\" \"" + temp_.File("送り側 ソ.stk") + "\"";
     STARTUPINFOA startup = {};
@@ -620,11 +625,15 @@ TEST_P(MemoScenario, CardStaysWhenNoHostStarts)
     for (int waited = 0; waited < 30000 && !Exists(temp_.File("started") + "\\state.txt"); waited += 50)
         Sleep(50);
     EXPECT_TRUE(MoveFileA(exe.c_str(), (exe + ".gone").c_str())) << GetLastError();
-    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
+    SetEvent(goneEvent);
+    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 90000), WAIT_OBJECT_0);
     CloseHandle(sender.hThread);
     CloseHandle(sender.hProcess);
+    CloseHandle(goneEvent);
 
     Dump main = ReadDump(temp_.File("main"));
+    EXPECT_EQ(main.All("wait-event"), std::vector<std::string>{"set"});
+    EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
     EXPECT_EQ(main.text, text);
     EXPECT_EQ(main.Get("selection"), "0,0-3,0");
     EXPECT_EQ(main.Get("status"), U("【QiroOrvel】エディタを起動できませんでした。"));

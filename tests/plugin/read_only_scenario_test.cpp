@@ -292,12 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseAndProfileName());
 
 // A card passed to a notebook its host opens read-only stays out of it; its sender takes it back
-// when its time is up (PassTimeout, shortened here, still far longer than a host takes to
-// start): the card is where it was, selected, with the status text, and saved the sender's
-// file holds it as before.
+// when its time is up: the card is where it was, selected, with the status text, and saved the
+// sender's file holds it as before. The time (PassTimeout) is a day, so that only the plug-in's
+// tick count moved ahead once the receiver has refused (ticks-ahead) ends it, however long the
+// receiver took to start.
 TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 {
-    SetSettingDword("PassTimeout", 30);
+    SetSettingDword("PassTimeout", 86400);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
@@ -306,7 +307,7 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
     temp_.Write("受け 能.stk", receiver);
     MakeReadOnly(temp_.File("受け 能.stk"));
     Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
-                    "wait-children 60\nwait-status " + ScriptArg(TakenBack) + " 90\nsave\n",
+                    "wait-children 60\nticks-ahead 86401000\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
                     {temp_.File("送り 表.stk")});
 
     Dump arrived = ChildDump("受け 能.stk");
@@ -326,11 +327,11 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 
 // The sender's own notebook made read-only while its card is away (no host takes it: hosts
 // are logged, not started): at its time the card cannot go back, so it waits, and the status
-// says why; made writable again, the card goes back where it was, selected. The time is long
-// enough that the notebook is read-only well before it is up.
+// says why; made writable again, the card goes back where it was, selected. The time is a day,
+// ended by the plug-in's tick count moved ahead once the notebook is read-only.
 TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
 {
-    SetSettingDword("PassTimeout", 20);
+    SetSettingDword("PassTimeout", 86400);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
@@ -339,7 +340,7 @@ TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
     temp_.Write("送り 表.stk", sender);
     temp_.Write("受け 能.stk", "");
     Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
-                    "read-only on\nwait-status " + ScriptArg(Refusal) + " 60\n"
+                    "read-only on\nticks-ahead 86401000\nwait-status " + ScriptArg(Refusal) + " 60\n"
                     "dump " + ScriptArg(temp_.File("held")) + "\n"
                     "read-only off\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
                     {"--log-starts", temp_.File("送り 表.stk")});
