@@ -25,7 +25,7 @@ const char TakenBackText[] = "【QiroOrvel】カードを渡せなかったた�
 
 std::string U(const std::string &ansi) { return Utf8(Wide(ansi)); }
 
-class Delivery : public ::testing::TestWithParam<std::string> {
+class DeliveryScenario : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
@@ -71,7 +71,7 @@ protected:
 
 // Two passes in a row: the first card arrives in its file; the second sender is refused while
 // the first is on its way and keeps its card; the other file is never opened for it.
-TEST_P(Delivery, ASecondPassWhileACardIsOnItsWayIsRefused)
+TEST_P(DeliveryScenario, ASecondPassWhileACardIsOnItsWayIsRefused)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("b.stk", Receiver);
@@ -90,7 +90,7 @@ TEST_P(Delivery, ASecondPassWhileACardIsOnItsWayIsRefused)
 }
 
 // A memo capture while the card is on its way is refused too: the block holds the card.
-TEST_P(Delivery, AMemoCaptureWhileACardIsOnItsWayIsRefused)
+TEST_P(DeliveryScenario, AMemoCaptureWhileACardIsOnItsWayIsRefused)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("b.stk", Receiver);
@@ -107,7 +107,7 @@ TEST_P(Delivery, AMemoCaptureWhileACardIsOnItsWayIsRefused)
 
 // The user comes to another open document before the card's host is up: that document is
 // left alone (text and caret), and the card arrives in its own file afterwards.
-TEST_P(Delivery, APassedCardArrivesOnlyInItsOwnFile)
+TEST_P(DeliveryScenario, APassedCardArrivesOnlyInItsOwnFile)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("c.stk", Receiver);
@@ -127,7 +127,7 @@ TEST_P(Delivery, APassedCardArrivesOnlyInItsOwnFile)
 
 // The same for a jump from an index line: the other document keeps its caret and shows no
 // "target not found"; the target file's host lands on the card's title line.
-TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
+TEST_P(DeliveryScenario, AJumpRunsOnlyInItsOwnFile)
 {
     temp_.Write("t.stk", CardA + CardB);
     temp_.Write("d.stk", Other);
@@ -149,7 +149,7 @@ TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
 
 // A second jump started before the first arrived replaces it: the first file's host opens
 // without moving its caret or showing a status, the second lands on its card once.
-TEST_P(Delivery, ANewerJumpReplacesAPendingOne)
+TEST_P(DeliveryScenario, ANewerJumpReplacesAPendingOne)
 {
     temp_.Write("t1.stk", CardA + CardB);
     temp_.Write("t2.stk", CardA + CardB);
@@ -178,14 +178,14 @@ struct TakeBackCase {
     std::string after, selection;
 };
 
-class TakeBack : public Delivery {};
+class DeliveryScenarioTakeBack : public DeliveryScenario {};
 
 // A card whose host does not come up within the time limit goes back into its document,
 // selected, with the status text, where the card that followed it now begins (or at the end
 // when that card is gone); the host that comes up late opens its file without it. The limit is
 // a day, ended by the plug-in's tick count moved ahead (ticks-ahead) after what the user did
 // meanwhile; the host comes up once the card is back.
-TEST_P(TakeBack, ACardNoWindowTookGoesBack)
+TEST_P(DeliveryScenarioTakeBack, ACardNoWindowTookGoesBack)
 {
     const std::vector<TakeBackCase> cases = {
         {"NothingChanged", "", CardA + CardB + CardC, "3,0-6,0"},
@@ -216,7 +216,7 @@ TEST_P(TakeBack, ACardNoWindowTookGoesBack)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Profiles, Delivery, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, DeliveryScenario, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
-INSTANTIATE_TEST_SUITE_P(Profiles, TakeBack, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, DeliveryScenarioTakeBack, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -35,7 +35,7 @@ void ExpectConsistent(const harness::Dump &after)
 // wait is reported (at least half the second: a probe thread held up by other work on the
 // machine posts its first probe of the second late, never after it). Inside the dialog the
 // figures are read while it is still open, so they were handled by its loop.
-TEST(HostsimLatency, BusyThreadShowsAsTheLongestDelay)
+TEST(HostsimLatencyProbe, BusyThreadShowsAsTheLongestDelay)
 {
     struct Case {
         const char *name;
@@ -75,7 +75,7 @@ TEST(HostsimLatency, BusyThreadShowsAsTheLongestDelay)
 // the start, not from its posting, would have waited about all of it). A dump without the
 // probe ever switched on has no figures at all; a wait for probes that never come ends at its
 // time.
-TEST(HostsimLatency, IdleThreadHandlesEveryProbeQuickly)
+TEST(HostsimLatencyProbe, IdleThreadHandlesEveryProbeQuickly)
 {
     harness::TempDir dir;
     std::string script = "dump " + harness::ScriptArg(dir.File("before")) +

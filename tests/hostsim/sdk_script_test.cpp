@@ -59,7 +59,7 @@ struct Unset {
 
 // The hand-over's file opens as a tab of the running host and the started process's child
 // script runs there, on that tab; a file already open only becomes the current tab again.
-TEST(HostsimSdk, StartedHostHandsItsFileToTheRunningHost)
+TEST(HostsimSdkScript, StartedHostHandsItsFileToTheRunningHost)
 {
     harness::TempDir dir;
     dir.Write("表a.stk", "A");
@@ -109,7 +109,7 @@ TEST(HostsimSdk, StartedHostHandsItsFileToTheRunningHost)
 
 // Which process a started host's child script runs in, by the profile and --own-process; the
 // profile and the option are inherited by every host started.
-TEST(HostsimSdk, ProcessModelsOfTheProfiles)
+TEST(HostsimSdkScript, ProcessModelsOfTheProfiles)
 {
     struct Case {
         std::vector<std::string> options;
@@ -153,7 +153,7 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
 
 // --wrap and --lines reach every started host as the profile does, in each process model: a
 // started host of its own process wraps and pages as the one that started it.
-TEST(HostsimSdk, StartedHostsWrapAndPageAsTheirStarter)
+TEST(HostsimSdkScript, StartedHostsWrapAndPageAsTheirStarter)
 {
     const std::vector<std::string> models[] = {
         {"--profile", "classic"},
@@ -196,7 +196,7 @@ TEST(HostsimSdk, StartedHostsWrapAndPageAsTheirStarter)
 
 // Hosts find each other by their run's session: a host still running from another run is
 // never handed a file.
-TEST(HostsimSdk, HostOfAnotherRunIsNeverReached)
+TEST(HostsimSdkScript, HostOfAnotherRunIsNeverReached)
 {
     harness::TempDir dir;
     dir.Write("b.txt", "B");
@@ -231,7 +231,7 @@ TEST(HostsimSdk, HostOfAnotherRunIsNeverReached)
 
 // The view loses the focus to the plug-in's menu and box and to a dialog, and reports it back
 // each time; the host ends with one 0x800 for no window.
-TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
+TEST(HostsimSdkScript, FocusEventsAroundMenusBoxesAndDialogs)
 {
     harness::TempDir dir;
     dir.Write("a.stk", "@\r\nSa\r\n@\r\nSb\r\n");
@@ -268,7 +268,7 @@ TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
 
 // Save on a never-saved document opens Save As: a dialog verb answers it, else it is cancelled
 // at once; profile `classic` leaves such a document alone.
-TEST(HostsimSdk, SaveOfANeverSavedDocument)
+TEST(HostsimSdkScript, SaveOfANeverSavedDocument)
 {
     struct Case {
         const char *profile;
@@ -307,7 +307,7 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
 // the tab opens once the dialog has closed. The test plays the started host: it starts
 // hostsim.exe on b.txt in the running host's session while the dialog is open, and lets the
 // dialog go on once that host has handed over and ended; the dialog's loop runs meanwhile.
-TEST(HostsimSdk, HandOverWaitsWhileADialogIsOpen)
+TEST(HostsimSdkScript, HandOverWaitsWhileADialogIsOpen)
 {
     harness::TempDir dir;
     dir.Write("b.txt", "B");

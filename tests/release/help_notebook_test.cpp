@@ -333,7 +333,7 @@ TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)
 }
 
 // The users' guides carry the same table of commands: each row a menu item with its key.
-TEST(UsersGuides, TableEveryCommandWithItsShortcut)
+TEST(HelpNotebookUsersGuides, TableEveryCommandWithItsShortcut)
 {
     LoadedPlugin plugin;
     Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU});
