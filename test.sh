@@ -7,8 +7,10 @@
 #
 #   ./test.sh [-j N] [--fuzz-long] [ctest arguments...]    e.g. ./test.sh -j 1 -R CardList
 #
-# N: the machine's cores, at most one per 500 MB of available memory and per 100 MB of free
-# disk under the build; -j 1 runs the tests one after another.
+# N: the machine's cores (the ones this process may run on), two per core on a machine of up to
+# four (a test spends much of its time waiting on the hosts it starts, their timers and Wine's
+# server, so two keep a small machine's cores busy), at most one per 500 MB of available memory
+# and per 100 MB of free disk under the build; -j 1 runs the tests one after another.
 #
 # Beside the Wine tests, on one core of its own, the window-free core is built natively with
 # clang (build-native/) and its unit tests run under AddressSanitizer and
@@ -52,6 +54,7 @@ native_pid=$!
 
 if [ -z "$jobs" ]; then
   jobs=$(nproc)
+  [ "$jobs" -le 4 ] && jobs=$((jobs * 2))
   avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
   free_kb=$(df -Pk "$build" | awk 'NR == 2 {print $4}')
   by_memory=$((avail_kb / (500 * 1024)))

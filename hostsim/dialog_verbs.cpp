@@ -18,6 +18,7 @@
 #include "hostsim/host.h"
 #include "hostsim/program.h"
 #include "hostsim/script.h"
+#include "hostsim/whole_file.h"
 
 namespace hostsim {
 

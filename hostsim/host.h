@@ -9,6 +9,7 @@
 
 #include "hostsim/document.h"
 #include "hostsim/sdk.h"
+#include "hostsim/text_convert.h"
 
 namespace hostsim {
 
@@ -33,26 +34,14 @@ struct EditorOptions {
 // Columns the window shows when no wrap is set (scrolling the caret into view sideways).
 enum { ViewColumns = 80 };
 
-// ANSI (code page 932 here) and UTF-16, whole strings.
-std::wstring AnsiToWide(const std::string &ansi);
-std::string WideToAnsi(const std::wstring &wide);
-// UTF-8 and UTF-16, every unit kept: a lone surrogate is written as the three bytes of its own
-// code point (ED A0 80 for U+D800) and read back as that unit; a byte that begins no
-// character reads as U+FFFD. Scripts, dumps and the tests' texts all go through these.
-std::string WideToUtf8(const std::wstring &wide);
-std::wstring Utf8ToWide(const std::string &utf8);
-// A whole file's bytes, read or (re)written at once; the path ANSI or UTF-16.
-bool ReadWholeFile(const std::string &path, std::string *bytes);
-bool WriteWholeFile(const std::string &path, const std::string &bytes);
-bool ReadWholeFile(const std::wstring &path, std::string *bytes);
-bool WriteWholeFile(const std::wstring &path, const std::string &bytes);
-
-// The clipboard's Unicode text (read no further than its block); false when it holds none.
-bool ReadClipboardText(std::wstring *text);
-// Empties the clipboard and puts `text` on it as Unicode text, or a small bitmap alone.
-bool PutClipboardText(const std::wstring &text);
-bool PutClipboardBitmap();
-bool EmptyTheClipboard();
+// Posted by a view to itself (host.cpp and editor.cpp): the 0x40 report comes after the
+// message that changed the text has returned, as a real host's idle processing does; profile
+// sdk: the bits collected after a change (lParam the Editor), then the idle report.
+enum : UINT {
+    MsgReportChange = WM_APP + 0x40,
+    MsgReportAfter = WM_APP + 0x41,
+    MsgReportIdle = WM_APP + 0x42,
+};
 
 class Editor; // one editor window and its document
 
@@ -287,10 +276,5 @@ private:
     std::vector<std::pair<int, std::wstring>> finds_;
     EditorOptions options_;
 };
-
-// The name of a virtual key with its modifiers, as the script's `key` verb writes it.
-std::string KeyName(WPARAM vk, bool ctrl, bool shift, bool alt);
-// Parses "Ctrl+Shift+Up" and the like; false for an unknown key name.
-bool ParseKeyName(const std::string &text, WPARAM *vk, bool *ctrl, bool *shift, bool *alt);
 
 } // namespace hostsim

@@ -1,6 +1,8 @@
 // The latency probe: a posting thread and a message-only window on the editor's thread.
 #include "hostsim/latency_probe.h"
 
+#include <atomic>
+
 namespace hostsim {
 
 namespace {
@@ -14,6 +16,8 @@ struct ProbeState {
     HANDLE thread = nullptr;
     HANDLE stop = nullptr;
     LONGLONG frequency = 0;
+    LONGLONG started = 0, stopped = 0;
+    std::atomic<long> posted{0};
     LatencyReport report;
 };
 
@@ -65,7 +69,7 @@ DWORD WINAPI Poster(void *)
         if (WaitForSingleObject(stop, wait) == WAIT_OBJECT_0) return 0;
         now = Counter();
         while (start + (LONGLONG)((slot + 1) * PeriodMs * ticksPerMs) <= now) ++slot;
-        PostMessageW(window, MsgProbe, (WPARAM)(DWORD)now, (LPARAM)(DWORD)((ULONGLONG)now >> 32));
+        if (PostMessageW(window, MsgProbe, (WPARAM)(DWORD)now, (LPARAM)(DWORD)((ULONGLONG)now >> 32))) ++s.posted;
     }
 }
 
@@ -95,6 +99,8 @@ bool StartLatencyProbe()
     }
     s.report = LatencyReport();
     s.report.used = true;
+    s.posted = 0;
+    s.started = Counter();
     s.thread = CreateThread(nullptr, 0, Poster, nullptr, 0, nullptr);
     if (!s.thread) {
         StopLatencyProbe();
@@ -119,6 +125,7 @@ void StopLatencyProbe()
         DestroyWindow(s.window);
         s.window = nullptr;
     }
+    if (s.report.running) s.stopped = Counter(); // after the last probe was handled
     if (s.stop) {
         CloseHandle(s.stop);
         s.stop = nullptr;
@@ -126,6 +133,14 @@ void StopLatencyProbe()
     s.report.running = false;
 }
 
-LatencyReport CurrentLatency() { return State().report; }
+LatencyReport CurrentLatency()
+{
+    ProbeState &s = State();
+    LatencyReport report = s.report;
+    report.posted = s.posted;
+    if (report.used && s.frequency)
+        report.spanMs = (double)((report.running ? Counter() : s.stopped) - s.started) * 1000.0 / (double)s.frequency;
+    return report;
+}
 
 } // namespace hostsim

@@ -14,6 +14,8 @@ struct LatencyReport {
     bool running = false; // on now
     double maxMs = 0;     // the longest posted-to-handled delay, in milliseconds
     long probes = 0;      // probes handled since it was last switched on
+    long posted = 0;      // probes posted since then (after `off`, all of them were handled)
+    double spanMs = 0;    // how long it has been on (until `off`), in milliseconds
 };
 
 // On the editor's thread: makes the probe's window on the calling thread, clears the counts

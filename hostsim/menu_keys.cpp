@@ -6,6 +6,7 @@
 
 #include "hostsim/box_watch.h"
 #include "hostsim/host.h"
+#include "hostsim/key_names.h"
 
 namespace hostsim {
 

@@ -1,5 +1,5 @@
 // The plug-in's import table patched after LoadLibrary: the clock it reads, the processes it
-// starts and the objects it makes and releases (hostsim/plugin_objects.cpp) go through hostsim.
+// starts and the objects it makes and releases (hostsim/counted_imports.cpp) go through hostsim.
 // Only the plug-in module's own entries change; hostsim and the system keep the real functions.
 #include "hostsim/plugin_imports.h"
 
@@ -9,6 +9,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace hostsim {
@@ -18,6 +19,12 @@ namespace {
 bool frozen = false;
 __time64_t frozenTime = 0;
 SYSTEMTIME frozenLocal = {};
+
+// What the plug-in's tick count runs ahead of the system's (the `ticks-ahead` verb).
+std::atomic<ULONGLONG> ticksAhead{0};
+
+DWORD WINAPI AheadTickCount() { return GetTickCount() + (DWORD)ticksAhead.load(); }
+ULONGLONG WINAPI AheadTickCount64() { return GetTickCount64() + ticksAhead.load(); }
 
 std::mutex startedMutex;
 std::vector<std::wstring> started;
@@ -130,6 +137,8 @@ const Replacement Replacements[] = {
     {"time", sizeof(void *) == 8 ? (void *)FrozenTime64 : (void *)FrozenTime32, true},
     {"GetLocalTime", (void *)FrozenLocalTime, true},
     {"GetSystemTime", (void *)FrozenSystemTime, true},
+    {"GetTickCount", (void *)AheadTickCount, false},
+    {"GetTickCount64", (void *)AheadTickCount64, false},
     {"CreateProcessA", (void *)LoggedCreateProcessA, false},
     {"CreateProcessW", (void *)LoggedCreateProcessW, false},
 };
@@ -199,6 +208,8 @@ void HookPluginImports(HMODULE module)
 }
 
 void SetLogStartsOnly(bool on) { logStartsOnly = on; }
+
+void MoveTicksAhead(DWORD ms) { ticksAhead += ms; }
 
 void NoteStartedProcess(const std::wstring &commandLine)
 {

@@ -13,10 +13,17 @@ namespace hostsim {
 bool SetFrozenClock(const std::string &text);
 
 // Points the module's imports of the C runtime's time functions (time, _time32, _time64) and
-// of GetLocalTime/GetSystemTime at the frozen clock (when one is set), of CreateProcessA/W
-// at wrappers that log every process started, and of the functions that make and release
-// objects at the counting ones.
+// of GetLocalTime/GetSystemTime at the frozen clock (when one is set), of GetTickCount and
+// GetTickCount64 at the tick count that may run ahead, of CreateProcessA/W at wrappers that
+// log every process started, and of the functions that make and release objects at the
+// counting ones.
 void HookPluginImports(HMODULE module);
+
+// From now on the plug-in's tick count answers `ms` more than the system's (added to what it
+// ran ahead before): a time limit the plug-in keeps (a passed card's) is up at once, so that
+// a test need not wait it out, and nothing the plug-in does before depends on how fast the
+// machine is (the `ticks-ahead` verb).
+void MoveTicksAhead(DWORD ms);
 
 // On: a process the plug-in starts is logged (StartedProcesses) and not started; the plug-in
 // gets handles to wait on and close as if it had been (--log-starts).

@@ -1,5 +1,6 @@
 // hostsim.exe: options, the plug-in, the first window, an ordinary message loop, and the
 // bookkeeping that lets a host wait for the hosts started from it.
+#include "hostsim/clipboard.h"
 #include "hostsim/program.h"
 
 #include <stdio.h>
@@ -82,23 +83,26 @@ void CALLBACK HandOverTimer(HWND, UINT, UINT_PTR, DWORD)
     TakeHandOvers(Host::Instance().DispatchedByOwnLoop(nullptr, WM_TIMER));
 }
 
-// An option given on the command line, else the inherited environment variable; given, it is
-// put into the environment so that every host started from this one has it too.
 // A started host's slow start-up: for `ms` it only answers messages (idle, as a host loading
-// its settings), before it hands over, loads the plug-in or shows a window.
-void StartSlowly(DWORD ms)
+// its settings), before it hands over, loads the plug-in or shows a window. With `event` it
+// stays so until the event is set instead (a test's barrier: what the starter does meanwhile
+// comes first on any machine), at most a minute.
+void StartSlowly(DWORD ms, HANDLE event)
 {
-    ULONGLONG end = GetTickCount64() + ms;
+    ULONGLONG end = GetTickCount64() + (event ? 60000 : ms);
     for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)(end - now), QS_ALLINPUT);
+        if (MsgWaitForMultipleObjects(event ? 1 : 0, &event, FALSE, (DWORD)(end - now), QS_ALLINPUT) == WAIT_OBJECT_0)
+            break;
     }
 }
 
+// An option given on the command line, else the inherited environment variable; given, it is
+// put into the environment so that every host started from this one has it too.
 std::string Inherited(const char *variable, const std::string &given)
 {
     if (!given.empty()) {
@@ -237,10 +241,13 @@ int RunHostProgram()
         script = PathVariable(L"HOSTSIM_CHILD_SCRIPT");
         child = !script.empty();
     }
-    // Only hosts started by another run slowly: the variable is inherited from the test.
+    // Only hosts started by another run slowly: the variables are inherited from the test.
     if (child) {
         std::string delay = Inherited("HOSTSIM_START_DELAY_MS", "");
-        if (!delay.empty() && atoi(delay.c_str()) > 0) StartSlowly((DWORD)atoi(delay.c_str()));
+        std::wstring barrier = PathVariable(L"HOSTSIM_START_EVENT");
+        HANDLE event = barrier.empty() ? nullptr : CreateEventW(nullptr, TRUE, FALSE, barrier.c_str());
+        if (event || (!delay.empty() && atoi(delay.c_str()) > 0)) StartSlowly((DWORD)atoi(delay.c_str()), event);
+        if (event) CloseHandle(event);
     }
 
     // Profile sdk: a host started while one of its session runs hands its document and its

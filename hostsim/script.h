@@ -65,8 +65,13 @@ struct VerbEntry {
     void (*handler)(Script &, const VerbArgs &);
 };
 
-// The dialog verbs' table (hostsim/dialog_verbs.cpp).
+// The script's own verbs' table (hostsim/script_verbs.cpp), and the dialog verbs' after "dlg"
+// (hostsim/dialog_verbs.cpp).
+const VerbEntry *ScriptVerbs(size_t *count);
 const VerbEntry *DialogVerbs(size_t *count);
+
+// The plug-in's settings key: the `reg` verb changes it, the dump lists its values.
+constexpr char PluginSettingsKey[] = "Software\\EmSoft\\EmEditorPlugIns\\Qiro\\QiroOrvel";
 
 class Script {
 public:

@@ -1,3 +1,4 @@
+#include "hostsim/clipboard.h"
 #include "hostsim/session.h"
 
 #include <windows.h>

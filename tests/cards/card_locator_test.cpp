@@ -42,7 +42,7 @@ struct LocateCase {
     int toLine, toCol; // caret afterwards (logical)
 };
 
-class Locator : public ::testing::TestWithParam<int> {}; // the wrap width
+class CardLocator : public ::testing::TestWithParam<int> {}; // the wrap width
 
 void ExpectRedrawUntouched(TestEditor &editor)
 {
@@ -50,7 +50,7 @@ void ExpectRedrawUntouched(TestEditor &editor)
     EXPECT_TRUE(editor.Redraw());
 }
 
-TEST_P(Locator, FindCardStart)
+TEST_P(CardLocator, FindCardStart)
 {
     const LocateCase cases[] = {
         {"column 0 of a mark line", Stack, 1, 0, 1, 1, 0},
@@ -76,7 +76,7 @@ TEST_P(Locator, FindCardStart)
     }
 }
 
-TEST_P(Locator, FindNextCardStart)
+TEST_P(CardLocator, FindNextCardStart)
 {
     const LocateCase cases[] = {
         {"column 0 of a mark line", Stack, 1, 0, 1, 7, 0},
@@ -100,7 +100,7 @@ TEST_P(Locator, FindNextCardStart)
     }
 }
 
-TEST_P(Locator, FindPrevCardStart)
+TEST_P(CardLocator, FindPrevCardStart)
 {
     const char *firstOnTop = "@\r\nA\r\n@\r\nB\r\n";
     const LocateCase cases[] = {
@@ -163,7 +163,7 @@ private:
 };
 HostTap *HostTap::Current = NULL;
 
-TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
+TEST_P(CardLocator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
 {
     struct Case {
         const char *name;
@@ -200,7 +200,7 @@ TEST_P(Locator, SearchesForwardAndBackwardAndEndEachSearchBeforeRedraw)
     }
 }
 
-TEST_P(Locator, ManagedRedrawEndsOn)
+TEST_P(CardLocator, ManagedRedrawEndsOn)
 {
     int (*const moves[])(int) = {FindCardStart, FindNextCardStart, FindPrevCardStart, SelectCard};
     for (auto move : moves) {
@@ -213,7 +213,7 @@ TEST_P(Locator, ManagedRedrawEndsOn)
     }
 }
 
-TEST_P(Locator, SelectCardKeepsTheView)
+TEST_P(CardLocator, SelectCardKeepsTheView)
 {
     struct Case {
         const char *name;
@@ -241,7 +241,7 @@ TEST_P(Locator, SelectCardKeepsTheView)
     }
 }
 
-TEST_P(Locator, ReadStampLineLeavesCaretAndView)
+TEST_P(CardLocator, ReadStampLineLeavesCaretAndView)
 {
     // Stamp lines longer than a line's 511 bytes arrive cut before a whole character; a
     // character the code page cannot hold counts two bytes per unit, and a pair is never split.
@@ -293,7 +293,7 @@ TEST_P(Locator, ReadStampLineLeavesCaretAndView)
 
 // The title is selected only on a real card: a mark, a stamp line that is no mark, and a third
 // line that exists and is no mark. Otherwise the caret stays at the landing line's start.
-TEST_P(Locator, SelectJumpTitle)
+TEST_P(CardLocator, SelectJumpTitle)
 {
     const char *const OnlyMark = "@\r\n2020/01/01(00:00:01)\r\nFirst\r\nbody1\r\n@\r\n@\r\n"
                                  "2020/01/03(00:00:03)\r\nThird 表ソ能 long title\r\nbody3\r\n";
@@ -331,7 +331,7 @@ TEST_P(Locator, SelectJumpTitle)
 // A selection that ends where the card of its start ends (a card selected whole, the caret on
 // the next card's mark) names the card it starts in; any other selection leaves the caret's
 // card to the caret.
-TEST_P(Locator, AWholeCardSelectionNamesTheCardItStartsIn)
+TEST_P(CardLocator, AWholeCardSelectionNamesTheCardItStartsIn)
 {
     const char *const Cards = "前書き\r\n@\r\nSa 表\r\nTa\r\n@\r\nSb ソ\r\nTb\r\n@\r\nSc 能\r\nTc";
     struct Case {
@@ -370,7 +370,7 @@ TEST_P(Locator, AWholeCardSelectionNamesTheCardItStartsIn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrap, Locator, ::testing::Values(0, 6));
+INSTANTIATE_TEST_SUITE_P(Wrap, CardLocator, ::testing::Values(0, 6));
 
 // A stamp read back into seconds with the calendar, independently of how it was made.
 long long StampSeconds(const wchar_t *wide)
@@ -388,7 +388,7 @@ long long StampSeconds(const wchar_t *wide)
     return (long long)_mktime64(&parts);
 }
 
-TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
+TEST(CardLocatorStamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
 {
     // 2040-06-01 12:00:00 UTC: beyond the reach of a 32-bit clock.
     const long long later = 2222164800LL;
@@ -406,7 +406,7 @@ TEST(Stamp, ABurstRunsAheadOneSecondEachPastTheYear2038)
     PluginState.LastStampTime = 0;
 }
 
-TEST(Stamp, StartsAtTheClockThenRunsAhead)
+TEST(CardLocatorStamp, StartsAtTheClockThenRunsAhead)
 {
     PluginState.LastStampTime = 0;
     wchar_t stamps[3][512];
@@ -423,7 +423,7 @@ TEST(Stamp, StartsAtTheClockThenRunsAhead)
     PluginState.LastStampTime = 0;
 }
 
-TEST(ViewAfterJump, TopLineFollowsTheFlags)
+TEST(CardLocatorViewAfterJump, TopLineFollowsTheFlags)
 {
     // 60 lines; with wrap 10, line 0 takes 3 rows, so view rows run 2 ahead of lines.
     std::string text = "0123456789012345678901234\r\n";

@@ -130,8 +130,9 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
     }
 }
 
-// A 32-bit editor's card is on its way (its host comes up slowly): a 64-bit editor's pass is
-// refused and keeps its card, and the 32-bit card arrives in its file.
+// A 32-bit editor's card is on its way (its host comes up only once the 64-bit editor has
+// tried: HOSTSIM_START_EVENT): a 64-bit editor's pass is refused and keeps its card, and the
+// 32-bit card arrives in its file.
 TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
 {
     const std::string card = "@\r\n2024/01/02(00:00:00)\r\n三十二の札 表\r\n";
@@ -145,7 +146,10 @@ TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
     temp_.Write("c.stk", receiver);
     temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child")) + "\nsave\nquit\n");
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
-    SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", "4000");
+    const std::string barrier = "Local\\qiro-cross-" + std::to_string(GetCurrentProcessId());
+    HANDLE tried = CreateEventA(NULL, TRUE, FALSE, barrier.c_str());
+    ASSERT_NE(tried, (HANDLE)NULL);
+    SetEnvironmentVariableA("HOSTSIM_START_EVENT", barrier.c_str());
     temp_.Write("x86.script", "caret 1 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("c.stk")) +
                                   "\ndump " + ScriptArg(temp_.File("sent")) + "\nwait-children 30\nquit\n");
     std::string line = Quoted(X86BuildDir() + "\\hostsim.exe") + " --plugin " +
@@ -167,11 +171,13 @@ TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
     EXPECT_EQ(x64.Get("status"), Utf8(Wide("【QiroOrvel】前のカードの転送が終わっていません。")));
     EXPECT_TRUE(x64.All("child").empty());
 
+    SetEvent(tried);
     EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
     CloseHandle(sender.hThread);
     CloseHandle(sender.hProcess);
+    CloseHandle(tried);
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
-    SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", NULL);
+    SetEnvironmentVariableA("HOSTSIM_START_EVENT", NULL);
     EXPECT_EQ(temp_.Read("c.stk"), card + receiver);
 }
 

@@ -1,7 +1,8 @@
 // Every hand-over arrives once, in the window of its own file, and a passed card is never
 // lost: the races a user meets while a started host is still coming up, through hostsim.exe
-// under both profiles. The started hosts come up slowly (HOSTSIM_START_DELAY_MS), as a real
-// host does while type-ahead runs on; they dump, save and quit.
+// under both profiles. The started hosts come up only once the sender's script has done what
+// the user does meanwhile (HOSTSIM_START_EVENT, set by its `set-event`), as a real host's slow
+// start lets type-ahead run on, on any machine; they dump, save and quit.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -24,7 +25,7 @@ const char TakenBackText[] = "【QiroOrvel】カードを渡せなかったた�
 
 std::string U(const std::string &ansi) { return Utf8(Wide(ansi)); }
 
-class Delivery : public ::testing::TestWithParam<std::string> {
+class DeliveryScenario : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
@@ -34,15 +35,22 @@ protected:
         SetSettingDword("IsDefaultOn", 1);
         temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child") + "\\{file}") + "\nsave\nquit\n");
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
-        StartDelay(2000);
+        HoldStartsUntil("up");
     }
     void TearDown() override
     {
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
-        SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", NULL);
+        SetEnvironmentVariableA("HOSTSIM_START_EVENT", NULL);
         ResetSettings();
     }
-    void StartDelay(int ms) { SetEnvironmentVariableA("HOSTSIM_START_DELAY_MS", std::to_string(ms).c_str()); }
+    // Hosts started from now on wait until the event of that name (of this test) is set; the
+    // script line that sets it.
+    void HoldStartsUntil(const std::string &name)
+    {
+        barrier_ = "Local\\qiro-delivery-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+        SetEnvironmentVariableA("HOSTSIM_START_EVENT", barrier_.c_str());
+    }
+    std::string LetHostsStart() const { return "set-event " + ScriptArg(barrier_) + "\n"; }
 
     Dump Run(const std::string &script, const std::string &document)
     {
@@ -58,17 +66,18 @@ protected:
 
     HostsimProfile profile_{GetParam()};
     TempDir temp_;
+    std::string barrier_;
 };
 
 // Two passes in a row: the first card arrives in its file; the second sender is refused while
 // the first is on its way and keeps its card; the other file is never opened for it.
-TEST_P(Delivery, ASecondPassWhileACardIsOnItsWayIsRefused)
+TEST_P(DeliveryScenario, ASecondPassWhileACardIsOnItsWayIsRefused)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("b.stk", Receiver);
     temp_.Write("c.stk", Receiver);
     Dump main = Run("caret 1 0\n" + Pass("b.stk") + "caret 1 0\nkey Ctrl+Shift+P\n"
-                    "dump " + ScriptArg(temp_.File("second")) + "\nwait-children 30\n",
+                    "dump " + ScriptArg(temp_.File("second")) + "\n" + LetHostsStart() + "wait-children 30\n",
                     temp_.File("s.stk"));
 
     EXPECT_EQ(ReadDump(temp_.File("second")).Get("status"), U(PendingText));
@@ -81,12 +90,13 @@ TEST_P(Delivery, ASecondPassWhileACardIsOnItsWayIsRefused)
 }
 
 // A memo capture while the card is on its way is refused too: the block holds the card.
-TEST_P(Delivery, AMemoCaptureWhileACardIsOnItsWayIsRefused)
+TEST_P(DeliveryScenario, AMemoCaptureWhileACardIsOnItsWayIsRefused)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("b.stk", Receiver);
     Dump main = Run("clipboard " + ScriptArg("メモの文") + "\ncaret 1 0\n" + Pass("b.stk") +
-                        "key Ctrl+Shift+V\ndump " + ScriptArg(temp_.File("memo")) + "\nwait-children 30\n",
+                        "key Ctrl+Shift+V\ndump " + ScriptArg(temp_.File("memo")) + "\n" + LetHostsStart() +
+                        "wait-children 30\n",
                     temp_.File("s.stk"));
 
     EXPECT_EQ(ReadDump(temp_.File("memo")).Get("status"), U(PendingText));
@@ -97,14 +107,14 @@ TEST_P(Delivery, AMemoCaptureWhileACardIsOnItsWayIsRefused)
 
 // The user comes to another open document before the card's host is up: that document is
 // left alone (text and caret), and the card arrives in its own file afterwards.
-TEST_P(Delivery, APassedCardArrivesOnlyInItsOwnFile)
+TEST_P(DeliveryScenario, APassedCardArrivesOnlyInItsOwnFile)
 {
     temp_.Write("s.stk", CardB + CardC);
     temp_.Write("c.stk", Receiver);
     temp_.Write("d.stk", Other);
     Dump main = Run("open " + ScriptArg(temp_.File("d.stk")) + "\ncaret 3 1\nactivate 1\ncaret 1 0\n" +
-                        Pass("c.stk") + "activate 2\ndump " + ScriptArg(temp_.File("other")) +
-                        "\nwait-children 30\n",
+                        Pass("c.stk") + "activate 2\ndump " + ScriptArg(temp_.File("other")) + "\n" +
+                        LetHostsStart() + "wait-children 30\n",
                     temp_.File("s.stk"));
 
     Dump other = ReadDump(temp_.File("other"));
@@ -117,14 +127,15 @@ TEST_P(Delivery, APassedCardArrivesOnlyInItsOwnFile)
 
 // The same for a jump from an index line: the other document keeps its caret and shows no
 // "target not found"; the target file's host lands on the card's title line.
-TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
+TEST_P(DeliveryScenario, AJumpRunsOnlyInItsOwnFile)
 {
     temp_.Write("t.stk", CardA + CardB);
     temp_.Write("d.stk", Other);
     temp_.Write("base\\index.stk", "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n渡す札 ソ\t" +
                                        temp_.File("t.stk") + "\"2024/01/02(00:00:00)\"\r\n");
     Dump main = Run("open " + ScriptArg(temp_.File("d.stk")) + "\ncaret 3 1\nactivate 1\ncaret 3 2\n"
-                    "key F9\nactivate 2\ndump " + ScriptArg(temp_.File("other")) + "\nwait-children 30\n",
+                    "key F9\nactivate 2\ndump " + ScriptArg(temp_.File("other")) + "\n" + LetHostsStart() +
+                        "wait-children 30\n",
                     temp_.File("base\\index.stk"));
 
     Dump other = ReadDump(temp_.File("other"));
@@ -138,7 +149,7 @@ TEST_P(Delivery, AJumpRunsOnlyInItsOwnFile)
 
 // A second jump started before the first arrived replaces it: the first file's host opens
 // without moving its caret or showing a status, the second lands on its card once.
-TEST_P(Delivery, ANewerJumpReplacesAPendingOne)
+TEST_P(DeliveryScenario, ANewerJumpReplacesAPendingOne)
 {
     temp_.Write("t1.stk", CardA + CardB);
     temp_.Write("t2.stk", CardA + CardB);
@@ -148,7 +159,8 @@ TEST_P(Delivery, ANewerJumpReplacesAPendingOne)
     // One process per document under sdk too: two hosted child scripts running at once in the
     // shared host would both dump the tab that is current.
     SetEnvironmentVariableA("HOSTSIM_OWN_PROCESS", "1");
-    Dump main = Run("caret 3 0\nkey F9\ncaret 4 0\nkey F9\nwait-children 30\n", temp_.File("base\\index.stk"));
+    Dump main = Run("caret 3 0\nkey F9\ncaret 4 0\nkey F9\n" + LetHostsStart() + "wait-children 30\n",
+                    temp_.File("base\\index.stk"));
     SetEnvironmentVariableA("HOSTSIM_OWN_PROCESS", NULL);
 
     EXPECT_EQ(main.All("child").size(), 2u);
@@ -166,12 +178,14 @@ struct TakeBackCase {
     std::string after, selection;
 };
 
-class TakeBack : public Delivery {};
+class DeliveryScenarioTakeBack : public DeliveryScenario {};
 
 // A card whose host does not come up within the time limit goes back into its document,
 // selected, with the status text, where the card that followed it now begins (or at the end
-// when that card is gone); the host that comes up late opens its file without it.
-TEST_P(TakeBack, ACardNoWindowTookGoesBack)
+// when that card is gone); the host that comes up late opens its file without it. The limit is
+// a day, ended by the plug-in's tick count moved ahead (ticks-ahead) after what the user did
+// meanwhile; the host comes up once the card is back.
+TEST_P(DeliveryScenarioTakeBack, ACardNoWindowTookGoesBack)
 {
     const std::vector<TakeBackCase> cases = {
         {"NothingChanged", "", CardA + CardB + CardC, "3,0-6,0"},
@@ -179,14 +193,17 @@ TEST_P(TakeBack, ACardNoWindowTookGoesBack)
          "追記\r\n" + CardA + CardB + CardC, "4,0-7,0"},
         {"TheNextCardDeleted", "select 3 0 6 0\nkey Delete\n", CardA + CardB, "3,0-6,0"},
     };
-    SetSettingDword("PassTimeout", 2);
-    StartDelay(6000);
+    SetSettingDword("PassTimeout", 86400);
     for (const TakeBackCase &c : cases) {
         SCOPED_TRACE(c.name);
+        HoldStartsUntil(c.name);
         temp_.Write("s.stk", CardA + CardB + CardC);
         temp_.Write("c.stk", Receiver);
-        Dump main = Run("caret 4 0\n" + Pass("c.stk") + c.meanwhile + "wait-children 40\n", temp_.File("s.stk"));
+        Dump main = Run("caret 4 0\n" + Pass("c.stk") + c.meanwhile + "ticks-ahead 86401000\nwait-status " +
+                            ScriptArg(TakenBackText) + " 60\n" + LetHostsStart() + "wait-children 40\n",
+                        temp_.File("s.stk"));
 
+        EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
         EXPECT_EQ(main.text, c.after);
         EXPECT_EQ(main.Get("selection"), c.selection);
         EXPECT_EQ(main.Get("status"), U(TakenBackText));
@@ -199,7 +216,7 @@ TEST_P(TakeBack, ACardNoWindowTookGoesBack)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Profiles, Delivery, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, DeliveryScenario, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
-INSTANTIATE_TEST_SUITE_P(Profiles, TakeBack, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, DeliveryScenarioTakeBack, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -18,7 +18,7 @@ namespace {
 
 // A host installed under a folder with blanks and Japanese characters (表 and ソ end in 0x5C):
 // hostsim.exe beside the test build of the plug-in under the name a started host loads.
-class HandOverProcesses : public ::testing::TestWithParam<std::string> {
+class HandoverProcess : public ::testing::TestWithParam<std::string> {
 protected:
     HostsimProfile profile_{GetParam()}; // each scenario under both profiles
     void SetUp() override
@@ -107,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_P(HandOverProcesses, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
+TEST_P(HandoverProcess, OnlyTheSecondOfTwoArrivesWholeOnceInOneArgument)
 {
     std::string target = temp_.File("note 能 表ソ.stk");
     temp_.Write("note 能 表ソ.stk", "");
@@ -149,7 +149,7 @@ static std::string BigCard(const char *stamp, size_t bytes)
 // One host makes a small hand-over and keeps running, so it holds the block. Hosts of another
 // process then hand over a 70,000-byte and an 8 MiB card and move a card of the same size
 // within their own document: every card arrives whole, and every move is made.
-TEST_P(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
+TEST_P(HandoverProcess, SmallWriteFromOneHostThenLargeCardsFromAnother)
 {
     SetSettingDword("IsDefaultOn", 1);
     const std::string small = "@\r\n2024/01/01(00:00:00)\r\n小さい札 表\r\n";
@@ -200,7 +200,7 @@ TEST_P(HandOverProcesses, SmallWriteFromOneHostThenLargeCardsFromAnother)
 
 // A card is on its way to another host when the user moves a card in a window of a third
 // process: the move carries its card in its own memory, and the handed card arrives intact.
-TEST_P(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
+TEST_P(HandoverProcess, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
 {
     SetSettingDword("IsDefaultOn", 1);
     std::string handed = BigCard("2024/04/01(00:00:00)", 5000);
@@ -224,7 +224,7 @@ TEST_P(HandOverProcesses, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
     EXPECT_TRUE(arrived.text == handed);
 }
 
-TEST_P(HandOverProcesses, SwitchStaysBare)
+TEST_P(HandoverProcess, SwitchStaysBare)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
@@ -246,7 +246,7 @@ TEST_P(HandOverProcesses, SwitchStaysBare)
 // folder with blanks and Japanese characters: the started host is that same executable and
 // gets the path (or the bare switch) as its one argument, whatever characters end it; a
 // path holding a quote starts nothing.
-TEST_P(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
+TEST_P(HandoverProcess, HostStartsItsOwnExecutableOnTheHandedPath)
 {
     ASSERT_TRUE(OpenClipboard(NULL));
     EmptyClipboard();
@@ -305,5 +305,5 @@ TEST_P(HandOverProcesses, HostStartsItsOwnExecutableOnTheHandedPath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, HandOverProcesses, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, HandoverProcess, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

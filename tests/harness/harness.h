@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h" // TestEditor::Editor() gives the whole stand-in window
+#include "hostsim/host.h"       // TestEditor::Editor() gives the whole stand-in window
+#include "hostsim/whole_file.h" // the fixtures and the saved files, read and written whole
 
 namespace harness {
 

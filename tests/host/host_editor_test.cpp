@@ -1,5 +1,4 @@
-// What the plug-in reads from the host: the document's file name however the host writes it,
-// and file names compared as the file system compares them.
+// What the plug-in reads from the host: the document's file name however the host writes it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -43,7 +42,7 @@ LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class HostFileName : public ::testing::Test {
+class HostEditorFileName : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +71,7 @@ protected:
 
 // The host gives no size: a name of MAX_PATH - 1 units may be one it cut, and a longer one ran
 // past the buffer it was given. Both are "too long", never a cut name and never "unsaved".
-TEST_F(HostFileName, ANameTooLongToReadIsAResultOfItsOwn)
+TEST_F(HostEditorFileName, ANameTooLongToReadIsAResultOfItsOwn)
 {
     struct Case {
         size_t units;
@@ -96,7 +95,7 @@ TEST_F(HostFileName, ANameTooLongToReadIsAResultOfItsOwn)
 
 // A command that needs the document's path refuses a name too long to read whole, with its
 // own status text, before it asks anything of the user.
-TEST_F(HostFileName, ACommandRefusesANameTooLongToRead)
+TEST_F(HostEditorFileName, ACommandRefusesANameTooLongToRead)
 {
     host_.units = 400;
     harness::DialogAnswerer dialogs({});
@@ -107,27 +106,4 @@ TEST_F(HostFileName, ACommandRefusesANameTooLongToRead)
     host_.status.clear();
     EXPECT_EQ(CmdRegisterIndex(), 0);
     EXPECT_TRUE(host_.status == L"【QiroOrvel】ファイルが1度も保存されていません。");
-}
-
-// Names compared as the file system compares them: letter case folded, nothing else. Pairs
-// that a comparison through code page 1252 would take for one name stay two.
-TEST(SameFilePath, ComparesOrdinalWithoutCase)
-{
-    struct Case {
-        const wchar_t *a, *b;
-        int same;
-    } const cases[] = {
-        {L"C:\\メモ\\ア.stk", L"C:\\メモ\\ヂ.stk", 0},
-        {L"C:\\メモ\\安.stk", L"C:\\メモ\\謂.stk", 0},
-        {L"C:\\メモ\\魁.stk", L"C:\\メモ\\咫.stk", 0},
-        {L"C:\\メモ\\😀.stk", L"C:\\メモ\\😁.stk", 0},
-        {L"C:\\Memo\\Note.STK", L"c:\\memo\\note.stk", 1},
-        {L"C:\\memo\\é.stk", L"C:\\MEMO\\É.stk", 1},
-        {L"C:\\memo\\.\\a.stk", L"C:\\memo\\sub\\..\\a.stk", 1},
-        {L"", L"", 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(harness::Utf8(std::wstring(c.a) + L" | " + c.b));
-        EXPECT_EQ(SameFilePath(c.a, c.b), c.same);
-    }
 }

@@ -33,7 +33,7 @@ std::string Ends(const Document &d) { // "n" CR LF, "r" CR, "l" LF, "." none, on
 } // namespace
 
 // Narrow literals are Shift-JIS here: 表 and ソ end in 0x5C, the byte of a backslash.
-TEST(DocumentText, LoadAndSaveKeepBytesAndLineEnds) {
+TEST(HostsimDocumentText, LoadAndSaveKeepBytesAndLineEnds) {
     struct Case {
         const char *bytes;
         int lines;
@@ -60,7 +60,7 @@ TEST(DocumentText, LoadAndSaveKeepBytesAndLineEnds) {
     EXPECT_EQ(d.LineAt(0).text, L"表ソ"); // two characters, not four bytes
 }
 
-TEST(DocumentText, InsertStoresEachBreakAsCrLfAndKeepsOtherEnds) {
+TEST(HostsimDocumentText, InsertStoresEachBreakAsCrLfAndKeepsOtherEnds) {
     Document d;
     d.LoadBytes("表\nソ\rx\r\n能");
     d.SetCaret(Pos{1, 1}); // after ソ, before its CR
@@ -78,7 +78,7 @@ TEST(DocumentText, InsertStoresEachBreakAsCrLfAndKeepsOtherEnds) {
     EXPECT_FALSE(d.InsertAtCaret(L""));
 }
 
-TEST(DocumentText, SelectedTextKeepsStoredEnds) {
+TEST(HostsimDocumentText, SelectedTextKeepsStoredEnds) {
     Document d = DocOf(L"ab\r\ncd\nef\rgh");
     d.Select(Pos{3, 1}, Pos{0, 1}); // caret before the anchor
     EXPECT_EQ(d.SelectedText(), L"b\r\ncd\nef\rg");
@@ -89,7 +89,7 @@ TEST(DocumentText, SelectedTextKeepsStoredEnds) {
     EXPECT_EQ(d.SelectedText(), L"");
 }
 
-TEST(DocumentText, LargeSelectionIsCopiedAndDeleted) {
+TEST(HostsimDocumentText, LargeSelectionIsCopiedAndDeleted) {
     std::wstring text;
     for (int i = 0; i < 5000; ++i) text += L"表ソ能 line " + std::to_wstring(i) + L"\r\n";
     Document d = DocOf(text);
@@ -105,7 +105,7 @@ TEST(DocumentText, LargeSelectionIsCopiedAndDeleted) {
 }
 
 // Wrap 4: "abcdefgh" takes rows 0-1, "" row 2, "abcdefghij" rows 3-5, "xy" row 6.
-TEST(DocumentPositions, WrapMapsLogicalToViewRows) {
+TEST(HostsimDocumentPositions, WrapMapsLogicalToViewRows) {
     Document d = DocOf(L"abcdefgh\r\n\nabcdefghij\rxy", 4);
     EXPECT_EQ(d.ViewRowCount(), 7);
     struct Case {
@@ -134,7 +134,7 @@ TEST(DocumentPositions, WrapMapsLogicalToViewRows) {
     EXPECT_EQ(d.LogicalToView(Pos{2, 9}), (Pos{2, 9}));
 }
 
-TEST(DocumentPositions, EveryPositionRoundTripsThroughAllKinds) {
+TEST(HostsimDocumentPositions, EveryPositionRoundTripsThroughAllKinds) {
     Document d = DocOf(L"abcdefgh\r\n\nabcdefghij\r表ソ\r\n", 4);
     int offset = 0;
     for (int line = 0; line < d.LineCount(); ++line) {
@@ -156,7 +156,7 @@ TEST(DocumentPositions, EveryPositionRoundTripsThroughAllKinds) {
 
 // Caret commands from a start (with an optional selection anchor) to an expected caret.
 // Text: "abcdefghij" (wrap 4: rows 0-2), "xy", "", "klmnopq" (rows 5-6).
-TEST(DocumentCommands, CaretCommands) {
+TEST(HostsimDocumentCommands, CaretCommands) {
     const Pos none{-1, -1};
     struct Case {
         int command;
@@ -208,7 +208,7 @@ TEST(DocumentCommands, CaretCommands) {
     }
 }
 
-TEST(DocumentCommands, VerticalMovesKeepTheFirstColumn) {
+TEST(HostsimDocumentCommands, VerticalMovesKeepTheFirstColumn) {
     Document d = DocOf(L"abcdefgh\r\nx\r\n\r\nabcdefgh");
     d.SetCaret(Pos{0, 6});
     const Pos want[] = {{1, 1}, {2, 0}, {3, 6}};
@@ -232,7 +232,7 @@ TEST(DocumentCommands, VerticalMovesKeepTheFirstColumn) {
     EXPECT_EQ(d.Caret(), (Pos{0, 7}));
 }
 
-TEST(DocumentCommands, Delete) {
+TEST(HostsimDocumentCommands, Delete) {
     struct Case {
         int command;
         Pos anchor, caret;
@@ -261,7 +261,7 @@ TEST(DocumentCommands, Delete) {
 }
 
 // Command 4126 is the host's Cut: what it removes is on the clipboard afterwards.
-TEST(DocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
+TEST(HostsimDocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
     struct Case {
         Pos anchor, caret;
         bool changed;
@@ -301,7 +301,7 @@ TEST(DocumentCommands, CutPutsWhatItRemovesOnTheClipboard) {
     EXPECT_EQ(d.Text(), L"表\r\n");
 }
 
-TEST(DocumentCommands, UnknownCommandsAndSaveAreLeftToTheWindow) {
+TEST(HostsimDocumentCommands, UnknownCommandsAndSaveAreLeftToTheWindow) {
     Document d = DocOf(L"ab\r\ncd");
     d.SetCaret(Pos{1, 1});
     bool changed = true;

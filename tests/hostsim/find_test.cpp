@@ -33,7 +33,7 @@ const int kLiteralForward = SearchForward;
 
 } // namespace
 
-TEST(Find, DirectionWrapAndPatterns) {
+TEST(HostsimFind, DirectionWrapAndPatterns) {
     const Pos no{-1, -1};
     struct Case {
         Pos from;
@@ -111,7 +111,7 @@ TEST(Find, DirectionWrapAndPatterns) {
 
 // The same-line test the link commands use: from the line start, forward; a match counts only
 // when the caret is still on that line. The first pattern in this order that passes decides.
-TEST(Find, LinkLinePatternsClassifyTheirLines) {
+TEST(HostsimFind, LinkLinePatternsClassifyTheirLines) {
     const wchar_t *patterns[] = {
         L"^anc=.+?\\t.+?\".+?\"", L"^anc=.+?\".+?\"", L"^anc=.+?",
         L"^pin=.+?\\t.+?\".+?\"", L"^pin=.+?\".+?\"", L"^.+?\\t.+?\".+?\"",
@@ -146,7 +146,7 @@ TEST(Find, LinkLinePatternsClassifyTheirLines) {
     }
 }
 
-TEST(Find, EmptyMatchesAlwaysAdvance) {
+TEST(HostsimFind, EmptyMatchesAlwaysAdvance) {
     struct Case {
         int flags;
         Pos from;
@@ -181,7 +181,7 @@ TEST(Find, EmptyMatchesAlwaysAdvance) {
     EXPECT_FALSE(d.Find((SearchRegex | SearchWrap | SearchNoPrompt | SearchForward), L"^"));
 }
 
-TEST(Find, ThousandsOfLines) {
+TEST(HostsimFind, ThousandsOfLines) {
     std::wstring text;
     for (int i = 0; i < 4000; ++i) text += L"@\r\n" + std::wstring(kStampA) + L"\r\nタイトル表ソ " + std::to_wstring(i) + L"\r\n";
     text += std::wstring(L"anc=表\"") + kStampB + L"\"";
@@ -198,7 +198,7 @@ TEST(Find, ThousandsOfLines) {
 }
 
 // A pasted text may be one very long line; the matcher's backtracking must not overflow.
-TEST(Find, VeryLongLine) {
+TEST(HostsimFind, VeryLongLine) {
     std::wstring longLine = std::wstring(70000, L'表') + L"\tp\"x\"";
     Document d;
     d.SetText(L"@\r\n" + longLine + L"\r\n@");

@@ -21,7 +21,7 @@ LRESULT Send(const TestEditor &ed, UINT message, WPARAM wParam = 0, LPARAM lPara
 
 } // namespace
 
-TEST(HostWindow, TestEditorBecomesThePluginsEditorWindow)
+TEST(HostsimHostWindow, TestEditorBecomesThePluginsEditorWindow)
 {
     TestEditor ed("abc");
     EXPECT_EQ(PluginState.EditorWindow, ed.Window());
@@ -30,7 +30,7 @@ TEST(HostWindow, TestEditorBecomesThePluginsEditorWindow)
 
 // Asked for the size, the host counts the NUL; given a buffer it writes at most that many
 // bytes and never the lead byte of 表 (0x95 0x5C) without its trail byte.
-TEST(HostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
+TEST(HostsimHostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
 {
     const std::string text = "a表b"; // 61 95 5C 62
     TestEditor ed(text);
@@ -49,7 +49,7 @@ TEST(HostWindow, GetSelectedTextIsBoundedAndNeverSplitsADoubleByteCharacter)
     }
 }
 
-TEST(HostWindow, GetSelectedTextWAsksInUnitsAndStaysInTheBuffer)
+TEST(HostsimHostWindow, GetSelectedTextWAsksInUnitsAndStaysInTheBuffer)
 {
     TestEditor ed("表ソ能\r\nx");
     ed.Select(0, 1, 1, 1);
@@ -61,7 +61,7 @@ TEST(HostWindow, GetSelectedTextWAsksInUnitsAndStaysInTheBuffer)
     EXPECT_EQ(buf[3], 0x7777);
 }
 
-TEST(HostWindow, NothingSelectedAnswersZeroForBothForms)
+TEST(HostsimHostWindow, NothingSelectedAnswersZeroForBothForms)
 {
     TestEditor ed("abc");
     ed.SetCaret(0, 1);
@@ -76,7 +76,7 @@ TEST(HostWindow, NothingSelectedAnswersZeroForBothForms)
     EXPECT_EQ(std::wstring(wbuf), L"");
 }
 
-TEST(HostWindow, InsertTextReplacesTheSelectionAndStoresBreaksAsCrLf)
+TEST(HostsimHostWindow, InsertTextReplacesTheSelectionAndStoresBreaksAsCrLf)
 {
     TestEditor ed("one\ntwo");
     ed.Select(0, 1, 1, 1);
@@ -90,7 +90,7 @@ TEST(HostWindow, InsertTextReplacesTheSelectionAndStoresBreaksAsCrLf)
     EXPECT_NE(Send(ed, EeGetModified), 0);
 }
 
-TEST(HostWindow, SetCaretAndSetSelectionReplaceAnySelection)
+TEST(HostsimHostWindow, SetCaretAndSetSelectionReplaceAnySelection)
 {
     TestEditor ed("abcdef\nghijkl");
     ed.Select(0, 0, 0, 4);
@@ -111,7 +111,7 @@ TEST(HostWindow, SetCaretAndSetSelectionReplaceAnySelection)
 }
 
 // With soft wrap the view kinds differ from logical ones; the host converts both ways.
-TEST(HostWindow, CaretKindsDifferUnderSoftWrap)
+TEST(HostsimHostWindow, CaretKindsDifferUnderSoftWrap)
 {
     TestEditor ed("0123456789abc\nxy", 5);
     ed.SetCaret(0, 11);
@@ -136,7 +136,7 @@ TEST(HostWindow, CaretKindsDifferUnderSoftWrap)
     EXPECT_EQ(ed.Caret().y, 0);
 }
 
-TEST(HostWindow, PageSizeScrollAndCaretIntoView)
+TEST(HostsimHostWindow, PageSizeScrollAndCaretIntoView)
 {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "line\r\n";
@@ -163,7 +163,7 @@ TEST(HostWindow, PageSizeScrollAndCaretIntoView)
     EXPECT_GT(got.y + 10, 79);
 }
 
-TEST(HostWindow, ConfigNameFilePathAndRedrawAndStatus)
+TEST(HostsimHostWindow, ConfigNameFilePathAndRedrawAndStatus)
 {
     TestEditor ed("x", 0, 30, "STK");
     char buf[ConfigNameBytes];
@@ -185,7 +185,7 @@ TEST(HostWindow, ConfigNameFilePathAndRedrawAndStatus)
     EXPECT_EQ(ed.Editor().MessageCount(EeRedraw), 2);
 }
 
-TEST(HostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
+TEST(HostsimHostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
 {
     TestEditor ed("x");
     std::string path = "C:\\";
@@ -200,7 +200,7 @@ TEST(HostWindow, LongPathIsCutToTheBufferOnACharacterBoundary)
     EXPECT_EQ(buf[ConfigNameBytes], 0x7F);
 }
 
-TEST(HostWindow, SaveWritesTheDocumentsPathAndLeavesANeverSavedOneAlone)
+TEST(HostsimHostWindow, SaveWritesTheDocumentsPathAndLeavesANeverSavedOneAlone)
 {
     harness::TempDir dir;
     TestEditor ed("表\r\nソ\n能\r");
@@ -214,7 +214,7 @@ TEST(HostWindow, SaveWritesTheDocumentsPathAndLeavesANeverSavedOneAlone)
     EXPECT_EQ(ed.Editor().CommandCount(IdFileSave), 2);
 }
 
-TEST(HostWindow, RecordsKeysAndCommandsThatReachTheHost)
+TEST(HostsimHostWindow, RecordsKeysAndCommandsThatReachTheHost)
 {
     TestEditor ed("abc");
     ed.SetCaret(0, 3);
@@ -241,7 +241,7 @@ static LRESULT CALLBACK CountKeys(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST(Harness, PressKeyGoesThroughTheMessageQueue)
+TEST(HostsimHostHarness, PressKeyGoesThroughTheMessageQueue)
 {
     TestEditor ed("abc");
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CountKeys, nullptr, GetCurrentThreadId());
@@ -252,7 +252,7 @@ TEST(Harness, PressKeyGoesThroughTheMessageQueue)
     EXPECT_EQ(hookedKeys, 1);
 }
 
-TEST(Harness, BoxAnswererRecordsTheBoxAsShownAndPressesTheAnswer)
+TEST(HostsimHostHarness, BoxAnswererRecordsTheBoxAsShownAndPressesTheAnswer)
 {
     TestEditor ed("x");
     struct Case {
@@ -330,7 +330,7 @@ INT_PTR CALLBACK TitleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-TEST(Harness, DialogAnswererFillsControlsAndPressesTheButtonInOrder)
+TEST(HostsimHostHarness, DialogAnswererFillsControlsAndPressesTheButtonInOrder)
 {
     TestEditor ed("x");
     TitleDialog dialog;
@@ -358,7 +358,7 @@ TEST(Harness, DialogAnswererFillsControlsAndPressesTheButtonInOrder)
     }
 }
 
-TEST(Harness, MenuDriverChoosesItemsByAccessKeysIncludingSubmenus)
+TEST(HostsimHostHarness, MenuDriverChoosesItemsByAccessKeysIncludingSubmenus)
 {
     TestEditor ed("x");
     HMENU popup = CreatePopupMenu(), sub = CreatePopupMenu();
@@ -419,7 +419,7 @@ std::vector<UINT> BitsFor(HWND window)
 
 } // namespace
 
-TEST(HostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoaded)
+TEST(HostsimHostEvents, OpenReportsCreatedThenNewFrameThenActivatedWithTheDocumentLoaded)
 {
     harness::TempDir dir;
     dir.Write("a.stk", "一\r\n二\r\n三");
@@ -470,7 +470,7 @@ void CALLBACK CommandThatAsks(HWND, UINT, UINT_PTR timer, DWORD)
 
 // The box's modal loop runs inside the command: a save on 0x40 there would land in the middle
 // of the command, so the report waits until the command has returned to the host's loop.
-TEST(HostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
+TEST(HostsimHostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
 {
     RecordingPlugin plugin;
     hostsim::Host &host = hostsim::Host::Instance();
@@ -499,7 +499,7 @@ TEST(HostEvents, TextChangeInsideACommandIsReportedAfterTheCommandEnds)
 
 // A save on 0x40 must never land inside the host's own edit: the report comes after the
 // message that changed the text has returned, once per change, and not for mere moves.
-TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
+TEST(HostsimHostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
 {
     RecordingPlugin plugin;
     hostsim::Host &host = hostsim::Host::Instance();
@@ -533,7 +533,7 @@ TEST(HostEvents, TextChangeIsReportedAfterTheChangingMessageReturns)
     harness::PumpMessages();
 }
 
-TEST(HostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
+TEST(HostsimHostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
 {
     RecordingPlugin plugin;
     hostsim::Host &host = hostsim::Host::Instance();
@@ -569,7 +569,7 @@ TEST(HostEvents, ActivationReportsOnlyARealChangeOfTheCurrentWindow)
 
 // The plug-in can place its menu at the system caret (GetCaretPos): the window owns one that
 // follows the caret's view position within the visible rows.
-TEST(HostWindow, SystemCaretFollowsTheCaretInTheView)
+TEST(HostsimHostWindow, SystemCaretFollowsTheCaretInTheView)
 {
     TestEditor ed("0123456789\r\nab", 4, 30);
     struct Case {

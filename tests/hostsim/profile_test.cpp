@@ -57,7 +57,7 @@ void SetOverwrite(const TestEditor &ed, bool on)
 
 } // namespace
 
-TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
+TEST(HostsimProfile, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
 {
     // Found at: the column of the match on line 0, -1 for none.
     struct Case {
@@ -88,7 +88,7 @@ TEST(HostProfiles, FindIgnoresCaseWithoutMatchCaseOnlyInSdk)
 
 // Kind 1 counts x in ANSI bytes (表 and ソ take two each) and kind 2 is the logical line in
 // UTF-16 units; profile `classic` counts kind 1 in units and kind 2 from the document start.
-TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
+TEST(HostsimProfile, CoordinateKindsOnAJapaneseLine)
 {
     const std::string text = "表ソa\r\nb表";
     {
@@ -130,7 +130,7 @@ TEST(HostProfiles, CoordinateKindsOnAJapaneseLine)
     EXPECT_EQ(Get(ed, EeGetCaretPos, CoordLogicalWide).x, 6); // 表ソa CR LF b
 }
 
-TEST(HostProfiles, SelectedTextOfNothingAndTheSelectionType)
+TEST(HostsimProfile, SelectedTextOfNothingAndTheSelectionType)
 {
     for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
@@ -162,7 +162,7 @@ TEST(HostProfiles, SelectedTextOfNothingAndTheSelectionType)
     }
 }
 
-TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
+TEST(HostsimProfile, InsertTextLineBreaksAndOverwriteMode)
 {
     struct Case {
         const char *profile;
@@ -199,7 +199,7 @@ TEST(HostProfiles, InsertTextLineBreaksAndOverwriteMode)
 }
 
 // The user's typing follows the Insert key too; profile `classic` has no overwrite mode.
-TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
+TEST(HostsimProfile, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
 {
     for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
@@ -217,7 +217,7 @@ TEST(HostProfiles, InsertKeyTogglesOverwriteForTypingOnlyInSdk)
     }
 }
 
-TEST(HostProfiles, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
+TEST(HostsimProfile, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
 {
     struct Case {
         const char *profile;
@@ -240,7 +240,7 @@ TEST(HostProfiles, LogicalLineMovesKeepTheColumnOrGoToTheLineStart)
 }
 
 // 4126 is the host's Cut in both profiles: an ANSI reader of the clipboard gets the text too.
-TEST(HostProfiles, CutPutsTheTextOnTheClipboardForAnsiReaders)
+TEST(HostsimProfile, CutPutsTheTextOnTheClipboardForAnsiReaders)
 {
     for (const char *name : {"classic", "sdk"}) {
         ProfileScope profile(name);
@@ -303,7 +303,7 @@ LRESULT SendInside(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // Documents are tabs of one frame: every tab answers on the one view, a child of the frame;
 // the plug-in hears 0x400 once with its command id, a file opened, the active document
 // switched, and 0x800 once with no window when the last document closes.
-TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
+TEST(HostsimProfile, SdkTabsShareOneViewAndReportTheirEvents)
 {
     ProfileScope profile("sdk");
     harness::TempDir dir;
@@ -353,7 +353,7 @@ TEST(HostProfiles, SdkTabsShareOneViewAndReportTheirEvents)
 
 // 0x40 comes from inside the message that flipped the modified state, once per flip; 0x200 with
 // the caret's bit comes in one call after the message, then the idle bit.
-TEST(HostProfiles, SdkReportsTheModifiedFlipAtOnceAndTheTextChangeAfter)
+TEST(HostsimProfile, SdkReportsTheModifiedFlipAtOnceAndTheTextChangeAfter)
 {
     ProfileScope profile("sdk");
     harness::TempDir dir;
@@ -390,7 +390,7 @@ TEST(HostProfiles, SdkReportsTheModifiedFlipAtOnceAndTheTextChangeAfter)
 }
 
 // The view loses the keyboard focus to a box owned by it and gets it back when the box ends.
-TEST(HostProfiles, SdkFocusLeavesForABoxAndComesBack)
+TEST(HostsimProfile, SdkFocusLeavesForABoxAndComesBack)
 {
     ProfileScope profile("sdk");
     RecordingPlugin plugin;
@@ -411,7 +411,7 @@ TEST(HostProfiles, SdkFocusLeavesForABoxAndComesBack)
 }
 
 // Save on a never-saved document asks for a name; cancelled, nothing is saved.
-TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
+TEST(HostsimProfile, SdkSaveOfANeverSavedDocumentOpensSaveAs)
 {
     ProfileScope profile("sdk");
     hostsim::Host &host = hostsim::Host::Instance();
@@ -435,7 +435,7 @@ TEST(HostProfiles, SdkSaveOfANeverSavedDocumentOpensSaveAs)
 
 // With the host's "do not share process between documents" option every document has a frame
 // and view of its own: opening or activating another moves the focus, no tab is switched.
-TEST(HostProfiles, SdkOwnProcessGivesEachDocumentItsOwnFrame)
+TEST(HostsimProfile, SdkOwnProcessGivesEachDocumentItsOwnFrame)
 {
     ProfileScope profile("sdk", true);
     EXPECT_FALSE(hostsim::ActiveProfile().tabs);

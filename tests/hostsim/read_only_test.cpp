@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/host.h"
 #include "hostsim/program.h"
 #include "hostsim/sdk.h"
@@ -22,7 +23,7 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam = 0)
 
 // Every way the plug-in or the user could change the text is refused (the clipboard stays as
 // it was after a cut); once writable again the same insertion goes in.
-TEST(HostReadOnly, NoMessageKeyOrTypingChangesTheText)
+TEST(HostsimReadOnly, NoMessageKeyOrTypingChangesTheText)
 {
     const std::wstring text = L"表ソ😀\r\n能é", kept = L"元 😀", inserted = L"x😀";
     harness::TestEditor ed(text);

@@ -414,3 +414,18 @@ TEST(HostsimScript, WaitStatusWaitsForTheTextOrEndsAtItsLimit)
     EXPECT_EQ(after.All("wait-status"), (std::vector<std::string>{"done", "timeout"}));
     EXPECT_EQ(after.All("error"), std::vector<std::string>{"wait-status timeout"});
 }
+
+// set-event sets a barrier that a wait-event of the same host (or any other) then finds set;
+// ticks-ahead takes a time of 1 ms or more, anything else is an error that changes nothing.
+TEST(HostsimScript, SetEventReleasesAWaitAndTicksAheadWantsATime)
+{
+    harness::TempDir dir;
+    const std::string barrier = "Local\\hostsim-script-" + std::to_string(GetCurrentProcessId());
+    std::string script = "set-event " + Arg(barrier) + "\nwait-event " + Arg(barrier) + " 30\n"
+                         "ticks-ahead 0\nticks-ahead -5\nticks-ahead 1000\n"
+                         "dump " + Arg(dir.File("after")) + "\nquit\n";
+    ASSERT_EQ(harness::RunHostsim(script, {}, 60), 0);
+    harness::Dump after = harness::ReadDump(dir.File("after"));
+    EXPECT_EQ(after.All("wait-event"), std::vector<std::string>{"set"});
+    EXPECT_EQ(after.All("error"), (std::vector<std::string>{"ticks-ahead: no time 0", "ticks-ahead: no time -5"}));
+}

@@ -60,7 +60,7 @@ std::string OutputOf(const std::vector<std::string> &args, DWORD *code)
 
 // A document opens read-only with --read-only or when its file has the read-only attribute;
 // the verb switches it either way. While read-only, typing changes nothing.
-TEST(HostsimReadOnlyScript, OptionAttributeAndVerb)
+TEST(HostsimSdkInterfaceScriptReadOnly, OptionAttributeAndVerb)
 {
     struct Case {
         const char *what;
@@ -115,7 +115,7 @@ TEST(HostsimReadOnlyScript, OptionAttributeAndVerb)
 
 // Profile `sdk`: a host started with --read-only hands the flag over with its file; the tab
 // the running host opens is read-only, its own document is not.
-TEST(HostsimReadOnlyScript, HandOverCarriesTheFlag)
+TEST(HostsimSdkInterfaceScriptReadOnly, HandOverCarriesTheFlag)
 {
     harness::TempDir dir;
     dir.Write("a.txt", "A");
@@ -172,7 +172,7 @@ TEST(HostsimReadOnlyScript, HandOverCarriesTheFlag)
 
 // The shipped DLL loaded as a current Unicode host loads it: every question that host asks is
 // answered, in UTF-16; `classic` asks only the ANSI name and version.
-TEST(HostsimPluginFacts, TheShippedDllAnswersAUnicodeHostsQueries)
+TEST(HostsimSdkInterfaceScriptPluginFacts, TheShippedDllAnswersAUnicodeHostsQueries)
 {
     for (const std::string &profile : harness::HostProfiles) {
         SCOPED_TRACE(profile);
@@ -194,7 +194,7 @@ TEST(HostsimPluginFacts, TheShippedDllAnswersAUnicodeHostsQueries)
 }
 
 // --about prints the name and version as the profile's host asked them, in UTF-8.
-TEST(HostsimPluginFacts, AboutUnderBothProfiles)
+TEST(HostsimSdkInterfaceScriptPluginFacts, AboutUnderBothProfiles)
 {
     for (const std::string &profile : harness::HostProfiles) {
         DWORD code = 99;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_queries.h"
 #include "hostsim/profile.h"
@@ -86,7 +87,7 @@ void CloseAll(const std::vector<Editor *> &editors)
 // Every message that answers a position or size writes two LONG_PTR fields, x then y, and
 // nothing behind them: a host writing Windows' 8-byte POINT into a 64-bit plug-in's record
 // leaves the line in the wrong half.
-TEST(HostsimRecords, PositionsAndSizesAreAnsweredInLongPtrFields)
+TEST(HostsimSdkInterfaceRecords, PositionsAndSizesAreAnsweredInLongPtrFields)
 {
     struct Case {
         const char *what;
@@ -125,7 +126,7 @@ TEST(HostsimRecords, PositionsAndSizesAreAnsweredInLongPtrFields)
 // A position the plug-in gives is read from both whole fields. In a 64-bit host a line above
 // 2^31, or a field whose high half holds stack garbage, is clamped into the document like any
 // other position past its end (the document end), never cut to its low half (a small line).
-TEST(HostsimRecords, GivenPositionsAreReadWholeAndClamped)
+TEST(HostsimSdkInterfaceRecords, GivenPositionsAreReadWholeAndClamped)
 {
     const long long Above31 = (1LL << 31) + 5, Above32 = (1LL << 32) + 1, Garbage = 0x5A5A5A5A00000001LL;
     enum Check { Caret, Scroll, SelectionEnd, View };
@@ -183,7 +184,7 @@ TEST(HostsimRecords, GivenPositionsAreReadWholeAndClamped)
 
 // Three tabs of one frame: the plug-in counts them, turns indexes into handles and back, finds
 // the active one, and reads another tab's file name, line count and lines without switching.
-TEST(HostsimDocuments, TabsAreNamedByIndexAndByHandleWithoutSwitching)
+TEST(HostsimSdkInterfaceDocuments, TabsAreNamedByIndexAndByHandleWithoutSwitching)
 {
     ProfileScope profile("sdk");
     harness::TempDir dir;
@@ -272,7 +273,7 @@ TEST(HostsimDocuments, TabsAreNamedByIndexAndByHandleWithoutSwitching)
 // Without tabs a document names no other: `classic` answers 0 to the document numbers and
 // takes EeGetLines' wParam whole (anything but 1 is the view rows); `sdk` with its own process
 // per document has a frame of one.
-TEST(HostsimDocuments, WithoutTabsNoOtherDocumentIsNamed)
+TEST(HostsimSdkInterfaceDocuments, WithoutTabsNoOtherDocumentIsNamed)
 {
     struct Case {
         const char *profile;
@@ -315,7 +316,7 @@ TEST(HostsimDocuments, WithoutTabsNoOtherDocumentIsNamed)
 // last line, which has none, the nearest one above); without it `classic` stores CR LF and
 // `sdk` the text's own. Enter typed gives the line's own break in both. Low bits 2 overwrite
 // in `sdk` only.
-TEST(HostsimInsertedBreaks, KeepDestReturnTypeFollowsTheDestinationLine)
+TEST(HostsimSdkInterfaceInsertedBreaks, KeepDestReturnTypeFollowsTheDestinationLine)
 {
     const WPARAM Enter = (WPARAM)-1; // the Enter key typed instead of a message
     struct Case {
@@ -359,7 +360,7 @@ TEST(HostsimInsertedBreaks, KeepDestReturnTypeFollowsTheDestinationLine)
 
 // A read-only document takes no insertion, delete, cut or typing, in either profile, and says
 // so through EiGetReadOnly; the caret still moves. Once writable again it takes them.
-TEST(HostsimReadOnly, TakesNoChangeFromMessagesCommandsOrKeys)
+TEST(HostsimSdkInterfaceReadOnly, TakesNoChangeFromMessagesCommandsOrKeys)
 {
     struct Action {
         const char *what;
@@ -457,7 +458,7 @@ BOOL WINAPI QueryStatusLeavingChecked(HWND, LPBOOL)
 // version, the menu text and status message (each its size first, then into a buffer of that
 // size), every information flag 1 to 7, and QueryStatus with a *pbChecked it can tell
 // untouched.
-TEST(HostsimPluginQueries, EachProfileAsksWhatItsHostAsks)
+TEST(HostsimSdkInterfacePluginQueries, EachProfileAsksWhatItsHostAsks)
 {
     PluginApi api;
     api.PlugInProc = RecordingPlugInProc;

@@ -59,7 +59,7 @@ struct Unset {
 
 // The hand-over's file opens as a tab of the running host and the started process's child
 // script runs there, on that tab; a file already open only becomes the current tab again.
-TEST(HostsimSdk, StartedHostHandsItsFileToTheRunningHost)
+TEST(HostsimSdkScript, StartedHostHandsItsFileToTheRunningHost)
 {
     harness::TempDir dir;
     dir.Write("表a.stk", "A");
@@ -109,7 +109,7 @@ TEST(HostsimSdk, StartedHostHandsItsFileToTheRunningHost)
 
 // Which process a started host's child script runs in, by the profile and --own-process; the
 // profile and the option are inherited by every host started.
-TEST(HostsimSdk, ProcessModelsOfTheProfiles)
+TEST(HostsimSdkScript, ProcessModelsOfTheProfiles)
 {
     struct Case {
         std::vector<std::string> options;
@@ -153,7 +153,7 @@ TEST(HostsimSdk, ProcessModelsOfTheProfiles)
 
 // --wrap and --lines reach every started host as the profile does, in each process model: a
 // started host of its own process wraps and pages as the one that started it.
-TEST(HostsimSdk, StartedHostsWrapAndPageAsTheirStarter)
+TEST(HostsimSdkScript, StartedHostsWrapAndPageAsTheirStarter)
 {
     const std::vector<std::string> models[] = {
         {"--profile", "classic"},
@@ -196,14 +196,21 @@ TEST(HostsimSdk, StartedHostsWrapAndPageAsTheirStarter)
 
 // Hosts find each other by their run's session: a host still running from another run is
 // never handed a file.
-TEST(HostsimSdk, HostOfAnotherRunIsNeverReached)
+TEST(HostsimSdkScript, HostOfAnotherRunIsNeverReached)
 {
     harness::TempDir dir;
     dir.Write("b.txt", "B");
+    // The other run's host is up before this run starts, and stays until it has ended.
+    const std::string ended = "Local\\hostsim-run-ended-" + std::to_string(GetCurrentProcessId());
+    HANDLE endedEvent = CreateEventA(nullptr, TRUE, FALSE, ended.c_str());
+    ASSERT_NE(endedEvent, nullptr);
     std::thread other([&] {
-        harness::RunHostsim("sleep 6000\ndump " + Arg(dir.File("other")) + "\nquit\n", {"--profile", "sdk"}, 60);
+        harness::RunHostsim("dump " + Arg(dir.File("up")) + "\nwait-event " + Arg(ended) + " 60\ndump " +
+                                Arg(dir.File("other")) + "\nquit\n",
+                            {"--profile", "sdk"}, 90);
     });
-    Sleep(2000); // the other host is up
+    for (int waited = 0; waited < 30000 && harness::ReadDump(dir.File("up")).Get("windows").empty(); waited += 50)
+        Sleep(50);
     dir.Write("child.txt", "dump " + Arg(dir.File("child")) + "\n");
     ChildScript child(dir.File("child.txt"));
     std::string script = "launch " + Arg(dir.File("b.txt")) + "\n"
@@ -211,16 +218,20 @@ TEST(HostsimSdk, HostOfAnotherRunIsNeverReached)
                          "dump " + Arg(dir.File("mine")) + "\n"
                          "quit\n";
     int code = harness::RunHostsim(script, {"--profile", "sdk"}, 60);
+    SetEvent(endedEvent);
     other.join();
+    CloseHandle(endedEvent);
     ASSERT_EQ(code, 0);
+    EXPECT_EQ(harness::ReadDump(dir.File("up")).Get("windows"), "1");
     EXPECT_EQ(harness::ReadDump(dir.File("mine")).Get("windows"), "2");
     EXPECT_EQ(harness::ReadDump(dir.File("other")).Get("windows"), "1");
+    EXPECT_EQ(harness::ReadDump(dir.File("other")).Get("wait-event"), "set");
     EXPECT_EQ(harness::ReadDump(dir.File("child")).Get("cmdline"), harness::ReadDump(dir.File("mine")).Get("cmdline"));
 }
 
 // The view loses the focus to the plug-in's menu and box and to a dialog, and reports it back
 // each time; the host ends with one 0x800 for no window.
-TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
+TEST(HostsimSdkScript, FocusEventsAroundMenusBoxesAndDialogs)
 {
     harness::TempDir dir;
     dir.Write("a.stk", "@\r\nSa\r\n@\r\nSb\r\n");
@@ -257,7 +268,7 @@ TEST(HostsimSdk, FocusEventsAroundMenusBoxesAndDialogs)
 
 // Save on a never-saved document opens Save As: a dialog verb answers it, else it is cancelled
 // at once; profile `classic` leaves such a document alone.
-TEST(HostsimSdk, SaveOfANeverSavedDocument)
+TEST(HostsimSdkScript, SaveOfANeverSavedDocument)
 {
     struct Case {
         const char *profile;
@@ -294,8 +305,9 @@ TEST(HostsimSdk, SaveOfANeverSavedDocument)
 
 // A hand-over that arrives while a dialog's modal loop runs waits for the program's own loop:
 // the tab opens once the dialog has closed. The test plays the started host: it starts
-// hostsim.exe on b.txt in the running host's session while the dialog is open.
-TEST(HostsimSdk, HandOverWaitsWhileADialogIsOpen)
+// hostsim.exe on b.txt in the running host's session while the dialog is open, and lets the
+// dialog go on once that host has handed over and ended; the dialog's loop runs meanwhile.
+TEST(HostsimSdkScript, HandOverWaitsWhileADialogIsOpen)
 {
     harness::TempDir dir;
     dir.Write("b.txt", "B");
@@ -303,16 +315,18 @@ TEST(HostsimSdk, HandOverWaitsWhileADialogIsOpen)
     ChildScript child(dir.File("child.txt"));
     const std::string session = "test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     SetEnvironmentVariableA("HOSTSIM_SESSION", session.c_str());
+    const std::string handed = "Local\\hostsim-handed-" + session;
+    HANDLE handedEvent = CreateEventA(nullptr, TRUE, FALSE, handed.c_str());
+    ASSERT_NE(handedEvent, nullptr);
     std::string script = "test-dialog form\n"
                          "dlg dump " + Arg(dir.File("open")) + "\n"
-                         "sleep 5000\n"
+                         "wait-event " + Arg(handed) + " 60\n"
                          "dlg dump " + Arg(dir.File("before")) + "\n"
                          "dlg click 2\n"
                          "wait-children 30\n"
                          "dump " + Arg(dir.File("after")) + "\n"
                          "quit\n";
     DWORD handedCode = 99;
-    bool handedBeforeTheDialogClosed = false;
     std::thread starter([&] {
         for (int waited = 0; waited < 30000 && harness::ReadDump(dir.File("open")).Get("windows").empty(); waited += 50)
             Sleep(50);
@@ -321,18 +335,22 @@ TEST(HostsimSdk, HandOverWaitsWhileADialogIsOpen)
         si.cb = sizeof si;
         PROCESS_INFORMATION pi = {};
         if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-        WaitForSingleObject(pi.hProcess, 20000);
+        WaitForSingleObject(pi.hProcess, 60000);
         GetExitCodeProcess(pi.hProcess, &handedCode);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        handedBeforeTheDialogClosed = harness::ReadDump(dir.File("before")).Get("windows").empty();
+        // The dialog's loop runs on with the hand-over waiting (ten of its 50-ms turns and
+        // more), then the dialog goes on: a rule broken shows as the tab opened by then.
+        Sleep(500);
+        SetEvent(handedEvent);
     });
-    int code = harness::RunHostsim(script, {"--profile", "sdk"}, 60);
+    int code = harness::RunHostsim(script, {"--profile", "sdk"}, 90);
     starter.join();
+    CloseHandle(handedEvent);
     SetEnvironmentVariableA("HOSTSIM_SESSION", nullptr);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(handedCode, 0u); // handed over and ended
-    ASSERT_TRUE(handedBeforeTheDialogClosed) << "the started host took too long to test the rule";
+    EXPECT_EQ(harness::ReadDump(dir.File("before")).Get("wait-event"), "set");
     EXPECT_EQ(harness::ReadDump(dir.File("before")).Get("windows"), "1");
     harness::Dump after = harness::ReadDump(dir.File("after"));
     EXPECT_EQ(after.Get("windows"), "2");

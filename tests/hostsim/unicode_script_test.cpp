@@ -6,6 +6,7 @@
 
 #include "harness/harness.h"
 #include "hostsim/host.h"
+#include "hostsim/whole_file.h"
 
 using harness::HostProfiles;
 
@@ -39,7 +40,7 @@ struct ChildScript {
 const std::string Bom8 = "\xEF\xBB\xBF";
 const std::string Bom16("\xFF\xFE", 2);
 
-class HostsimUnicode : public ::testing::TestWithParam<std::string> {
+class HostsimUnicodeScript : public ::testing::TestWithParam<std::string> {
 protected:
     harness::HostsimProfile profile_{GetParam()};
     harness::TempDir dir_;
@@ -50,7 +51,7 @@ protected:
 
 // `type` goes through the view's queue one UTF-16 unit a WM_CHAR; text.utf8 gives the document
 // back unit for unit, a lone surrogate (typed from its own three bytes) too.
-TEST_P(HostsimUnicode, TypedCharactersOfAnyKindReachTheDocument)
+TEST_P(HostsimUnicodeScript, TypedCharactersOfAnyKindReachTheDocument)
 {
     std::string script = u8"type \"<😀𠮷é丂\\xED\\xA0\\x80표ソ表能\\n>\"\n"
                          "dump " + Arg(In(L"d")) + "\nquit\n";
@@ -65,7 +66,7 @@ TEST_P(HostsimUnicode, TypedCharactersOfAnyKindReachTheDocument)
 
 // Each file is opened, typed into at its start, saved and dumped: the bytes on disk are in the
 // encoding it was found in, BOM and all; the dump's text is those bytes, text.utf8 the text.
-TEST_P(HostsimUnicode, FilesSaveInTheEncodingTheyWereFoundIn)
+TEST_P(HostsimUnicodeScript, FilesSaveInTheEncodingTheyWereFoundIn)
 {
     struct Case {
         std::wstring name;
@@ -108,7 +109,7 @@ TEST_P(HostsimUnicode, FilesSaveInTheEncodingTheyWereFoundIn)
 
 // The real host would ask before writing `?`; the stand-in writes nothing, the document stays
 // modified, and the dump tells which file and encoding refused.
-TEST_P(HostsimUnicode, ASaveTheEncodingCannotHoldIsRefused)
+TEST_P(HostsimUnicodeScript, ASaveTheEncodingCannotHoldIsRefused)
 {
     struct Case {
         std::wstring name;
@@ -136,7 +137,7 @@ TEST_P(HostsimUnicode, ASaveTheEncodingCannotHoldIsRefused)
 
 // A host started on a file whose name code page 932 cannot hold opens that very file: the
 // command line, the hand-over to the running host (profile sdk) and the dump keep the name.
-TEST_P(HostsimUnicode, AStartedHostOpensAFileNamedWithAnyCharacter)
+TEST_P(HostsimUnicodeScript, AStartedHostOpensAFileNamedWithAnyCharacter)
 {
     const std::wstring file = In(L"😀é𠮷 表.txt");
     ASSERT_TRUE(hostsim::WriteWholeFile(file, Bom8 + "\xE4\xB8\x82"));
@@ -155,5 +156,5 @@ TEST_P(HostsimUnicode, AStartedHostOpensAFileNamedWithAnyCharacter)
     EXPECT_EQ(started.Get("encoding"), "utf-8");
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, HostsimUnicode, ::testing::ValuesIn(HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, HostsimUnicodeScript, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

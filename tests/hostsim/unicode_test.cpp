@@ -14,6 +14,7 @@
 #include "hostsim/host.h"
 #include "hostsim/profile.h"
 #include "hostsim/program.h"
+#include "hostsim/whole_file.h"
 
 using namespace hostsim;
 using harness::TestEditor;
@@ -58,7 +59,7 @@ const std::wstring Texts[] = {
 
 } // namespace
 
-TEST(HostUnicode, SelectedTextWCarriesEveryCharacterAndCountsItInTheSize)
+TEST(HostsimUnicode, SelectedTextWCarriesEveryCharacterAndCountsItInTheSize)
 {
     for (const char *name : Profiles) {
         ProfileScope profile(name);
@@ -79,7 +80,7 @@ TEST(HostUnicode, SelectedTextWCarriesEveryCharacterAndCountsItInTheSize)
 
 // A buffer too small for the whole selection gets what fits, ended by a NUL, and the answer is
 // still the size the whole text needs.
-TEST(HostUnicode, SelectedTextWInASmallBufferStopsBeforeAPairNotBeforeALoneSurrogate)
+TEST(HostsimUnicode, SelectedTextWInASmallBufferStopsBeforeAPairNotBeforeALoneSurrogate)
 {
     struct Case {
         std::wstring text;
@@ -111,7 +112,7 @@ TEST(HostUnicode, SelectedTextWInASmallBufferStopsBeforeAPairNotBeforeALoneSurro
 }
 
 // Wrap 3: line 0 is row 0, line 1 ("x😀y" and a lone surrogate) rows 1-2, line 2 row 3.
-TEST(HostUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
+TEST(HostsimUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
 {
     const std::wstring doc = std::wstring(L"表ソ能\r\nx😀y\xD800\n") + std::wstring(L"\0z", 2);
     struct Case {
@@ -155,7 +156,7 @@ TEST(HostUnicode, GetLineWGivesALogicalLineOrAViewRowWithoutItsEnd)
 
 // As InsertText: at the caret, replacing a selection, the caret behind it; profile `classic`
 // stores each break as CR LF, `sdk` keeps the text's own.
-TEST(HostUnicode, InsertTextWInsertsEveryCharacterAsGiven)
+TEST(HostsimUnicode, InsertTextWInsertsEveryCharacterAsGiven)
 {
     const std::wstring inserted = std::wstring(L"😀𠮷\né丂\r\xD800") + L"表ソ能";
     struct Case {
@@ -181,7 +182,7 @@ TEST(HostUnicode, InsertTextWInsertsEveryCharacterAsGiven)
     }
 }
 
-TEST(HostUnicode, FindWSearchesForEveryCharacterAndIsLogged)
+TEST(HostsimUnicode, FindWSearchesForEveryCharacterAndIsLogged)
 {
     struct Case {
         const char *profile;
@@ -218,7 +219,7 @@ TEST(HostUnicode, FindWSearchesForEveryCharacterAndIsLogged)
     }
 }
 
-TEST(HostUnicode, ShowStatusWKeepsTheTextAndAFilePathComesInUnits)
+TEST(HostsimUnicode, ShowStatusWKeepsTheTextAndAFilePathComesInUnits)
 {
     for (const char *name : Profiles) {
         ProfileScope profile(name);
@@ -250,7 +251,7 @@ TEST(HostUnicode, ShowStatusWKeepsTheTextAndAFilePathComesInUnits)
     }
 }
 
-TEST(HostUnicode, EditorWindowsAreUnicodeWindows)
+TEST(HostsimUnicode, EditorWindowsAreUnicodeWindows)
 {
     for (const char *name : Profiles) {
         ProfileScope profile(name);
@@ -280,7 +281,7 @@ LRESULT CALLBACK RecordChars(int code, WPARAM wParam, LPARAM lParam)
 
 // Typing passes the queue as the keyboard's characters do, one UTF-16 unit a WM_CHAR, so the
 // plug-in's message hook sees each; the document gets every unit, a lone half too.
-TEST(HostUnicode, TypingPostsOneCharacterMessagePerUnitAndTheDocumentGetsEveryCharacter)
+TEST(HostsimUnicode, TypingPostsOneCharacterMessagePerUnitAndTheDocumentGetsEveryCharacter)
 {
     struct Case {
         std::wstring typed;
@@ -312,7 +313,7 @@ TEST(HostUnicode, TypingPostsOneCharacterMessagePerUnitAndTheDocumentGetsEveryCh
 }
 
 // The path is held in UTF-16: 280 gives it as it is, 278 converted through the code page.
-TEST(HostUnicode, AFileNameWithAnyCharacterComesWholeOnlyThroughTheUnicodeQuery)
+TEST(HostsimUnicode, AFileNameWithAnyCharacterComesWholeOnlyThroughTheUnicodeQuery)
 {
     const std::wstring path = L"C:\\😀é表\\ソ能.stk";
     for (const char *name : Profiles) {
@@ -335,7 +336,7 @@ TEST(HostUnicode, AFileNameWithAnyCharacterComesWholeOnlyThroughTheUnicodeQuery)
 
 // UTF-8 as the scripts and dumps write it: every unit back, a lone surrogate as its own
 // three bytes; bytes that begin no character read as U+FFFD.
-TEST(HostUnicode, Utf8OfScriptsAndDumpsKeepsEveryUnit)
+TEST(HostsimUnicode, Utf8OfScriptsAndDumpsKeepsEveryUnit)
 {
     const std::wstring texts[] = {
         L"", L"a", L"表ソ能", L"😀𠮷", L"é丂",
@@ -359,7 +360,7 @@ TEST(HostUnicode, Utf8OfScriptsAndDumpsKeepsEveryUnit)
 }
 
 // A file keeps the encoding it was found in; its text comes in whole whatever it holds.
-TEST(HostUnicode, FilesAreDecodedByTheirBomAndEncodedBackTheSame)
+TEST(HostsimUnicode, FilesAreDecodedByTheirBomAndEncodedBackTheSame)
 {
     using hostsim::FileEncoding;
     struct Case {
@@ -384,7 +385,7 @@ TEST(HostUnicode, FilesAreDecodedByTheirBomAndEncodedBackTheSame)
     }
 }
 
-TEST(HostUnicode, AnEncodingThatCannotHoldTheTextRefusesIt)
+TEST(HostsimUnicode, AnEncodingThatCannotHoldTheTextRefusesIt)
 {
     using hostsim::FileEncoding;
     struct Case {
@@ -429,7 +430,7 @@ std::string ReadFile(const std::wstring &path)
 // Saving writes the encoding the file was found in; a document whose file was not there is
 // saved in the code page, unless someone has meanwhile created the file empty with a BOM; a
 // text the encoding cannot hold is not written at all.
-TEST(HostUnicode, SaveKeepsTheFilesEncodingAndRefusesWhatItCannotHold)
+TEST(HostsimUnicode, SaveKeepsTheFilesEncodingAndRefusesWhatItCannotHold)
 {
     const std::string bom8 = "\xEF\xBB\xBF";
     const std::string bom16("\xFF\xFE", 2);

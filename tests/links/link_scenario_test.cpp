@@ -140,7 +140,7 @@ std::string RegistrationScript(const std::string &dialogDump, const std::string 
            "save\ndump " + Arg(dump) + "\nquit\n";
 }
 
-class LinkRoundTrip : public LinkScenario {
+class LinkScenarioRoundTrip : public LinkScenario {
 protected:
     // Registers all three in a host on `document` and checks the document saved, the dialog as
     // shown and index.stk as the started hosts filed and saved it, with `shownPath` in its lines.
@@ -199,7 +199,7 @@ protected:
 
 } // namespace
 
-TEST_P(LinkRoundTrip, WithThePathVariableAlsoAfterTheBaseFolderMoved)
+TEST_P(LinkScenarioRoundTrip, WithThePathVariableAlsoAfterTheBaseFolderMoved)
 {
     SetSettingDword("IsEnvUse", 1);
     std::string document = base_ + "\\sub 表\\doc 表.stk";
@@ -214,7 +214,7 @@ TEST_P(LinkRoundTrip, WithThePathVariableAlsoAfterTheBaseFolderMoved)
     FollowAll(moved + "\\sub 表\\doc 表.stk");
 }
 
-TEST_P(LinkRoundTrip, WithFullPaths)
+TEST_P(LinkScenarioRoundTrip, WithFullPaths)
 {
     ASSERT_TRUE(CreateDirectoryA(temp_.File("docs 能").c_str(), NULL));
     std::string document = temp_.File("docs 能\\doc 表.stk");
@@ -471,5 +471,5 @@ TEST_P(LinkScenario, RegistrationRefusesAStampLineOfAnotherShape)
 INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
-INSTANTIATE_TEST_SUITE_P(Profiles, LinkRoundTrip, ::testing::ValuesIn(harness::HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, LinkScenarioRoundTrip, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

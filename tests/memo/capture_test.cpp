@@ -74,7 +74,7 @@ std::wstring ClipboardText()
 std::wstring MaskNewStamps(const std::wstring &text) { return MaskStamps(text, L"2024"); }
 
 // A base folder with a Japanese name whose last byte is the trail byte 0x5C (表), in the key.
-class MemoRoom : public ::testing::Test {
+class Capture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -120,7 +120,7 @@ protected:
 // clipboard text's first line. The card mark always starts a line (inside a line, at the start
 // of a wrapped row, at the end of a last line without a line break); a selection is kept and
 // the card goes in front of it.
-TEST_F(MemoRoom, ClipboardCardAtTheCaret)
+TEST_F(Capture, ClipboardCardAtTheCaret)
 {
     struct Case {
         const char *name;
@@ -182,7 +182,7 @@ TEST_F(MemoRoom, ClipboardCardAtTheCaret)
 // A memo captured in the memo file itself (named in another letter case) is added at once in
 // the same window: on top, with the templates or an empty line for each, the caret at the end
 // of the title line; no code is set and a hand-over on its way keeps its text.
-TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
+TEST_F(Capture, MemoInTheMemoFileItselfIsAddedAtOnce)
 {
     struct Case {
         const char *name;
@@ -247,7 +247,7 @@ TEST_F(MemoRoom, MemoInTheMemoFileItselfIsAddedAtOnce)
 // Arrivals of a passed card: at the very top with the caret at 0,0; the last card of a file
 // without a final line break gets one before the receiver's first card, but not in an empty
 // document.
-TEST_F(MemoRoom, PassedCardArrivesOnTop)
+TEST_F(Capture, PassedCardArrivesOnTop)
 {
     struct Case {
         const char *name;
@@ -291,7 +291,7 @@ TEST_F(MemoRoom, PassedCardArrivesOnTop)
 // The memo card and the schedule's jump are meant for their files' own windows: another
 // window that becomes active first leaves its document alone and gives the code back; the memo
 // file's window then takes it.
-TEST_F(MemoRoom, FixedFileArrivalWaitsForItsOwnWindow)
+TEST_F(Capture, FixedFileArrivalWaitsForItsOwnWindow)
 {
     WriteInBase("tavimemo.stk", "");
     TestEditor other("@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
@@ -319,7 +319,7 @@ TEST_F(MemoRoom, FixedFileArrivalWaitsForItsOwnWindow)
 // A base folder that is not set, empty, a file, missing, or so long that the memo file's path
 // would pass 259 bytes refuses every command that needs it with its box, owned by the editor:
 // no file created, no code left, the document as it was.
-TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
+TEST_F(Capture, UnusableBaseFolderRefusesWithItsBox)
 {
     std::string longBase = temp_.Path();
     longBase += "\\";
@@ -383,7 +383,7 @@ TEST_F(MemoRoom, UnusableBaseFolderRefusesWithItsBox)
 
 // A missing help file: its box, owned by the editor; the file is not created, nothing starts.
 // Capturing a selection with nothing selected does nothing at all.
-TEST_F(MemoRoom, MissingHelpAndNoSelection)
+TEST_F(Capture, MissingHelpAndNoSelection)
 {
     TestEditor editor(OldCard);
     editor.SetCaret(2, 1);
@@ -412,7 +412,7 @@ TEST_F(MemoRoom, MissingHelpAndNoSelection)
 
 // Passing a card: the card is selected before the dialog opens; cancelled, or the current file
 // chosen under another letter case, the card stays selected, nothing is handed over.
-TEST_F(MemoRoom, PassCardRefusals)
+TEST_F(Capture, PassCardRefusals)
 {
     const std::string text = std::string(OldCard) + "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n";
     std::string path = temp_.File("カード 表.stk");

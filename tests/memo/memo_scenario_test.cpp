@@ -116,12 +116,12 @@ struct PassCase {
 
 void PrintTo(const PassCase &c, std::ostream *os) { *os << c.name; }
 
-class PassCard : public MemoCases<PassCase> {};
+class MemoScenarioPassCard : public MemoCases<PassCase> {};
 
 // The card leaves the sender (its file unchanged until saved), arrives on top of a file named
 // with blanks and Japanese characters in a folder with 表, caret at 0,0; the clipboard is
 // untouched in both hosts; nothing is left pending; the receiver's file is saved byte for byte.
-TEST_P(PassCard, CardArrivesOnTopOfTheChosenFile)
+TEST_P(MemoScenarioPassCard, CardArrivesOnTopOfTheChosenFile)
 {
     const PassCase &c = Case();
     const std::string receiverText = "@\r\n2024/03/03(00:00:00)\r\n受け側ソ\r\n";
@@ -157,7 +157,7 @@ TEST_P(PassCard, CardArrivesOnTopOfTheChosenFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PassCard,
+    Cases, MemoScenarioPassCard,
     ::testing::Combine(::testing::Values(
         PassCase{"FirstCardFromTheMenu",
                  OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n", 2, 1, "menu 40034",
@@ -180,12 +180,12 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 
-class PassCardRefused : public MemoCases<RefusalCase> {};
+class MemoScenarioPassCardRefused : public MemoCases<RefusalCase> {};
 
 // The dialog as the user sees it (caption, owner, the base folder shown, the STK filter first);
 // cancelled, or the current file chosen under another letter case, the card stays selected,
 // nothing is started and no code is left.
-TEST_P(PassCardRefused, CardStaysSelected)
+TEST_P(MemoScenarioPassCardRefused, CardStaysSelected)
 {
     const RefusalCase &c = Case();
     const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
@@ -194,7 +194,7 @@ TEST_P(PassCardRefused, CardStaysSelected)
     std::string answer = c.otherCase ? "dlg file " + ScriptArg(temp_.File("送り側 ソ.STK")) : "dlg file cancel";
 
     Dump main = Run("caret 4 1\nmenu 40034\n"
-                    "dlg dump " + ScriptArg(temp_.File("dialog")) + "\n" + answer + "\nsleep 500\n",
+                    "dlg dump " + ScriptArg(temp_.File("dialog")) + "\n" + answer + "\n",
                     sender);
 
     Dump dialog = ReadDialogDump(temp_.File("dialog"));
@@ -212,7 +212,7 @@ TEST_P(PassCardRefused, CardStaysSelected)
     EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PassCardRefused,
+INSTANTIATE_TEST_SUITE_P(Cases, MemoScenarioPassCardRefused,
                          ::testing::Combine(::testing::Values(RefusalCase{"Cancelled", false, ""},
                                            RefusalCase{"SameFileInOtherCase", true,
                                                        "同一ファイルは指定できません"}),
@@ -234,12 +234,12 @@ struct CaptureCase {
 
 void PrintTo(const CaptureCase &c, std::ostream *os) { *os << c.name; }
 
-class CaptureMemo : public MemoCases<CaptureCase> {};
+class MemoScenarioCapture : public MemoCases<CaptureCase> {};
 
 // The selection or the clipboard becomes a memo card on top of the memo file: in a new host on
 // the memo file (created empty first when missing), or at once in the memo file's own window
 // with no host started. The stamp is the clock's, the caret at the end of the title line.
-TEST_P(CaptureMemo, MemoCardOnTopOfTheMemoFile)
+TEST_P(MemoScenarioCapture, MemoCardOnTopOfTheMemoFile)
 {
     const CaptureCase &c = Case();
     if (c.memoText != "-")
@@ -280,7 +280,7 @@ TEST_P(CaptureMemo, MemoCardOnTopOfTheMemoFile)
 const std::string Head = std::string("@\r\n") + ClockStamp + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CaptureMemo,
+    Cases, MemoScenarioCapture,
     ::testing::Combine(::testing::Values(
         CaptureCase{"SelectionIntoMissingMemoFile", false, "-", "", "", "clipboard " + ScriptText("そのまま"),
                     "select 1 0 1 5\nmenu 40037", Head + "\r\n\r\n選んだ表ソ\r\n", "2,0"},
@@ -358,12 +358,12 @@ struct ScheduleCase {
 
 void PrintTo(const ScheduleCase &c, std::ostream *os) { *os << c.name; }
 
-class TodaySchedule : public MemoCases<ScheduleCase> {};
+class MemoScenarioTodaySchedule : public MemoCases<ScheduleCase> {};
 
 // The schedule file opens in a new host and the caret stands at the start of the first line
 // that begins with today's MM/DD, on whatever day the clock says; a line with a blank before
 // the date, or the date without its zeros, is not today's; a missing file is created empty.
-TEST_P(TodaySchedule, CaretOnTheFirstLineForToday)
+TEST_P(MemoScenarioTodaySchedule, CaretOnTheFirstLineForToday)
 {
     const ScheduleCase &c = Case();
     if (c.schedule != "-")
@@ -385,7 +385,7 @@ TEST_P(TodaySchedule, CaretOnTheFirstLineForToday)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TodaySchedule,
+    Cases, MemoScenarioTodaySchedule,
     ::testing::Combine(::testing::Values(
         ScheduleCase{"FirstOfTwoOnFirstMarch", "2024/03/01 09:00:00",
                      "予定表\r\n02/29 閏日\r\n03/01 会議表\r\n03/01 二つ目\r\n", "key F5", "2,0"},
@@ -608,9 +608,14 @@ TEST_P(MemoScenario, CardStaysWhenNoHostStarts)
     ASSERT_TRUE(CopyFileA((BuildDir() + "\\QiroOrvel.dll").c_str(), dll.c_str(), FALSE));
     const std::string text = OldCard + "@\r\n2024/01/02(00:00:00)\r\n二枚目ソ\r\n";
     temp_.Write("送り側 ソ.stk", text);
-    temp_.Write("sender.script", "dump " + ScriptArg(temp_.File("started")) + "\nsleep 3000\n"
-                                 "caret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk")) + "\n"
-                                 "sleep 500\ndump " + ScriptArg(temp_.File("main")) + "\nquit\n");
+    // The sender goes on once the test has taken the executable away.
+    const std::string gone = "Local\\qiro-host-gone-" + std::to_string(GetCurrentProcessId());
+    HANDLE goneEvent = CreateEventA(NULL, TRUE, FALSE, gone.c_str());
+    ASSERT_NE(goneEvent, (HANDLE)NULL);
+    temp_.Write("sender.script", "dump " + ScriptArg(temp_.File("started")) + "\nwait-event " + ScriptArg(gone) +
+                                 " 60\ncaret 2 1\nmenu 40034\ndlg file " + ScriptArg(temp_.File("受け.stk")) + "\n"
+                                 "wait-status " + ScriptArg("【QiroOrvel】エディタを起動できませんでした。") + "\n"
+                                 "dump " + ScriptArg(temp_.File("main")) + "\nquit\n");
     std::string line = "\"" + exe + "\" --plugin \"" + dll + "\" --script \"" + temp_.File("sender.script") +
                        "\" \"" + temp_.File("送り側 ソ.stk") + "\"";
     STARTUPINFOA startup = {};
@@ -620,11 +625,15 @@ TEST_P(MemoScenario, CardStaysWhenNoHostStarts)
     for (int waited = 0; waited < 30000 && !Exists(temp_.File("started") + "\\state.txt"); waited += 50)
         Sleep(50);
     EXPECT_TRUE(MoveFileA(exe.c_str(), (exe + ".gone").c_str())) << GetLastError();
-    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
+    SetEvent(goneEvent);
+    EXPECT_EQ(WaitForSingleObject(sender.hProcess, 90000), WAIT_OBJECT_0);
     CloseHandle(sender.hThread);
     CloseHandle(sender.hProcess);
+    CloseHandle(goneEvent);
 
     Dump main = ReadDump(temp_.File("main"));
+    EXPECT_EQ(main.All("wait-event"), std::vector<std::string>{"set"});
+    EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
     EXPECT_EQ(main.text, text);
     EXPECT_EQ(main.Get("selection"), "0,0-3,0");
     EXPECT_EQ(main.Get("status"), U("【QiroOrvel】エディタを起動できませんでした。"));

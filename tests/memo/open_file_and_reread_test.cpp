@@ -15,7 +15,7 @@ using namespace harness;
 
 // The host's current folder stays where it was, whatever folder the user picks the file in: a
 // relative path anywhere in the host would otherwise wander with the choice.
-TEST(OpenFileDialog, TheHostsCurrentFolderStays)
+TEST(OpenFileAndRereadDialog, TheHostsCurrentFolderStays)
 {
     ResetSettings();
     TempDir temp;
@@ -64,7 +64,7 @@ struct Rewriter {
 
 // A value that grew between the size query and the read (another host just wrote it) is read
 // again: never taken for a missing value, never cut.
-TEST(SettingsReread, AValueThatGrowsMeanwhileIsReadAgain)
+TEST(OpenFileAndRereadSettings, AValueThatGrowsMeanwhileIsReadAgain)
 {
     ResetSettings();
     {

@@ -199,7 +199,7 @@ TEST_F(CommandDispatch, MenuOpensAtTheMouseOrAtTheCaret)
 }
 
 // Each scenario runs under both of the stand-in's profiles.
-class ShippedCommandMenu : public ::testing::TestWithParam<std::string> {
+class CommandDispatchShippedMenu : public ::testing::TestWithParam<std::string> {
 protected:
     harness::HostsimProfile profile_{GetParam()};
 };
@@ -207,7 +207,7 @@ protected:
 // As the user meets it: the shipped DLL in the stand-in host, a stack of Japanese cards shown
 // wrapped in a small window, "カード１枚選択(&S)" chosen from the menu. The card is selected
 // to the next mark or the end, the text stays, the view does not move and redraw is back on.
-TEST_P(ShippedCommandMenu, SelectCardFromTheMenuInAWrappedWindow)
+TEST_P(CommandDispatchShippedMenu, SelectCardFromTheMenuInAWrappedWindow)
 {
     const std::string cards = "@\r\n2004/05/01(10:00:00)\r\n表題ソ能\r\nbody 表\r\n@\r\n"
                               "2004/05/02(11:00:00)\r\n二枚目 ソ\r\n本文 能\r\n@\r\n"
@@ -239,5 +239,5 @@ TEST_P(ShippedCommandMenu, SelectCardFromTheMenuInAWrappedWindow)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Profiles, ShippedCommandMenu, ::testing::ValuesIn(harness::HostProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, CommandDispatchShippedMenu, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

@@ -14,7 +14,7 @@ typedef LRESULT(WINAPI *PlugInProcFn)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT(WINAPI *IdFn)();
 typedef BOOL(WINAPI *QueryStatusFn)(HWND, LPBOOL);
 
-class ShippedPlugin : public ::testing::Test {
+class Exports : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,7 @@ protected:
     PlugInProcFn proc_ = NULL;
 };
 
-TEST_F(ShippedPlugin, ExportsPlainNamesAtFixedOrdinals)
+TEST_F(Exports, ExportsPlainNamesAtFixedOrdinals)
 {
     struct Case { const char *name; int ordinal; const char *decorated; } cases[] = {
         {"OnCommand", 1, "OnCommand@4"},       {"QueryStatus", 2, "QueryStatus@8"},
@@ -53,7 +53,7 @@ TEST_F(ShippedPlugin, ExportsPlainNamesAtFixedOrdinals)
     EXPECT_TRUE(GetProcAddress(module_, MAKEINTRESOURCEA(8)) == NULL);
 }
 
-TEST_F(ShippedPlugin, FixedAnswers)
+TEST_F(Exports, FixedAnswers)
 {
     EXPECT_EQ((ProcOf<IdFn>(module_, "GetMenuTextID"))(), 1u);
     EXPECT_EQ((ProcOf<IdFn>(module_, "GetStatusMessageID"))(), 2u);
@@ -65,7 +65,7 @@ TEST_F(ShippedPlugin, FixedAnswers)
     EXPECT_EQ(status(GetDesktopWindow(), NULL), TRUE);
 }
 
-TEST_F(ShippedPlugin, QueryTable)
+TEST_F(Exports, QueryTable)
 {
     struct Case { UINT query; WPARAM wParam; LRESULT expected; } cases[] = {
         {2304, 0, 1}, {2305, 0, 1}, {2310, 0, 1},
@@ -90,7 +90,7 @@ TEST_F(ShippedPlugin, QueryTable)
     EXPECT_EQ(dialogs.Shown().size(), 1u);
 }
 
-TEST_F(ShippedPlugin, StringQueriesAnswerFullLengthPlusOne)
+TEST_F(Exports, StringQueriesAnswerFullLengthPlusOne)
 {
     ASSERT_EQ(GetACP(), 932u);
     const std::string name = "メモツール";          // 10 bytes in Shift-JIS
@@ -127,7 +127,7 @@ TEST_F(ShippedPlugin, StringQueriesAnswerFullLengthPlusOne)
 
 // A Unicode host asks the name, version, menu text and status message in UTF-16: the size in
 // WCHARs first, then a buffer; a short buffer gets whole characters and a NUL, nothing beyond.
-TEST_F(ShippedPlugin, UnicodeStringQueriesAnswerFullLengthPlusOne)
+TEST_F(Exports, UnicodeStringQueriesAnswerFullLengthPlusOne)
 {
     const std::wstring name = L"メモツール", version = L"Ver 1.05 by Ulmet";
     const std::wstring status = L"メモツール\nメモツール";

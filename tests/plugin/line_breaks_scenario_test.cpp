@@ -135,7 +135,7 @@ template <class Text> Text Replaced(Text text, const Text &from, const Text &to)
     return text;
 }
 
-class LineBreaks : public ::testing::TestWithParam<std::tuple<BreakCase, Break, std::string>> {
+class LineBreaksScenario : public ::testing::TestWithParam<std::tuple<BreakCase, Break, std::string>> {
 protected:
     const BreakCase &Case() const { return std::get<0>(GetParam()); }
     const Break &Kind() const { return std::get<1>(GetParam()); }
@@ -184,7 +184,7 @@ protected:
     HostsimProfile profile_{std::get<2>(GetParam())};
 };
 
-TEST_P(LineBreaks, CommandKeepsTheNotebooksBreakAndDoesItsWork)
+TEST_P(LineBreaksScenario, CommandKeepsTheNotebooksBreakAndDoesItsWork)
 {
     const BreakCase &c = Case();
     Put(c.document, Notebook);
@@ -223,7 +223,7 @@ struct CaseBreakAndProfileName {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Commands, LineBreaks,
+INSTANTIATE_TEST_SUITE_P(Commands, LineBreaksScenario,
                          ::testing::Combine(::testing::ValuesIn(Cases), ::testing::ValuesIn(Breaks),
                                             ::testing::ValuesIn(HostProfiles)),
                          CaseBreakAndProfileName());

@@ -116,13 +116,13 @@ struct CommandCase {
 
 void PrintTo(const CommandCase &c, std::ostream *os) { *os << c.name; }
 
-class ReadOnlyCommand : public ReadOnlyCases<CommandCase> {};
+class ReadOnlyScenarioCommand : public ReadOnlyCases<CommandCase> {};
 
 // The notebook opened read-only (--read-only); hosts are logged, not started (--log-starts).
 // Its text and file stay byte for byte and unmodified whatever the command; a changing command
 // leaves the refusal in the status bar, the caret where it was, and opens no dialog or box and
 // starts nothing; a reading command shows no refusal and does its work.
-TEST_P(ReadOnlyCommand, ChangesNothingAndRefusesOnlyWhatWouldChange)
+TEST_P(ReadOnlyScenarioCommand, ChangesNothingAndRefusesOnlyWhatWouldChange)
 {
     const CommandCase &c = Case();
     const std::string bytes = Bom + Utf8(Notebook);
@@ -169,7 +169,7 @@ TEST_P(ReadOnlyCommand, ChangesNothingAndRefusesOnlyWhatWouldChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, ReadOnlyCommand,
+    Commands, ReadOnlyScenarioCommand,
     ::testing::Combine(::testing::Values(
         // The commands that would change the document.
         CommandCase{"InsertAbove", 3, 1, "menu 40022", true, "", "none", "", ""},
@@ -221,11 +221,11 @@ struct CaptureCase {
 
 void PrintTo(const CaptureCase &c, std::ostream *os) { *os << c.name; }
 
-class ReadOnlyMemoFile : public ReadOnlyCases<CaptureCase> {};
+class ReadOnlyScenarioMemoFile : public ReadOnlyCases<CaptureCase> {};
 
 // The memo file is the current document, made read-only by the verb: the capture refuses, the
 // block is never written, no host is started, the memo file stays as it was.
-TEST_P(ReadOnlyMemoFile, CaptureRefusesAndWritesNothing)
+TEST_P(ReadOnlyScenarioMemoFile, CaptureRefusesAndWritesNothing)
 {
     const std::string memo = std::string(Bom) + Utf8(L"@\n2024/01/01(00:00:00)\n旧札 表😀\n本文\n");
     WriteInBase("tavimemo.stk", memo);
@@ -240,7 +240,7 @@ TEST_P(ReadOnlyMemoFile, CaptureRefusesAndWritesNothing)
     EXPECT_EQ(main.Get("handover"), "0,0,0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Captures, ReadOnlyMemoFile,
+INSTANTIATE_TEST_SUITE_P(Captures, ReadOnlyScenarioMemoFile,
                          ::testing::Combine(::testing::Values(CaptureCase{"Selection", "select 2 0 2 2\nmenu 40037"},
                                                               CaptureCase{"Clipboard", "key Ctrl+Shift+V"}),
                                             ::testing::ValuesIn(HostProfiles)),
@@ -256,12 +256,12 @@ struct ArrivalCase {
 
 void PrintTo(const ArrivalCase &c, std::ostream *os) { *os << c.name; }
 
-class ReadOnlyArrival : public ReadOnlyCases<ArrivalCase> {};
+class ReadOnlyScenarioArrival : public ReadOnlyCases<ArrivalCase> {};
 
 // A memo captured or a card filed in a writable notebook goes to its file, which the started
 // host opens read-only: the arrival inserts nothing and says why; the file stays as it was,
 // and the notebook it came from too.
-TEST_P(ReadOnlyArrival, InsertsNothing)
+TEST_P(ReadOnlyScenarioArrival, InsertsNothing)
 {
     const ArrivalCase &c = Case();
     const std::string target = std::string(Bom) + Utf8(L"@\n9999/99/99(99:99:99)\n//未整理情報\n残る 表😀\n");
@@ -283,7 +283,7 @@ TEST_P(ReadOnlyArrival, InsertsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arrivals, ReadOnlyArrival,
+    Arrivals, ReadOnlyScenarioArrival,
     ::testing::Combine(::testing::Values(ArrivalCase{"MemoFromSelection", "tavimemo.stk", "select 2 0 2 3\nmenu 40037"},
                                          ArrivalCase{"MemoFromClipboard", "tavimemo.stk", "key Ctrl+Shift+V"},
                                          ArrivalCase{"IndexFiling", "index.stk",
@@ -292,12 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseAndProfileName());
 
 // A card passed to a notebook its host opens read-only stays out of it; its sender takes it back
-// when its time is up (PassTimeout, shortened here, still far longer than a host takes to
-// start): the card is where it was, selected, with the status text, and saved the sender's
-// file holds it as before.
+// when its time is up: the card is where it was, selected, with the status text, and saved the
+// sender's file holds it as before. The time (PassTimeout) is a day, so that only the plug-in's
+// tick count moved ahead once the receiver has refused (ticks-ahead) ends it, however long the
+// receiver took to start.
 TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 {
-    SetSettingDword("PassTimeout", 30);
+    SetSettingDword("PassTimeout", 86400);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
@@ -306,7 +307,7 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
     temp_.Write("受け 能.stk", receiver);
     MakeReadOnly(temp_.File("受け 能.stk"));
     Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
-                    "wait-children 60\nwait-status " + ScriptArg(TakenBack) + " 90\nsave\n",
+                    "wait-children 60\nticks-ahead 86401000\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
                     {temp_.File("送り 表.stk")});
 
     Dump arrived = ChildDump("受け 能.stk");
@@ -326,11 +327,11 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 
 // The sender's own notebook made read-only while its card is away (no host takes it: hosts
 // are logged, not started): at its time the card cannot go back, so it waits, and the status
-// says why; made writable again, the card goes back where it was, selected. The time is long
-// enough that the notebook is read-only well before it is up.
+// says why; made writable again, the card goes back where it was, selected. The time is a day,
+// ended by the plug-in's tick count moved ahead once the notebook is read-only.
 TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
 {
-    SetSettingDword("PassTimeout", 20);
+    SetSettingDword("PassTimeout", 86400);
     const std::string sender = "@\r\n2024/01/01(00:00:00)\r\n一枚目 表\r\n"
                                "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n"
                                "@\r\n2024/01/03(00:00:00)\r\n次の札 能\r\n";
@@ -339,7 +340,7 @@ TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
     temp_.Write("送り 表.stk", sender);
     temp_.Write("受け 能.stk", "");
     Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
-                    "read-only on\nwait-status " + ScriptArg(Refusal) + " 60\n"
+                    "read-only on\nticks-ahead 86401000\nwait-status " + ScriptArg(Refusal) + " 60\n"
                     "dump " + ScriptArg(temp_.File("held")) + "\n"
                     "read-only off\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
                     {"--log-starts", temp_.File("送り 表.stk")});

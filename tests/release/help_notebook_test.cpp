@@ -13,6 +13,8 @@
 
 #include "harness/harness.h"
 #include "hostsim/host.h"
+#include "hostsim/key_names.h"
+#include "hostsim/whole_file.h"
 #include "resources/resource.h"
 
 using namespace harness;
@@ -331,7 +333,7 @@ TEST_F(HelpNotebook, NamesEveryCommandAndShortcutOfThePlugin)
 }
 
 // The users' guides carry the same table of commands: each row a menu item with its key.
-TEST(UsersGuides, TableEveryCommandWithItsShortcut)
+TEST(HelpNotebookUsersGuides, TableEveryCommandWithItsShortcut)
 {
     LoadedPlugin plugin;
     Commands c = CommandsOf(plugin.Module(), {IDR_COMMAND_MENU});

@@ -129,7 +129,7 @@ const CardCommand CardCommands[] = {
     {"move line to Done", IDM_MOVE_TO_DONE, LinesKept},
 };
 
-class HostileDocumentTest : public ::testing::Test {
+class HostileInputDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -146,7 +146,7 @@ protected:
 // held (a move only moves them, an insertion adds one card of four lines, a renewal one stamp
 // line), and navigation changes nothing. The block stays untouched by commands within one
 // document.
-TEST_F(HostileDocumentTest, CardCommandsKeepEveryLineOfHostileDocuments)
+TEST_F(HostileInputDocument, CardCommandsKeepEveryLineOfHostileDocuments)
 {
     for (const HostileDocument &doc : HostileDocuments()) {
         std::vector<std::wstring> before = SortedLines(doc.text);
@@ -216,7 +216,7 @@ std::vector<LengthCase> LengthCases()
 
 // The title dialog: proposed from a selection, and typed. A title keeps 511 bytes whole, a
 // longer one is cut on a whole character within them.
-TEST(HostileLengths, TitleDialogKeepsAtMost511BytesOnAWholeCharacter)
+TEST(HostileInputLengths, TitleDialogKeepsAtMost511BytesOnAWholeCharacter)
 {
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     for (const LengthCase &c : LengthCases()) {
@@ -248,7 +248,7 @@ TEST(HostileLengths, TitleDialogKeepsAtMost511BytesOnAWholeCharacter)
 
 // Renewing the stamp reads the stamp and title lines whole: a title line of 511 bytes is
 // renewed, a longer one refuses the renewal and the card stays as it was.
-TEST(HostileLengths, RenewalTakesTitleLinesOf511BytesAndRefusesLongerOnes)
+TEST(HostileInputLengths, RenewalTakesTitleLinesOf511BytesAndRefusesLongerOnes)
 {
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     for (const LengthCase &c : LengthCases()) {
@@ -271,9 +271,9 @@ TEST(HostileLengths, RenewalTakesTitleLinesOf511BytesAndRefusesLongerOnes)
 // A pin registered with a title of each length: the pin line in the document and the index
 // line in the block hold the title cut as the dialog cut it, and the index line stays within
 // 1,023 bytes with its path and stamp whole.
-class HostileRegistration : public linktest::LinkTest {};
+class HostileInputRegistration : public linktest::LinkTest {};
 
-TEST_F(HostileRegistration, PinLineAndIndexLineHoldTheCutTitleAndStayWithinTheirLimits)
+TEST_F(HostileInputRegistration, PinLineAndIndexLineHoldTheCutTitleAndStayWithinTheirLimits)
 {
     // A saved document's path of 250 units, most of them Japanese: with it and the stamp an
     // index line has no room for a title of 511 bytes. The file need not exist.
@@ -328,13 +328,13 @@ std::string FolderOfUnits(const std::string &root, size_t units)
     return path;
 }
 
-class HostilePaths : public linktest::LinkTest {};
+class HostileInputPaths : public linktest::LinkTest {};
 
 // An index line whose path stands at the system's limit (259 units), one past it, far past
 // it, and past it only once the path variable is expanded: only a path that names an existing
 // file whole is followed; every other one is refused with the status text, and nothing is
 // pending, handed over or started.
-TEST_F(HostilePaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
+TEST_F(HostileInputPaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
 {
     std::string folder = FolderOfUnits(temp_.Path(), 259 - 6);
     ASSERT_FALSE(folder.empty());
@@ -390,7 +390,7 @@ TEST_F(HostilePaths, IndexJumpFollowsOnlyWholePathsWithinTheLimit)
 // A base folder at the length limit: a file name that still fits makes its path, one that
 // does not gets the box for a path too long (never a cut path); a stored folder of 259 units
 // that does not exist, or one longer than a path, is the wrong base folder.
-TEST_F(HostilePaths, BaseFolderAtTheLengthLimit)
+TEST_F(HostileInputPaths, BaseFolderAtTheLengthLimit)
 {
     const char *tooLong = "ベースフォルダのパスが長すぎます。";
     const char *wrong = "ベースフォルダの指定に誤りがあります。";
@@ -431,7 +431,7 @@ TEST_F(HostilePaths, BaseFolderAtTheLengthLimit)
 
 // The document's own path at the limit: 258 units are read and registered, 259 (perhaps cut
 // by the host) and more refuse the registration with the status text, before the dialog.
-TEST_F(HostilePaths, DocumentPathAtTheLimitIsReadWholeOrRefused)
+TEST_F(HostileInputPaths, DocumentPathAtTheLimitIsReadWholeOrRefused)
 {
     for (size_t units : {258u, 259u, 300u}) {
         SCOPED_TRACE(units);
@@ -463,7 +463,7 @@ std::string Dword(DWORD n) { return std::string((const char *)&n, 4); }
 // The base folder and the flags as every command reads them: a value of another type, empty,
 // longer than its buffer, or without its NUL reads as missing (the base-folder box, a flag
 // off); data without a NUL end where the data end.
-TEST(HostileSettings, BaseFolderAndFlagsReadHostileValuesAsMissing)
+TEST(HostileInputSettings, BaseFolderAndFlagsReadHostileValuesAsMissing)
 {
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     harness::TempDir dir;
@@ -527,7 +527,7 @@ TEST(HostileSettings, BaseFolderAndFlagsReadHostileValuesAsMissing)
 // gets a rectangle on a screen of at least a window's smallest size: the stored one, else the
 // default one at the editor's top left (420 by 230); one wider than the system allows is made
 // as wide as a window may be.
-TEST(HostileSettings, CardListPlacementFromAbsurdRectangles)
+TEST(HostileInputSettings, CardListPlacementFromAbsurdRectangles)
 {
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     TestEditor editor(std::wstring(L"本文\r\n"));
@@ -622,7 +622,7 @@ void EmptyTheClipboard()
 // text no further than its memory block, whole: blocks without a NUL (one byte to spare:
 // Wine's clipboard writes a NUL into the last unit of a block that has no room for one), of
 // 12 bytes and of 50 MB, in a few seconds. The document keeps its own text after the card.
-TEST(HostileClipboard, ClipboardCardAndMemoTakeTextsWithoutNulAndOf50MegabytesWhole)
+TEST(HostileInputClipboard, ClipboardCardAndMemoTakeTextsWithoutNulAndOf50MegabytesWhole)
 {
     PluginState.ModuleHandle = GetModuleHandleA(NULL);
     harness::ResetSettings();

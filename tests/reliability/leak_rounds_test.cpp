@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "hostsim/clipboard.h"
 #include "hostsim/dialog_verbs.h"
 #include "hostsim/host.h"
 #include "hostsim/plugin_imports.h"
@@ -234,36 +235,38 @@ std::ostream &operator<<(std::ostream &out, const Case &c) { return out << c.nam
 
 std::vector<Answer> None(const std::wstring &, HMODULE) { return {}; }
 
-// A command costs 10 to 30 ms a round under Wine (the popup menu alone about 10), a window
-// (card list, box, title, settings, favourites, file dialog, folder browser) 30 to 150 ms: the
-// windows' rounds are as many as took about 15 s with six of these tests at once, so that a
-// case stays under a minute on a machine that other work also loads.
+// A leak of one object a round shows from the second round on, one every few rounds within
+// ten: 200 rounds for a command (each 5 to 30 ms under Wine, the popup menu alone about 10),
+// and for a window (card list, box, title, settings, favourites, file dialog, folder browser,
+// 15 to 150 ms a round) as many as take about as long, at least 20, so that the cases of both
+// builds take under a fifth of the suite's time on two cores. A longer soak by hand:
+// QIRO_LEAK_ROUNDS (below), 1000 for every case as the commands once ran.
 const Case Cases[] = {
-    {"InsertCardAbove", Entry::Menu, IDM_INSERT_CARD_ABOVE, "", 1000, {"menu"}, false, None},
-    {"InsertCardAtTop", Entry::Menu, IDM_INSERT_CARD_AT_TOP, "", 1000, {"menu"}, false, None},
-    {"InsertCardBelow", Entry::Menu, IDM_INSERT_CARD_BELOW, "", 1000, {"menu"}, false, None},
-    {"MoveCardToTop", Entry::Menu, IDM_MOVE_CARD_TO_TOP, "", 1000, {"menu", "heap"}, false, None},
-    {"MoveCardUp", Entry::Menu, IDM_MOVE_CARD_UP, "", 1000, {"menu", "heap"}, false, None},
-    {"MoveCardDown", Entry::Menu, IDM_MOVE_CARD_DOWN, "", 1000, {"menu", "heap"}, false, None},
-    {"PrevCard", Entry::Menu, IDM_PREV_CARD, "", 1000, {"menu"}, false, None},
-    {"NextCard", Entry::Menu, IDM_NEXT_CARD, "", 1000, {"menu"}, false, None},
-    {"SelectCard", Entry::Menu, IDM_SELECT_CARD, "", 1000, {"menu"}, false, None},
-    {"Restamp", Entry::Menu, IDM_RESTAMP, "", 1000, {"menu"}, false, None},
-    {"OpenMemo", Entry::Menu, IDM_OPEN_MEMO, "", 1000, {"menu", "process", "thread"}, false, None},
-    {"TodaySchedule", Entry::Menu, IDM_TODAY_SCHEDULE, "", 1000, {"menu", "process", "thread"}, false, None},
-    {"TodoList", Entry::Menu, IDM_TODO_LIST, "", 1000, {"menu", "process", "thread"}, false, None},
-    {"MoveToDone", Entry::Menu, IDM_MOVE_TO_DONE, "", 1000, {"menu"}, false, None},
-    {"MemoFromSelection", Entry::Menu, IDM_MEMO_FROM_SELECTION, "", 1000, {"menu", "view", "process"}, true, None},
-    {"MemoFromClipboard", Entry::Menu, IDM_MEMO_FROM_CLIPBOARD, "", 1000, {"menu", "clipboard", "view", "process"},
+    {"InsertCardAbove", Entry::Menu, IDM_INSERT_CARD_ABOVE, "", 200, {"menu"}, false, None},
+    {"InsertCardAtTop", Entry::Menu, IDM_INSERT_CARD_AT_TOP, "", 200, {"menu"}, false, None},
+    {"InsertCardBelow", Entry::Menu, IDM_INSERT_CARD_BELOW, "", 200, {"menu"}, false, None},
+    {"MoveCardToTop", Entry::Menu, IDM_MOVE_CARD_TO_TOP, "", 200, {"menu", "heap"}, false, None},
+    {"MoveCardUp", Entry::Menu, IDM_MOVE_CARD_UP, "", 200, {"menu", "heap"}, false, None},
+    {"MoveCardDown", Entry::Menu, IDM_MOVE_CARD_DOWN, "", 200, {"menu", "heap"}, false, None},
+    {"PrevCard", Entry::Menu, IDM_PREV_CARD, "", 200, {"menu"}, false, None},
+    {"NextCard", Entry::Menu, IDM_NEXT_CARD, "", 200, {"menu"}, false, None},
+    {"SelectCard", Entry::Menu, IDM_SELECT_CARD, "", 200, {"menu"}, false, None},
+    {"Restamp", Entry::Menu, IDM_RESTAMP, "", 200, {"menu"}, false, None},
+    {"OpenMemo", Entry::Menu, IDM_OPEN_MEMO, "", 200, {"menu", "process", "thread"}, false, None},
+    {"TodaySchedule", Entry::Menu, IDM_TODAY_SCHEDULE, "", 200, {"menu", "process", "thread"}, false, None},
+    {"TodoList", Entry::Menu, IDM_TODO_LIST, "", 200, {"menu", "process", "thread"}, false, None},
+    {"MoveToDone", Entry::Menu, IDM_MOVE_TO_DONE, "", 200, {"menu"}, false, None},
+    {"MemoFromSelection", Entry::Menu, IDM_MEMO_FROM_SELECTION, "", 200, {"menu", "view", "process"}, true, None},
+    {"MemoFromClipboard", Entry::Menu, IDM_MEMO_FROM_CLIPBOARD, "", 200, {"menu", "clipboard", "view", "process"},
      false, None},
-    {"IndexJump", Entry::Menu, IDM_INDEX_JUMP, "", 1000, {"menu"}, false, None},
-    {"AnchorCard", Entry::Menu, IDM_ANCHOR_CARD, "", 1000, {"menu"}, false, None},
-    {"CyclePins", Entry::Menu, IDM_CYCLE_PINS, "", 1000, {"menu"}, false, None},
-    {"ClipboardCardByKey", Entry::Key, 0, "F12", 1000, {"clipboard"}, false, None},
-    {"NextCardByKey", Entry::Key, 0, "Ctrl+Down", 1000, {}, false, None},
-    {"CardListJump", Entry::Menu, IDM_SHOW_LIST, "", 350, {"menu", "dialog"}, false,
+    {"IndexJump", Entry::Menu, IDM_INDEX_JUMP, "", 200, {"menu"}, false, None},
+    {"AnchorCard", Entry::Menu, IDM_ANCHOR_CARD, "", 200, {"menu"}, false, None},
+    {"CyclePins", Entry::Menu, IDM_CYCLE_PINS, "", 200, {"menu"}, false, None},
+    {"ClipboardCardByKey", Entry::Key, 0, "F12", 200, {"clipboard"}, false, None},
+    {"NextCardByKey", Entry::Key, 0, "Ctrl+Down", 200, {}, false, None},
+    {"CardListJump", Entry::Menu, IDM_SHOW_LIST, "", 70, {"menu", "dialog"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{OkOnRow(IDC_CARD_LIST, 2)}; }},
-    {"CardListCopy", Entry::Menu, IDM_SHOW_LIST, "", 300, {"menu", "dialog", "global", "clipboard"}, false,
+    {"CardListCopy", Entry::Menu, IDM_SHOW_LIST, "", 60, {"menu", "dialog", "global", "clipboard"}, false,
      [](const std::wstring &, HMODULE plugin) {
          std::string keys = KeysIn(plugin, IDR_CARD_LIST_MENU, IDM_LIST_COPY);
          return std::vector<Answer>{{IDC_CARD_LIST, [keys](HWND d) {
@@ -272,17 +275,17 @@ const Case Cases[] = {
                                         Post(d, IDCANCEL);
                                     }}};
      }},
-    {"StkListJump", Entry::Menu, IDM_STK_LIST_JUMP, "", 300, {"menu", "dialog"}, false,
+    {"StkListJump", Entry::Menu, IDM_STK_LIST_JUMP, "", 60, {"menu", "dialog"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{OkOnRow(IDC_CARD_LIST, 0)}; }},
-    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 400, {"menu", "box"}, false,
+    {"DeleteCard", Entry::Menu, IDM_DELETE_CARD, "", 80, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDYES)}; }},
-    {"PassCard", Entry::Menu, IDM_PASS_CARD, "", 100, {"menu", "view", "process"}, false,
+    {"PassCard", Entry::Menu, IDM_PASS_CARD, "", 20, {"menu", "view", "process"}, false,
      [](const std::wstring &temp, HMODULE) { return std::vector<Answer>{FileChosen(temp + L"\\other.stk")}; }},
-    {"OpenStk", Entry::Menu, IDM_OPEN_STK, "", 100, {"menu", "process", "thread"}, false,
+    {"OpenStk", Entry::Menu, IDM_OPEN_STK, "", 20, {"menu", "process", "thread"}, false,
      [](const std::wstring &temp, HMODULE) { return std::vector<Answer>{FileChosen(temp + L"\\other.stk")}; }},
-    {"SettingsOk", Entry::Menu, IDM_SETTINGS, "", 400, {"menu", "dialog", "registry"}, false,
+    {"SettingsOk", Entry::Menu, IDM_SETTINGS, "", 80, {"menu", "dialog", "registry"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDOK)}; }},
-    {"SettingsBrowse", Entry::Menu, IDM_SETTINGS, "", 200, {"menu", "dialog", "itemlist"}, false,
+    {"SettingsBrowse", Entry::Menu, IDM_SETTINGS, "", 40, {"menu", "dialog", "itemlist"}, false,
      [](const std::wstring &, HMODULE) {
          return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDC_BROWSE_BASE_DIR),
                                     {FolderTree, [](HWND browser) {
@@ -291,11 +294,11 @@ const Case Cases[] = {
                                          Answers::Later([settings] { Post(settings, IDCANCEL); });
                                      }}};
      }},
-    {"SettingsByHost", Entry::Query, 2305, "", 400, {"dialog", "registry"}, false,
+    {"SettingsByHost", Entry::Query, 2305, "", 80, {"dialog", "registry"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(IDC_BASE_DIR, IDCANCEL)}; }},
-    {"UninstallRefused", Entry::Query, 2311, "", 450, {"box"}, false,
+    {"UninstallRefused", Entry::Query, 2311, "", 90, {"box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDNO)}; }},
-    {"FavoritesAddRemove", Entry::Menu, IDM_FAVORITES, "", 160, {"menu", "dialog", "registry"}, false,
+    {"FavoritesAddRemove", Entry::Menu, IDM_FAVORITES, "", 32, {"menu", "dialog", "registry"}, false,
      [](const std::wstring &, HMODULE plugin) {
          std::string add = KeysIn(plugin, IDR_FAVORITES_MENU, IDM_FAV_ADD);
          std::string remove = KeysIn(plugin, IDR_FAVORITES_MENU, IDM_FAV_REMOVE);
@@ -314,7 +317,7 @@ const Case Cases[] = {
      }},
     // The shelf window with a word typed, closed once its reading has ended; each round reads
     // the base folder's notebook again on the reading's threads.
-    {"SearchShelf", Entry::Menu, IDM_SEARCH_SHELF, "", 150, {"menu", "dialog", "thread"}, false,
+    {"SearchShelf", Entry::Menu, IDM_SEARCH_SHELF, "", 30, {"menu", "dialog", "thread"}, false,
      [](const std::wstring &temp, HMODULE) {
          std::wstring notebook = temp + L"\\base\\棚.stk";
          HANDLE file = CreateFileW(notebook.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -332,13 +335,13 @@ const Case Cases[] = {
                                         Post(d, IDCANCEL);
                                     }}};
      }},
-    {"Help", Entry::Menu, IDM_HELP, "", 400, {"menu", "box"}, false,
+    {"Help", Entry::Menu, IDM_HELP, "", 80, {"menu", "box"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Pressing(MessageBoxText, IDOK)}; }},
-    {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 400, {"menu", "dialog", "view", "process"}, false,
+    {"RegisterIndex", Entry::Menu, IDM_REGISTER_INDEX, "", 80, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"題")}; }},
-    {"SetAnchor", Entry::Menu, IDM_SET_ANCHOR, "", 320, {"menu", "dialog", "view", "process"}, false,
+    {"SetAnchor", Entry::Menu, IDM_SET_ANCHOR, "", 64, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"錨")}; }},
-    {"SetPin", Entry::Menu, IDM_SET_PIN, "", 400, {"menu", "dialog", "view", "process"}, false,
+    {"SetPin", Entry::Menu, IDM_SET_PIN, "", 80, {"menu", "dialog", "view", "process"}, false,
      [](const std::wstring &, HMODULE) { return std::vector<Answer>{Typed(IDC_TITLE_EDIT, L"針")}; }},
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 using harness::ProcOf;
 
-class ShippedResources : public ::testing::Test {
+class Resources : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ void Flatten(HMENU menu, int depth, std::vector<Entry> *out)
     }
 }
 
-TEST_F(ShippedResources, CommandMenuHoldsEveryItemInOrder)
+TEST_F(Resources, CommandMenuHoldsEveryItemInOrder)
 {
     const std::vector<Entry> expected = {
         {0, Submenu, "dummy", 0},
@@ -128,7 +128,7 @@ TEST_F(ShippedResources, CommandMenuHoldsEveryItemInOrder)
         EXPECT_EQ(actual[i], expected[i]) << "entry " << i;
 }
 
-TEST_F(ShippedResources, ShortcutTableInStoredOrder)
+TEST_F(Resources, ShortcutTableInStoredOrder)
 {
     const BYTE C = FCONTROL, S = FSHIFT;
     struct Key { BYTE mods; WORD key; WORD cmd; } expected[] = {
@@ -157,7 +157,7 @@ TEST_F(ShippedResources, ShortcutTableInStoredOrder)
     }
 }
 
-TEST_F(ShippedResources, ToolbarPicturesHaveTheirSizesDepthsAndTransparentBackground)
+TEST_F(Resources, ToolbarPicturesHaveTheirSizesDepthsAndTransparentBackground)
 {
     struct Case { int id; LONG size; WORD bits; COLORREF transparent; } cases[] = {
         {101, 16, 4, RGB(0xC0, 0xC0, 0xC0)}, {102, 16, 8, RGB(0xFF, 0x00, 0xFF)},
@@ -193,7 +193,7 @@ TEST_F(ShippedResources, ToolbarPicturesHaveTheirSizesDepthsAndTransparentBackgr
     }
 }
 
-TEST_F(ShippedResources, VersionBlockIsJapaneseUnicode)
+TEST_F(Resources, VersionBlockIsJapaneseUnicode)
 {
     typedef DWORD(WINAPI * SizeFn)(LPCSTR, LPDWORD);
     typedef BOOL(WINAPI * InfoFn)(LPCSTR, DWORD, DWORD, LPVOID);
@@ -239,7 +239,7 @@ TEST_F(ShippedResources, VersionBlockIsJapaneseUnicode)
     FreeLibrary(version);
 }
 
-TEST_F(ShippedResources, StringsLoadAsShiftJis)
+TEST_F(Resources, StringsLoadAsShiftJis)
 {
     struct Case { UINT id; std::string text; } cases[] = {
         {1, "メモツール"}, {2, "メモツール\nメモツール"}, {3, "Ver 1.05 by Ulmet"},

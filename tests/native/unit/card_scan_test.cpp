@@ -35,7 +35,7 @@ std::vector<Row> Scan(const std::u16string &text)
 
 } // namespace
 
-TEST(NativeCardWalk, ListsEveryMarkWithABrokenStampLine)
+TEST(NativeCardScan, ListsEveryMarkWithABrokenStampLine)
 {
     const std::u16string stamp = u"2024/01/02(03:04:05)";
     struct Case {
@@ -60,7 +60,7 @@ TEST(NativeCardWalk, ListsEveryMarkWithABrokenStampLine)
     }
 }
 
-TEST(NativeCardWalk, FieldsAreCutOnAWholeCharacter)
+TEST(NativeCardScan, FieldsAreCutOnAWholeCharacter)
 {
     // The stamp column shows 20 units; a pair across the 20th unit goes whole.
     std::u16string longStamp = std::u16string(19, u'1') + u"😀" + u"9";

@@ -8,7 +8,7 @@
 #include "base/text_core.h"
 #include "native_code_page.h"
 
-TEST(NativeText, AnsiWidthIsTheCodePagesBytesOrTwoPerUnit)
+TEST(NativeTextCore, AnsiWidthIsTheCodePagesBytesOrTwoPerUnit)
 {
     struct Case {
         std::u16string text;
@@ -30,7 +30,7 @@ TEST(NativeText, AnsiWidthIsTheCodePagesBytesOrTwoPerUnit)
     }
 }
 
-TEST(NativeText, FitCutsOnAWholeCharacterWithinTheBytes)
+TEST(NativeTextCore, FitCutsOnAWholeCharacterWithinTheBytes)
 {
     struct Case {
         std::u16string text;
@@ -47,7 +47,7 @@ TEST(NativeText, FitCutsOnAWholeCharacterWithinTheBytes)
     }
 }
 
-TEST(NativeText, CopiesEndInsideTheBufferAndNeverLeaveHalfAPair)
+TEST(NativeTextCore, CopiesEndInsideTheBufferAndNeverLeaveHalfAPair)
 {
     struct Case {
         std::u16string source;
@@ -78,7 +78,7 @@ TEST(NativeText, CopiesEndInsideTheBufferAndNeverLeaveHalfAPair)
     EXPECT_EQ(TextAfterLast(u"b.stk", u'\\'), 0u);
 }
 
-TEST(NativeText, AnsiHelpersNeverCutADoubleByteCharacterOrTakeItsTrailByte)
+TEST(NativeTextCore, AnsiHelpersNeverCutADoubleByteCharacterOrTakeItsTrailByte)
 {
     const CodePage &cp = Cp932();
     // "aソb" in CP932: ソ is 0x83 0x5C, its trail byte a backslash.
