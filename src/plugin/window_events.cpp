@@ -48,7 +48,8 @@ int IsStkWindow(HWND window)
     return lstrcmpiA(name, "STK") == 0;
 }
 
-void RefreshSettingsSnapshot(HWND window)
+// The snapshot's stored flags, as the settings key holds them now.
+static void ReadSnapshotFlags()
 {
     SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
     flags.OwnShortcuts = GetFlag(ValueIsDefaultOn);
@@ -56,7 +57,12 @@ void RefreshSettingsSnapshot(HWND window)
     flags.JumpSelectsTitle = GetFlag(ValueIsJumpTitle);
     flags.JumpScrollsToTop = GetFlag(ValueIsJumpTop);
     flags.UsePathVariable = GetFlag(ValueIsEnvUse);
-    flags.IsStkDocument = IsStkWindow(window);
+}
+
+void RefreshSettingsSnapshot(HWND window)
+{
+    ReadSnapshotFlags();
+    PluginState.SettingsSnapshot.IsStkDocument = IsStkWindow(window);
 }
 
 void UpdateShortcuts(HWND window)
@@ -206,12 +212,7 @@ void AutoSave(HWND window)
 // window, whose document has not changed.
 void SettingsChanged()
 {
-    SettingsSnapshotFlags &flags = PluginState.SettingsSnapshot;
-    flags.OwnShortcuts = GetFlag(ValueIsDefaultOn);
-    flags.AutoSave = GetFlag(ValueIsAutoSave);
-    flags.JumpSelectsTitle = GetFlag(ValueIsJumpTitle);
-    flags.JumpScrollsToTop = GetFlag(ValueIsJumpTop);
-    flags.UsePathVariable = GetFlag(ValueIsEnvUse);
+    ReadSnapshotFlags();
     if (IsWindow(PluginState.EditorWindow))
         UpdateShortcuts(PluginState.EditorWindow);
 }
