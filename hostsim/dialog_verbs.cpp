@@ -288,29 +288,30 @@ void DlgClick(Script &script, const VerbArgs &a)
     PostMessageW(control, WM_LBUTTONUP, 0, at);
 }
 
-// Until the control can be used (shown and enabled), as a user waits for a button that the
-// dialog enables once its work is done; the dialog's own loop runs meanwhile.
-void DlgWaitEnabled(Script &script, const VerbArgs &a)
+// Until control ID of the dialog is in the state `reached` asks for (at most SECONDS, default
+// 10), the dialog's own loop running meanwhile; recorded under `key`.
+template <typename Reached> void WaitForControl(Script &script, const VerbArgs &a, const char *key, Reached reached)
 {
     HWND dialog = a.dialog;
     int id = a.Num(0);
     if (!Control(script, a, 0)) return;
-    script.WaitUntil("wait-enabled", [dialog, id] {
+    script.WaitUntil(key, [dialog, id, reached] {
         HWND control = IsWindow(dialog) ? GetDlgItem(dialog, id) : nullptr;
-        return control && IsWindowVisible(control) && IsWindowEnabled(control);
+        return control && reached(control);
     }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 10) * 1000);
+}
+
+// Until the control can be used (shown and enabled), as a user waits for a button that the
+// dialog enables once its work is done.
+void DlgWaitEnabled(Script &script, const VerbArgs &a)
+{
+    WaitForControl(script, a, "wait-enabled", [](HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); });
 }
 
 // Until the control is hidden, as a user waits for a progress bar to go once its work is done.
 void DlgWaitHidden(Script &script, const VerbArgs &a)
 {
-    HWND dialog = a.dialog;
-    int id = a.Num(0);
-    if (!Control(script, a, 0)) return;
-    script.WaitUntil("wait-hidden", [dialog, id] {
-        HWND control = IsWindow(dialog) ? GetDlgItem(dialog, id) : nullptr;
-        return control && !IsWindowVisible(control);
-    }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 10) * 1000);
+    WaitForControl(script, a, "wait-hidden", [](HWND c) { return !IsWindowVisible(c); });
 }
 
 void DlgDump(Script &script, const VerbArgs &a)

@@ -12,23 +12,19 @@ const LRESULT LongestText = 65536;
 // A value of *pbChecked no plug-in writes: it tells "left alone" from FALSE and TRUE.
 const BOOL Untouched = 0x5A5A;
 
-std::wstring AskWide(const PluginApi &api, HWND window, UINT query)
+// A text query as a host asks it: first with no buffer for the size, then with a buffer of
+// that size (in the units of Char).
+template <typename Char> std::basic_string<Char> AskText(const PluginApi &api, HWND window, UINT query)
 {
     LRESULT size = api.PlugInProc(window, query, 0, 0);
-    if (size <= 0 || size > LongestText) return std::wstring();
-    std::vector<wchar_t> buffer((size_t)size + 1, L'\0');
+    if (size <= 0 || size > LongestText) return std::basic_string<Char>();
+    std::vector<Char> buffer((size_t)size + 1, Char(0));
     api.PlugInProc(window, query, (WPARAM)size, (LPARAM)buffer.data());
-    return std::wstring(buffer.data());
+    return std::basic_string<Char>(buffer.data());
 }
 
-std::wstring AskAnsi(const PluginApi &api, HWND window, UINT query)
-{
-    LRESULT size = api.PlugInProc(window, query, 0, 0);
-    if (size <= 0 || size > LongestText) return std::wstring();
-    std::vector<char> buffer((size_t)size + 1, '\0');
-    api.PlugInProc(window, query, (WPARAM)size, (LPARAM)buffer.data());
-    return AnsiToWide(buffer.data());
-}
+std::wstring AskWide(const PluginApi &api, HWND window, UINT query) { return AskText<wchar_t>(api, window, query); }
+std::wstring AskAnsi(const PluginApi &api, HWND window, UINT query) { return AnsiToWide(AskText<char>(api, window, query)); }
 
 PluginFacts lastFacts;
 
