@@ -20,12 +20,13 @@ TEST(Arrival, TestCodeInsertsOnceOnlyInTheTestBuild)
         {"QiroOrvel.dll", "前\r\n"},
     };
     ResetSettings();
+    BlockRecord block;
+    SharedHandoverRecord *shared = block.Get();
+    ASSERT_TRUE(shared);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dll);
         LoadedPlugin plugin(c.dll);
         ASSERT_TRUE(plugin.Module());
-        SharedHandoverRecord *shared = SharedRecordOf(plugin.Module());
-        ASSERT_TRUE(shared);
         typedef void(WINAPI * OnEventsProc)(HWND, UINT, LPARAM);
         OnEventsProc onEvents = (OnEventsProc)(void *)plugin.Proc("OnEvents");
         ASSERT_TRUE(onEvents);

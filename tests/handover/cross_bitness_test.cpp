@@ -33,9 +33,7 @@ protected:
         for (const char *name : {"\\hostsim.exe", "\\QiroOrvelTest.dll", "\\handover_sender.exe"})
             ASSERT_NE(GetFileAttributesA((X86BuildDir() + name).c_str()), INVALID_FILE_ATTRIBUTES)
                 << "the x86 build lacks " << name << " (build it first: ./build.sh)";
-        module_ = LoadLibraryA(BuiltDll("QiroOrvelTest.dll").c_str());
-        ASSERT_TRUE(module_);
-        shared_ = SharedRecordOf(module_);
+        shared_ = block_.Get();
         ASSERT_TRUE(shared_);
         shared_->PendingAction = 0;
     }
@@ -43,8 +41,6 @@ protected:
     {
         if (shared_)
             shared_->PendingAction = 0;
-        if (module_)
-            FreeLibrary(module_);
         ResetSettings();
     }
 
@@ -82,7 +78,7 @@ protected:
     // in the x86 record, or -1.
     int SendFromX86(const std::string &text, const std::vector<std::string> &hosts)
     {
-        std::string plan = X86BuildDir() + "\\QiroOrvelTest.dll\r\n" + text + "\r\n";
+        std::string plan = text + "\r\n";
         for (const std::string &host : hosts)
             plan += host + "\r\n";
         temp_.Write("plan.txt", plan);
@@ -90,7 +86,7 @@ protected:
     }
 
     TempDir temp_;
-    HMODULE module_ = NULL;
+    BlockRecord block_; // the 64-bit block's record
     SharedHandoverRecord *shared_ = NULL;
 };
 

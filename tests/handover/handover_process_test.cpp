@@ -1,7 +1,7 @@
 // Hand-over across real hostsim.exe processes with the test build of the plug-in, whose one
 // extra arrival code inserts the block's text. This process plays the sender: it writes the
-// block and the shared record of the DLL that the started hosts load, and starts them the way
-// the plug-in does.
+// block and its record, which the started hosts' plug-in reads, and starts them the way the
+// plug-in does.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -30,17 +30,13 @@ protected:
         ASSERT_TRUE(CopyFileA((BuildDir() + "\\hostsim.exe").c_str(), exe_.c_str(), FALSE));
         std::string dll = hostDir_ + "\\QiroOrvel.dll";
         ASSERT_TRUE(CopyFileA((BuildDir() + "\\QiroOrvelTest.dll").c_str(), dll.c_str(), FALSE));
-        module_ = LoadLibraryA(dll.c_str());
-        ASSERT_TRUE(module_);
-        shared_ = SharedRecordOf(module_);
+        shared_ = block_.Get();
         ASSERT_TRUE(shared_);
         shared_->PendingAction = 0;
     }
     void TearDown() override
     {
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
-        if (module_)
-            FreeLibrary(module_);
         ResetSettings();
     }
 
@@ -101,7 +97,7 @@ protected:
     TempDir temp_;
     int started_ = 0;
     std::string hostDir_, exe_;
-    HMODULE module_ = NULL;
+    BlockRecord block_;
     SharedHandoverRecord *shared_ = NULL;
 };
 

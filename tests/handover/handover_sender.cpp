@@ -1,10 +1,9 @@
 // A sending editor of this build, as a program of its own, for the hand-over between a 32-bit
 // and a 64-bit editor (the test program of one build cannot load the other build's DLL).
-// Usage: handover_sender PLAN, where PLAN holds ANSI lines: the plug-in DLL whose shared record
-// to use (the test build, as the started hosts load it), the text to hand over, then one host
-// command line per line. It writes the block and the record as a sender does, with the test
-// build's insert code, runs each host in turn until it quits, and exits with the code still
-// pending in its record (0 = taken).
+// Usage: handover_sender PLAN, where PLAN holds ANSI lines: the text to hand over, then one host
+// command line per line. It writes its build's block and record as a sender does, with the
+// test build's insert code, runs each host in turn until it quits, and exits with the code
+// still pending in the record (0 = taken).
 #include <windows.h>
 #include <stdio.h>
 #include <string>
@@ -38,21 +37,21 @@ int main(int argc, char **argv)
         lines.push_back(line);
         start = end + 1;
     }
-    if (lines.size() < 2)
+    if (lines.empty())
         return 202;
 
-    HMODULE plugin = LoadLibraryA(lines[0].c_str());
-    SharedHandoverRecord *shared = plugin ? SharedRecordOf(plugin) : NULL;
+    BlockRecord record;
+    SharedHandoverRecord *shared = record.Get();
     if (!shared)
         return 203;
     // The plan's text is ANSI; the block carries it as the plug-in does, in UTF-16.
-    std::wstring text(lines[1].size() + 1, L'\0');
-    text.resize((size_t)MultiByteToWideChar(CP_ACP, 0, lines[1].data(), (int)lines[1].size(), &text[0],
+    std::wstring text(lines[0].size() + 1, L'\0');
+    text.resize((size_t)MultiByteToWideChar(CP_ACP, 0, lines[0].data(), (int)lines[0].size(), &text[0],
                                             (int)text.size()));
     shared->TransferSize = PutTextToTransfer(text.c_str());
     shared->PendingAction = TestInsertCode;
 
-    for (size_t i = 2; i < lines.size(); ++i) {
+    for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<char> line(lines[i].begin(), lines[i].end());
         line.push_back('\0');
         STARTUPINFOA startup = {};

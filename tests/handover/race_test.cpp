@@ -1,8 +1,8 @@
 // Races across real processes: eight hostsim.exe hosts with the shipped plug-in, all on the
 // hand-over's target file, activate their windows at one moment (a barrier their scripts wait
 // on) while one hand-over is pending; exactly one runs it, once. Meanwhile a host on another
-// file moves a card. This process plays the sender through the shared record of the DLL the
-// hosts load, and writes the block as a sender of this build does.
+// file moves a card. This process plays the sender through the block's record, and writes the
+// block as a sender of this build does.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -28,9 +28,7 @@ protected:
     {
         ResetSettings();
         SetSettingDword("IsDefaultOn", 1);
-        module_ = LoadLibraryA(BuiltDll("QiroOrvel.dll").c_str());
-        ASSERT_TRUE(module_);
-        shared_ = SharedRecordOf(module_);
+        shared_ = block_.Get();
         ASSERT_TRUE(shared_);
         shared_->PendingAction = 0;
         barrierName_ = "qiro-race-" + std::to_string(GetCurrentProcessId());
@@ -49,8 +47,6 @@ protected:
         CloseHandle(barrier_);
         if (shared_)
             shared_->PendingAction = 0;
-        if (module_)
-            FreeLibrary(module_);
         ResetSettings();
     }
 
@@ -104,7 +100,7 @@ protected:
     std::string Target() const { return temp_.File("target.stk"); }
 
     TempDir temp_;
-    HMODULE module_ = NULL;
+    BlockRecord block_;
     SharedHandoverRecord *shared_ = NULL;
     std::string barrierName_;
     HANDLE barrier_ = NULL;

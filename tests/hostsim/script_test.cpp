@@ -348,8 +348,8 @@ TEST(HostsimScript, FrozenClockStampsCardsHereAndInStartedHosts)
         EXPECT_EQ(harness::RunHostsim("quit\n", {"--clock", bad}, 60), 2) << bad;
 }
 
-// The dump tells what the plug-in's shared record holds, what the clipboard holds, and every
-// host started from this one, by the plug-in or by `launch`; {file} keeps their dumps apart.
+// The dump tells what the block's record holds, what the clipboard holds, and every host
+// started from this one, by the plug-in or by `launch`; {file} keeps their dumps apart.
 TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
 {
     harness::TempDir dir;
@@ -358,9 +358,8 @@ TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
     dir.Write("child.txt", "dump " + Arg(dir.File("dumps\\{file}")) + "\nquit\n");
     ChildScript child(dir.File("child.txt"));
     // The test build of the plug-in starts a host on the block's path when it becomes active.
-    HMODULE dll = LoadLibraryA(harness::BuiltDll("QiroOrvelTest.dll").c_str());
-    ASSERT_TRUE(dll);
-    SharedHandoverRecord *shared = SharedRecordOf(dll);
+    BlockRecord block;
+    SharedHandoverRecord *shared = block.Get();
     ASSERT_TRUE(shared);
     shared->JumpKind = 7;
     shared->TransferSize = PutTextToTransfer(harness::Wide(dir.File("b.stk")).c_str());
@@ -378,7 +377,6 @@ TEST(HostsimScript, DumpShowsHandoverClipboardAndStartedHosts)
                          "quit\n";
     int code = harness::RunHostsim(script, {}, 90, "QiroOrvelTest.dll");
     shared->PendingAction = shared->JumpKind = shared->TransferSize = 0;
-    FreeLibrary(dll);
     ASSERT_EQ(code, 0);
 
     const std::string exe = "\"" + harness::BuildDir() + "\\hostsim.exe\" ";
