@@ -223,19 +223,38 @@ std::vector<std::wstring> StartedProcesses()
     return started;
 }
 
-bool ReadSharedRecord(HMODULE module, LONG values[3])
+bool ReadSharedRecord(LONG values[3])
 {
-    BYTE *base = (BYTE *)module;
-    if (!module || ((const IMAGE_DOS_HEADER *)base)->e_magic != IMAGE_DOS_SIGNATURE) return false;
-    const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + ((const IMAGE_DOS_HEADER *)base)->e_lfanew);
-    const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(nt);
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (memcmp(section->Name, ".shared", 8) != 0 || section->Misc.VirtualSize < 3 * sizeof(LONG)) continue;
-        const volatile LONG *record = (const volatile LONG *)(base + section->VirtualAddress);
-        for (int k = 0; k < 3; ++k) values[k] = record[k];
-        return true;
+    // Each build of the plug-in has a block of its own; the record sits in its last 64 KiB unit.
+#ifdef _WIN64
+    const wchar_t name[] = L"QIROORVELMMF.x64";
+#else
+    const wchar_t name[] = L"QIROORVELMMF.x86";
+#endif
+    const size_t unitBytes = 64 * 1024;
+    const DWORD recordOffset = (DWORD)((size_t)256 * 1024 * 1024 - unitBytes);
+    HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+    if (!block) return false;
+    void *unit = MapViewOfFile(block, FILE_MAP_READ, 0, recordOffset, unitBytes);
+    bool read = false;
+    if (unit) {
+        // The block is reserved, and its holders commit what they map. Pages nobody committed
+        // hold zeros once committed here, and this view may not have learnt of pages another
+        // view committed: committing them again keeps what they hold.
+        MEMORY_BASIC_INFORMATION info = {};
+        bool committed = VirtualQuery(unit, &info, sizeof info) && info.State == MEM_COMMIT;
+        if (!committed) committed = VirtualAlloc(unit, 3 * sizeof(LONG), MEM_COMMIT, PAGE_READONLY) != nullptr;
+        if (committed) {
+            const volatile LONG *record = (const volatile LONG *)unit;
+            values[0] = record[0]; // PendingAction
+            values[1] = record[1]; // JumpKind
+            values[2] = record[2]; // TransferSize
+            read = true;
+        }
+        UnmapViewOfFile(unit);
     }
-    return false;
+    CloseHandle(block);
+    return read;
 }
 
 } // namespace hostsim

@@ -1,6 +1,6 @@
 // The loaded plug-in seen from outside, as only a stand-in host may: its imports of the
 // clock, of process creation and of every object it makes (hostsim/plugin_objects.h) pointed
-// at hostsim's own, and its shared section read.
+// at hostsim's own; and the hand-over record its build keeps in the named block, read.
 // The shipped DLL carries no test-only code for any of this.
 #pragma once
 #include <windows.h>
@@ -33,8 +33,9 @@ void SetLogStartsOnly(bool on);
 void NoteStartedProcess(const std::wstring &commandLine);
 std::vector<std::wstring> StartedProcesses();
 
-// The plug-in's shared record (the ".shared" section found through its PE headers): its first
-// three 32-bit values in memory order. False when the module has no such section.
-bool ReadSharedRecord(HMODULE module, LONG values[3]);
+// The hand-over record of this build's named block ("QIROORVELMMF.x86" or ".x64", opened by
+// name and its record unit mapped read-only): PendingAction, JumpKind and TransferSize, in
+// memory order. False when no process holds that block.
+bool ReadSharedRecord(LONG values[3]);
 
 } // namespace hostsim

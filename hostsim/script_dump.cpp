@@ -187,7 +187,7 @@ bool Script::Dump(const std::wstring &folder)
     for (const std::wstring &s : host.SaveAsLog()) put("saveas", s.empty() ? "cancel" : StateValue(s));
     for (const SaveError &s : host.SaveErrors()) put("saveerror", StateValue(s.path) + "|" + EncodingName(s.encoding));
     LONG shared[3];
-    if (ReadSharedRecord(host.Plugin().module, shared))
+    if (ReadSharedRecord(shared))
         put("handover", std::to_string(shared[0]) + "," + std::to_string(shared[2]) + "," + std::to_string(shared[1]));
     else
         put("handover", "none");

@@ -4,9 +4,12 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "handover/shared_record.h"
 #include "handover/transfer_block.h"
 #include "harness/harness.h"
+#include "hostsim/plugin_imports.h"
 #include "hostsim/script.h"
 
 TEST(HostsimScript, LinesSplitAtBlanksWithQuotedEscapes)
@@ -426,4 +429,67 @@ TEST(HostsimScript, SetEventReleasesAWaitAndTicksAheadWantsATime)
     harness::Dump after = harness::ReadDump(dir.File("after"));
     EXPECT_EQ(after.All("wait-event"), std::vector<std::string>{"set"});
     EXPECT_EQ(after.All("error"), (std::vector<std::string>{"ticks-ahead: no time 0", "ticks-ahead: no time -5"}));
+}
+
+namespace {
+
+// A block of `name` made as its first holder makes it, its record unit committed and holding
+// `values` (PendingAction, JumpKind, TransferSize); closed by the caller.
+HANDLE MakeRecordBlock(const wchar_t *name, const LONG values[3])
+{
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
+                                      (DWORD)BlockReservedBytes, name);
+    LONG *unit = block ? (LONG *)MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, (DWORD)BlockRecordOffset,
+                                               BlockRecordUnitBytes)
+                       : NULL;
+    if (unit && VirtualAlloc(unit, BlockRecordUnitBytes, MEM_COMMIT, PAGE_READWRITE))
+        memcpy(unit, values, 3 * sizeof(LONG));
+    if (unit)
+        UnmapViewOfFile(unit);
+    return block;
+}
+
+} // namespace
+
+// handover= reads the record of the block of hostsim's own build, found by its name: never the
+// other build's block nor the one name both builds once shared. A block whose record no holder
+// has committed yet reads as zeros; what a holder wrote in its own view reads as written, in
+// this process and in a hostsim.exe of this build.
+TEST(HostsimScript, HandoverRecordIsReadFromTheBlockOfItsOwnBuild)
+{
+    LONG values[3] = {-1, -1, -1};
+    EXPECT_FALSE(hostsim::ReadSharedRecord(values));
+    const LONG written[3] = {5, 6, 7};
+#ifdef _WIN64
+    const wchar_t *otherBuilds = L"QIROORVELMMF.x86";
+#else
+    const wchar_t *otherBuilds = L"QIROORVELMMF.x64";
+#endif
+    for (const wchar_t *name : {otherBuilds, L"QIROORVELMMF"}) {
+        HANDLE block = MakeRecordBlock(name, written);
+        ASSERT_TRUE(block);
+        EXPECT_FALSE(hostsim::ReadSharedRecord(values)) << harness::Utf8(name);
+        CloseHandle(block);
+    }
+
+    HANDLE reserved = CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
+                                         (DWORD)BlockReservedBytes, BlockNameOfThisBuild);
+    ASSERT_TRUE(reserved);
+    ASSERT_TRUE(hostsim::ReadSharedRecord(values));
+    EXPECT_EQ(std::vector<LONG>(values, values + 3), (std::vector<LONG>{0, 0, 0}));
+
+    BlockRecord block;
+    ASSERT_TRUE(block.Get());
+    block.Get()->PendingAction = 3;
+    block.Get()->JumpKind = 7;
+    block.Get()->TransferSize = 12345;
+    ASSERT_TRUE(hostsim::ReadSharedRecord(values));
+    EXPECT_EQ(std::vector<LONG>(values, values + 3), (std::vector<LONG>{3, 7, 12345}));
+
+    // Nothing pending, so that no plug-in acts on it.
+    block.Get()->PendingAction = 0;
+    harness::TempDir dir;
+    ASSERT_EQ(harness::RunHostsim("dump " + Arg(dir.File("dump")) + "\nquit\n", {}, 60), 0);
+    EXPECT_EQ(harness::ReadDump(dir.File("dump")).Get("handover"), "0,12345,7");
+    CloseHandle(reserved);
 }
