@@ -329,6 +329,15 @@ void VerbLoad(Script &script, const VerbArgs &a)
 
 void VerbQuit(Script &script, const VerbArgs &a) { script.Quit(a.Count() >= 1 ? a.Num(0) : 0); }
 
+// As an editor that crashes: the process ends where it stands, with no close event, no unload
+// and no save; what the plug-in left in shared objects stays as it was. Without CODE it ends
+// as an access violation ends a process.
+void VerbCrash(Script &, const VerbArgs &a)
+{
+    const UINT accessViolation = 0xC0000005;
+    TerminateProcess(GetCurrentProcess(), a.Count() >= 1 ? (UINT)a.Num(0) : accessViolation);
+}
+
 // Verbs, their arguments, whether they need a current editor window, and when they may run
 // (the dialog verbs, after "dlg", are in hostsim/dialog_verbs.cpp).
 const VerbEntry Verbs[] = {
@@ -359,6 +368,7 @@ const VerbEntry Verbs[] = {
     {L"limits", 2, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbLimits},
     {L"properties", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbProperties},
     {L"quit", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbQuit},
+    {L"crash", 0, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbCrash},
     {L"unload", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbUnload},
     {L"load", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbLoad},
     {L"test-dialog", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, ShowTestDialog},

@@ -493,3 +493,43 @@ TEST(HostsimScript, HandoverRecordIsReadFromTheBlockOfItsOwnBuild)
     EXPECT_EQ(harness::ReadDump(dir.File("dump")).Get("handover"), "0,12345,7");
     CloseHandle(reserved);
 }
+
+namespace {
+
+// Scripts whose hosts start others, under each profile.
+class HostsimScriptStarts : public ::testing::TestWithParam<std::string> {
+protected:
+    harness::HostsimProfile profile_{GetParam()};
+    harness::TempDir dir_;
+};
+
+} // namespace
+
+// crash ends the process where it stands, with its code (an access violation's without one):
+// no verb after it runs. A child script's crash ends the process that runs it: the started
+// host (classic), or the running host it was handed to (sdk), whose own script stops there.
+TEST_P(HostsimScriptStarts, CrashEndsTheProcessThatRunsItAtOnce)
+{
+    dir_.Write("b.stk", "B\r\n");
+    dir_.Write("child.txt", "dump " + Arg(dir_.File("child")) + "\ncrash 9\ndump " + Arg(dir_.File("child-after")) +
+                                "\nquit\n");
+    ChildScript child(dir_.File("child.txt"));
+    std::string script = "launch " + Arg(dir_.File("b.stk")) + "\nwait-children 30\n"
+                         "dump " + Arg(dir_.File("parent")) + "\ncrash 7\n"
+                         "dump " + Arg(dir_.File("parent-after")) + "\nquit 1\n";
+    int code = harness::RunHostsim(script, {}, 60);
+    EXPECT_EQ(harness::ReadDump(dir_.File("child")).Get("path"), Utf8Of(dir_.File("b.stk")));
+    EXPECT_EQ(harness::ReadDump(dir_.File("child-after")).Get("windows"), "");
+    EXPECT_EQ(harness::ReadDump(dir_.File("parent-after")).Get("windows"), "");
+    if (profile_.Tabs()) {
+        EXPECT_EQ(code, 9);
+        EXPECT_EQ(harness::ReadDump(dir_.File("parent")).Get("windows"), "");
+    } else {
+        EXPECT_EQ(code, 7);
+        EXPECT_EQ(harness::ReadDump(dir_.File("parent")).Get("wait-children"), "done");
+    }
+    EXPECT_EQ(harness::RunHostsim("crash\nquit\n", {}, 60), (int)0xC0000005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, HostsimScriptStarts, ::testing::ValuesIn(harness::HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
