@@ -449,6 +449,16 @@ HANDLE MakeRecordBlock(const wchar_t *name, const LONG values[3])
     return block;
 }
 
+// An inherited environment variable set for a scope.
+struct InheritedVariable {
+    InheritedVariable(const char *name, const std::string &value) : name_(name)
+    {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~InheritedVariable() { SetEnvironmentVariableA(name_, nullptr); }
+    const char *name_;
+};
+
 } // namespace
 
 // handover= reads the record of the block of hostsim's own build, found by its name: never the
@@ -529,6 +539,38 @@ TEST_P(HostsimScriptStarts, CrashEndsTheProcessThatRunsItAtOnce)
         EXPECT_EQ(harness::ReadDump(dir_.File("parent")).Get("wait-children"), "done");
     }
     EXPECT_EQ(harness::RunHostsim("crash\nquit\n", {}, 60), (int)0xC0000005);
+}
+
+// A started host held by HOSTSIM_START_EVENT waits for the event alone: it comes up once the
+// event is set, though its starter ended meanwhile (sdk: as the running host of its run, the
+// one it would have handed over to being gone).
+TEST_P(HostsimScriptStarts, StartedHostComesUpOnItsEventAfterItsStarterHasEnded)
+{
+    dir_.Write("b.stk", "B\r\n");
+    dir_.Write("child.txt", "dump " + Arg(dir_.File("child")) + "\nquit\n");
+    ChildScript child(dir_.File("child.txt"));
+    const std::string barrier = "Local\\hostsim-start-" + std::to_string(GetCurrentProcessId());
+    HANDLE start = CreateEventA(NULL, TRUE, FALSE, barrier.c_str());
+    ASSERT_TRUE(start);
+    InheritedVariable held("HOSTSIM_START_EVENT", barrier);
+    ASSERT_EQ(harness::RunHostsim("launch " + Arg(dir_.File("b.stk")) + "\ndump " + Arg(dir_.File("starter")) +
+                                      "\nquit\n",
+                                  {}, 60),
+              0);
+    std::vector<std::string> started = harness::ReadDump(dir_.File("starter")).All("child");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(harness::ReadDump(dir_.File("child")).Get("windows"), ""); // still held
+
+    SetEvent(start);
+    harness::Dump up;
+    for (int waited = 0; waited < 60000 && up.Get("windows").empty(); waited += 50) {
+        Sleep(50);
+        up = harness::ReadDump(dir_.File("child"));
+    }
+    EXPECT_EQ(up.Get("path"), Utf8Of(dir_.File("b.stk")));
+    EXPECT_EQ(up.text, "B\r\n");
+    EXPECT_EQ(up.Get("cmdline"), started[0]); // its own process
+    CloseHandle(start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, HostsimScriptStarts, ::testing::ValuesIn(harness::HostProfiles),
