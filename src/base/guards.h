@@ -1,5 +1,6 @@
 // Small guards for handles that must be released on every path: a mapped view of a file
-// mapping, the open clipboard, a locked global block and a loaded menu.
+// mapping, a handle, a search of a folder, the open clipboard, a locked global block and a
+// loaded menu.
 #pragma once
 #include <windows.h>
 #include <stddef.h>
@@ -56,6 +57,20 @@ public:
     operator HANDLE() const { return handle_; }
 private:
     HANDLE handle_;
+};
+
+// A search of a folder (FindFirstFileExW), closed at the end; Found() when it found a first
+// entry.
+class FindGuard {
+public:
+    explicit FindGuard(HANDLE find) : find_(find) {}
+    ~FindGuard() { if (find_ != INVALID_HANDLE_VALUE) FindClose(find_); }
+    FindGuard(const FindGuard &) = delete;
+    FindGuard &operator=(const FindGuard &) = delete;
+    bool Found() const { return find_ != INVALID_HANDLE_VALUE; }
+    operator HANDLE() const { return find_; }
+private:
+    HANDLE find_;
 };
 
 // The clipboard, open for the life of the guard; closed only when it was opened.

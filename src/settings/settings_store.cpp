@@ -11,6 +11,8 @@
 namespace {
 
 const size_t TextReadLimit = 1024;
+const int DefaultPassTimeoutSeconds = 60;
+const int LongestPassTimeoutSeconds = 24 * 60 * 60;
 
 } // namespace
 
@@ -145,6 +147,15 @@ void SetFlag(const wchar_t *name, int value)
 {
     SettingsKeyGuard key;
     WriteSettingInt(key, name, value);
+}
+
+int PassTimeoutSeconds()
+{
+    SettingsKeyGuard key;
+    int seconds = ReadSettingInt(key, ValuePassTimeout, DefaultPassTimeoutSeconds);
+    if (seconds <= 0 || seconds > LongestPassTimeoutSeconds)
+        seconds = DefaultPassTimeoutSeconds;
+    return seconds;
 }
 
 int ReadBaseDir(wchar_t *buffer)

@@ -61,6 +61,9 @@ int DeleteSettingsKey();
 
 int GetFlag(const wchar_t *name);
 void SetFlag(const wchar_t *name, int value);
+// A passed card's time limit in seconds: the stored PassTimeout when it is 1 second to a day,
+// else 60. The sender's take-back and the journal's telling both keep this one limit.
+int PassTimeoutSeconds();
 // The base folder as stored, into a PathUnits buffer, unchecked (settings/base_folder.h checks
 // it); 0 without a key.
 int ReadBaseDir(wchar_t *buffer);

@@ -438,13 +438,39 @@ void SetSettingText(const wchar_t *name, const std::wstring &text)
 
 TempDir::TempDir() : TempDir(TempRoot()) {}
 
+namespace {
+
+// The variable's value, or false when it is not set.
+bool EnvironmentValue(const wchar_t *name, std::wstring *value)
+{
+    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return false;
+    value->assign(size, L'\0');
+    DWORD length = GetEnvironmentVariableW(name, &(*value)[0], size);
+    value->resize(length < size ? length : 0);
+    return true;
+}
+
+} // namespace
+
 TempDir::TempDir(const std::string &root)
 {
     path_ = root + "\\" + UniqueName("t");
     CreateDirectoryA(path_.c_str(), nullptr);
+    localAppData_ = Wide(path_) + L"\\LocalAppData";
+    CreateDirectoryW(localAppData_.c_str(), nullptr);
+    hadLocalAppData_ = EnvironmentValue(L"LOCALAPPDATA", &previousLocalAppData_);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", localAppData_.c_str());
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir()
+{
+    // Only while it is still this folder's: a later TempDir that outlives this one keeps its own.
+    std::wstring current;
+    if (EnvironmentValue(L"LOCALAPPDATA", &current) && current == localAppData_)
+        SetEnvironmentVariableW(L"LOCALAPPDATA", hadLocalAppData_ ? previousLocalAppData_.c_str() : nullptr);
+    RemoveTree(path_);
+}
 
 std::string TempDir::File(const std::string &name) const { return path_ + "\\" + name; }
 void TempDir::Write(const std::string &name, const std::string &bytes) const { hostsim::WriteWholeFile(File(name), bytes); }

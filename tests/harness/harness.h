@@ -133,18 +133,26 @@ void SetSettingDword(const wchar_t *name, DWORD value);
 void SetSettingText(const wchar_t *name, const std::string &ansi);
 void SetSettingText(const wchar_t *name, const std::wstring &text);
 
-// A fresh folder under the build's temp area (or under `root`), removed at destruction.
+// A fresh folder under the build's temp area (or under `root`), removed at destruction. For
+// its life LOCALAPPDATA of this process is its folder "LocalAppData" (created), so the plug-in
+// here and every host a test starts keep their journal of passed cards in this test's folder;
+// the value before it comes back at destruction.
 class TempDir {
 public:
     TempDir();
     explicit TempDir(const std::string &root);
     ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
     const std::string &Path() const { return path_; } // ANSI, no trailing backslash
     std::string File(const std::string &name) const;  // Path() + "\\" + name
     void Write(const std::string &name, const std::string &bytes) const;
     std::string Read(const std::string &name) const;
 private:
     std::string path_;
+    std::wstring localAppData_;
+    std::wstring previousLocalAppData_;
+    bool hadLocalAppData_ = false;
 };
 
 // GetProcAddress's result as the function type it really has.

@@ -82,6 +82,22 @@ TEST_F(SettingsStore, IntegersReadOnlyFromFourByteDwords)
     }
 }
 
+// The passed card's limit: a stored time of 1 second to a day, anything else the 60 seconds.
+TEST_F(SettingsStore, PassTimeoutIsOneSecondToADayElseSixty)
+{
+    EXPECT_EQ(PassTimeoutSeconds(), 60); // not stored
+    const char text[] = "5";
+    StoreRaw(ValuePassTimeout, REG_SZ, text, sizeof text);
+    EXPECT_EQ(PassTimeoutSeconds(), 60);
+    struct Case { DWORD stored; int expected; } cases[] = {
+        {1, 1}, {86400, 86400}, {0, 60}, {86401, 60}, {0xFFFFFFFF, 60}, // -1 as a signed number
+    };
+    for (const Case &c : cases) {
+        StoreRaw(ValuePassTimeout, REG_DWORD, &c.stored, sizeof c.stored);
+        EXPECT_EQ(PassTimeoutSeconds(), c.expected) << c.stored;
+    }
+}
+
 TEST_F(SettingsStore, NegativeGeometryReadsBackSigned)
 {
     SettingsKeyGuard key;
