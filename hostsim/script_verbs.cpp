@@ -62,6 +62,9 @@ void VerbOpen(Script &, const VerbArgs &a)
     Host::Instance().Open(len > 0 && len < MAX_PATH ? std::wstring(full) : path);
 }
 
+// A new, never-saved document, current (profile sdk: another tab of the frame).
+void VerbNew(Script &, const VerbArgs &) { Host::Instance().OpenText(L""); }
+
 void VerbActivate(Script &script, const VerbArgs &a)
 {
     Host &host = Host::Instance();
@@ -227,6 +230,20 @@ void VerbWaitStatus(Script &script, const VerbArgs &a)
     }, (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
 }
 
+// Until N message boxes have been shown in all (answered as every box is), the loop running:
+// for a box the plug-in shows from its own timer rather than from a verb's command.
+void VerbWaitBox(Script &script, const VerbArgs &a)
+{
+    long boxes = a.Num(0);
+    if (boxes <= 0) {
+        script.Fail("wait-box: no count " + a.Ansi(0));
+        return;
+    }
+    BoxWatcher *watcher = &script.Boxes();
+    script.WaitUntil("wait-box", [watcher, boxes] { return (long)watcher->Seen().size() >= boxes; },
+                     (DWORD)(a.Count() >= 2 ? a.Num(1) : 30) * 1000);
+}
+
 void VerbSleep(Script &script, const VerbArgs &a)
 {
     if (a.Num(0) < 0) script.Fail("sleep: no time " + a.Ansi(0));
@@ -342,6 +359,7 @@ void VerbCrash(Script &, const VerbArgs &a)
 // (the dialog verbs, after "dlg", are in hostsim/dialog_verbs.cpp).
 const VerbEntry Verbs[] = {
     {L"open", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbOpen},
+    {L"new", 0, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbNew},
     {L"activate", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbActivate},
     {L"config", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbConfig},
     {L"read-only", 1, true, VerbRuns::WhenIdle, VerbLimit::Default, VerbReadOnly},
@@ -361,6 +379,7 @@ const VerbEntry Verbs[] = {
     {L"wait-event", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbWaitEvent},
     {L"set-event", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbSetEvent},
     {L"wait-status", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitStatus},
+    {L"wait-box", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbWaitBox},
     {L"sleep", 1, false, VerbRuns::AlsoInDialog, VerbLimit::ArgumentMs, VerbSleep},
     {L"ticks-ahead", 1, false, VerbRuns::AlsoInDialog, VerbLimit::Default, VerbTicksAhead},
     {L"dump", 1, false, VerbRuns::WhenIdle, VerbLimit::Default, VerbDump},

@@ -26,6 +26,35 @@ int SameFilePath(const wchar_t *a, const wchar_t *b)
     return CompareStringOrdinal(fullA, -1, fullB, -1, TRUE) == CSTR_EQUAL;
 }
 
+namespace {
+
+// The identity of an existing file or folder; false when it cannot be opened.
+bool FileIdentity(const wchar_t *path, BY_HANDLE_FILE_INFORMATION *info)
+{
+    if (!path[0] || TextLength(path, PathUnits) >= PathUnits)
+        return false;
+    HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL known = GetFileInformationByHandle(file, info);
+    CloseHandle(file);
+    return known != FALSE;
+}
+
+} // namespace
+
+int SameFile(const wchar_t *a, const wchar_t *b)
+{
+    if (!a[0] || !b[0])
+        return 0;
+    BY_HANDLE_FILE_INFORMATION infoA, infoB;
+    if (FileIdentity(a, &infoA) && FileIdentity(b, &infoB))
+        return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+               infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+    return SameFilePath(a, b);
+}
+
 int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count)
 {
     if (count == 0 || TextLength(path, count) < count || count > 0x7FFFFFFF)

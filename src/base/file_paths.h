@@ -10,6 +10,12 @@
 // documents) are never the same file.
 int SameFilePath(const wchar_t *a, const wchar_t *b);
 
+// 1 when the two paths name one file: where both exist, by the file system's identity of the
+// file (volume serial and file index), so that a short 8.3 name or a hard link is the same
+// file as its long name; where either is missing, as SameFilePath compares them. Opening asks
+// for no access and no share is refused, so an open or locked file is still compared.
+int SameFile(const wchar_t *a, const wchar_t *b);
+
 // 1 when the first `count` units of `path` equal `prefix` as file names compare (ordinal,
 // without regard to case).
 int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count);

@@ -60,6 +60,11 @@ int LaunchHostExecutable(const wchar_t *exe, const wchar_t *argument)
     PROCESS_INFORMATION process;
     if (!CreateProcessW(exe, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
         return 0;
+    // The started host holds the block too, so that a text handed to it outlives its sender
+    // even when the sender ends before the new host has opened the block itself.
+    HANDLE held = NULL;
+    if (HANDLE block = TransferBlockHandle())
+        DuplicateHandle(GetCurrentProcess(), block, process.hProcess, &held, 0, FALSE, DUPLICATE_SAME_ACCESS);
     WaitForInputIdle(process.hProcess, InputIdleWaitMs);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -83,7 +88,7 @@ namespace {
 bool IsCurrentDocument(const wchar_t *path)
 {
     wchar_t current[PathUnits];
-    return GetFilePath(current) == PathRead && SameFilePath(path, current);
+    return GetFilePath(current) == PathRead && SameFile(path, current);
 }
 
 } // namespace

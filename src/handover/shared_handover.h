@@ -1,17 +1,38 @@
-// The record shared by every process that loads the plug-in (a shared data section).
+// The hand-over record: what the next receiving window is to do, kept in the named block of
+// this build (transfer_block.h) at a fixed place, so that only processes of the user's logon
+// session and integrity level reach it. The same layout in the 32-bit and the 64-bit build.
 #pragma once
 #include <windows.h>
 
 struct SharedHandoverRecord {
-    volatile LONG PendingAction;
-    volatile LONG JumpKind;
-    volatile LONG TransferSize;
+    volatile LONG PendingAction;    // 0: the code the next receiving window runs
+    volatile LONG JumpKind;         // 4: the line kind of an index jump
+    volatile LONG TransferSize;     // 8: the stored text's size in bytes, NUL included
+    volatile LONG Writes;           // 12: texts stored so far, counted once each is whole
+    volatile LONGLONG TextTicket;   // 16: the random ticket written behind the last text stored
+    // 24: the block's owner: FreeBlock; a writer's token | StateWriting; a passed card's ticket
+    // | StatePending or | StateTaking. A ticket's two low bits are always 0.
+    volatile LONGLONG State;
+    volatile LONG SenderProcess;    // 32: the process that cut the pending card
+    volatile LONG TakerProcess;     // 36: the process that takes it (0 until it has said so)
+    volatile LONGLONG SenderStart;  // 40: the sender's creation time (a reused id is no sender)
+    volatile LONGLONG TakerStart;   // 48
+    volatile LONG WriterProcess;    // 56: the process whose writer holds the block
+    LONG Reserved;                  // 60
+    volatile LONGLONG WriterStart;  // 64
 };
+static_assert(sizeof(SharedHandoverRecord) == 72, "the same record in both builds");
 
-// The same 12 bytes in the 32-bit and the 64-bit build (LONG stays 32 bits on both).
-static_assert(sizeof(SharedHandoverRecord) == 12, "three 32-bit integers");
+const LONGLONG FreeBlock = 0;
+const LONGLONG StateMask = 3;
+const LONGLONG StatePending = 1;
+const LONGLONG StateTaking = 2;
+const LONGLONG StateWriting = 3;
 
-extern SharedHandoverRecord SharedHandover;
+// The record of this process's block; a private stand-in (which no other process sees, so
+// no hand-over leaves this process) when the block cannot be had.
+SharedHandoverRecord &HandoverRecord();
+#define SharedHandover (HandoverRecord())
 
 enum PendingActionCode {
     ActionNone = 0,

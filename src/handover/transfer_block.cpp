@@ -1,81 +1,202 @@
 #include "handover/transfer_block.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <ntsecapi.h>
 #include <string.h>
 
 #include "base/file_paths.h"
 #include "base/guards.h"
 #include "base/text.h"
 #include "base/plugin_state.h"
+#include "handover/shared_handover.h"
 #include "host/held_text.h"
 #include "host/host_editor.h"
 
 namespace {
 
-// The one handle this process keeps on the block after writing, so that the text outlives
-// the writing call until another process has read it. Kept until the process ends.
-HANDLE WriterHandle;
-
-// 32-bit and 64-bit editors load different builds of the plug-in: they share the block by its
-// name but not the record that says what a hand-over carries, so a writer of one build can
-// put its text over the text of the other build's hand-over. Each writer leaves its build's
-// mark behind the text's NUL, where the bytes carry no meaning for the text, and a reader
-// refuses a text that the other build marked. The marks of the UTF-16 text differ from those
-// earlier versions wrote behind their ANSI text, which is still read as ANSI.
+// Each writer leaves its build's mark behind the text's NUL, where the bytes carry no meaning
+// for the text: a reader takes only a text marked so.
 #ifdef _WIN64
 const char OwnMark[] = "QiroOrvel:x64U";
-const char OtherMark[] = "QiroOrvel:x86U";
-const char OwnAnsiMark[] = "QiroOrvel:x64";
-const char OtherAnsiMark[] = "QiroOrvel:x86";
 #else
 const char OwnMark[] = "QiroOrvel:x86U";
-const char OtherMark[] = "QiroOrvel:x64U";
-const char OwnAnsiMark[] = "QiroOrvel:x86";
-const char OtherAnsiMark[] = "QiroOrvel:x64";
 #endif
 const size_t MarkBytes = sizeof OwnMark;
-const size_t AnsiMarkBytes = sizeof OwnAnsiMark;
-static_assert(sizeof OtherMark == MarkBytes && MarkBytes > AnsiMarkBytes,
-              "the marks are read over the same bytes");
 
-// What stands behind the mark: the file the hand-over is for and, for a passed card, its
-// ticket (0 for any other text). Copied as bytes: behind a text of odd length it is unaligned.
+// What stands behind the mark: the hand-over's ticket and the file it is for. Copied as
+// bytes: behind a text of odd length it is unaligned.
 struct HandOverTarget {
-    LONG Ticket;
+    ULONGLONG Ticket;
     wchar_t Path[PathUnits];
 };
 const size_t TargetBytes = sizeof(HandOverTarget);
-
-// The block's last allocation unit holds the record of the card on its way; texts stay below.
-const size_t RecordUnitBytes = 64 * 1024;
 const size_t TextAreaBytes = TransferBlockBytes - RecordUnitBytes;
 
-// The same 16 bytes in both builds, at the same place of the block.
-struct CardPassRecord {
-    volatile LONG State;     // FreeBlock, WritingBlock, a pending card's ticket, or it | TakingBit
-    volatile LONG LastTicket;
-    volatile LONG SenderProcess; // the process that cut the pending card
-    volatile LONG Writes;        // texts stored so far, counted once each is whole in place
-};
-static_assert(sizeof(CardPassRecord) == 16, "four 32-bit integers");
-const LONG FreeBlock = 0;
-const LONG WritingBlock = -1;
-const LONG TakingBit = 0x40000000;
-const LONG TicketMask = TakingBit - 1;
+// ---- the processes behind the record ----
 
-// The bytes of a text of `bytesWithNul` and, where the text area has room, its mark and target.
-size_t WithMark(size_t bytesWithNul)
+LONGLONG CreationTime(HANDLE process)
 {
-    size_t whole = bytesWithNul + MarkBytes + TargetBytes;
-    return whole <= TextAreaBytes ? whole : bytesWithNul;
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+        return 0;
+    return (LONGLONG)(((ULONGLONG)created.dwHighDateTime << 32) | created.dwLowDateTime);
+}
+
+LONGLONG OwnStart()
+{
+    static LONGLONG start = CreationTime(GetCurrentProcess());
+    return start;
+}
+
+// True while the process `id` that began at `start` runs: an id alone may have been given to
+// another process since.
+bool ProcessIs(LONG id, LONGLONG start)
+{
+    if (id == 0)
+        return false;
+    if ((DWORD)id == GetCurrentProcessId())
+        return start == OwnStart();
+    HandleGuard process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, (DWORD)id));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED; // it runs, though it cannot be looked at
+    return WaitForSingleObject(process, 0) == WAIT_TIMEOUT && CreationTime(process) == start;
+}
+
+// True when the process runs this host's own program: a hand-over comes from a host, never
+// from a program that only knows the block.
+bool RunsOwnHost(LONG id, LONGLONG start)
+{
+    if ((DWORD)id == GetCurrentProcessId())
+        return start == OwnStart();
+    if (!ProcessIs(id, start))
+        return false;
+    HandleGuard process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)id));
+    wchar_t theirs[PathUnits], own[PathUnits];
+    DWORD units = PathUnits;
+    DWORD ownLength = GetModuleFileNameW(NULL, own, PathUnits);
+    return process && QueryFullProcessImageNameW(process, 0, theirs, &units) && ownLength > 0 &&
+           ownLength < PathUnits && SameFile(theirs, own);
+}
+
+// ---- the block and its security ----
+
+// The security of the block: full access for the user's logon session (else the user) and
+// nobody else, at the process's integrity level. Null when it cannot be built: then no block.
+class BlockSecurity {
+public:
+    BlockSecurity()
+    {
+        HANDLE token = NULL;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        HandleGuard guard(token);
+        wchar_t sddl[512] = L"D:P";
+        wchar_t *who = LogonSid(token);
+        if (!who)
+            who = UserSid(token);
+        if (!who)
+            return;
+        bool built = TextAppend(sddl, 512, L"(A;;GA;;;") && TextAppend(sddl, 512, who) &&
+                     TextAppend(sddl, 512, L")");
+        LocalFree(who);
+        if (wchar_t *level = IntegritySid(token)) {
+            built = built && TextAppend(sddl, 512, L"S:(ML;;NWNRNX;;;") && TextAppend(sddl, 512, level) &&
+                    TextAppend(sddl, 512, L")");
+            LocalFree(level);
+        }
+        if (!built || !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, NULL))
+            descriptor_ = NULL;
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    ~BlockSecurity()
+    {
+        if (descriptor_)
+            LocalFree(descriptor_);
+    }
+    SECURITY_ATTRIBUTES *Attributes() { return descriptor_ ? &attributes_ : NULL; }
+
+private:
+    static wchar_t *StringOf(PSID sid)
+    {
+        wchar_t *text = NULL;
+        return ConvertSidToStringSidW(sid, &text) ? text : NULL;
+    }
+    static wchar_t *LogonSid(HANDLE token)
+    {
+        char buffer[4096];
+        DWORD size = 0;
+        if (!GetTokenInformation(token, TokenGroups, buffer, sizeof buffer, &size))
+            return NULL;
+        TOKEN_GROUPS *groups = (TOKEN_GROUPS *)buffer;
+        for (DWORD i = 0; i < groups->GroupCount; ++i)
+            if ((groups->Groups[i].Attributes & SE_GROUP_LOGON_ID) == SE_GROUP_LOGON_ID)
+                return StringOf(groups->Groups[i].Sid);
+        return NULL;
+    }
+    static wchar_t *UserSid(HANDLE token)
+    {
+        char buffer[512];
+        DWORD size = 0;
+        if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
+            return NULL;
+        return StringOf(((TOKEN_USER *)buffer)->User.Sid);
+    }
+    static wchar_t *IntegritySid(HANDLE token)
+    {
+        char buffer[512];
+        DWORD size = 0;
+        if (!GetTokenInformation(token, TokenIntegrityLevel, buffer, sizeof buffer, &size))
+            return NULL;
+        return StringOf(((TOKEN_MANDATORY_LABEL *)buffer)->Label.Sid);
+    }
+
+    PSECURITY_DESCRIPTOR descriptor_ = NULL;
+    SECURITY_ATTRIBUTES attributes_;
+};
+
+// True when the existing object's owner is this process's user (the owner it gives to what it
+// makes, or the user itself): a block another user made first is not ours to trust. An object
+// the system keeps no owner for (Wine's, made without security attributes) is taken as ours.
+bool OwnedByUs(HANDLE object)
+{
+    PSID owner = NULL;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, NULL, NULL, NULL,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool ours = owner == NULL;
+    HANDLE token = NULL;
+    if (owner && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        char buffer[512];
+        DWORD size = 0;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
+            ours = EqualSid(owner, ((TOKEN_USER *)buffer)->User.Sid) != FALSE;
+        if (!ours && GetTokenInformation(token, TokenOwner, buffer, sizeof buffer, &size))
+            ours = EqualSid(owner, ((TOKEN_OWNER *)buffer)->Owner) != FALSE;
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return ours;
 }
 
 // Whoever makes the block reserves the whole limit and commits nothing: a later writer of a
 // larger text, in any process, commits the pages its text needs.
 HANDLE MakeBlock()
 {
-    return CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE | SEC_RESERVE, 0,
-                              (DWORD)TransferBlockBytes, TransferBlockName);
+    BlockSecurity security;
+    if (!security.Attributes())
+        return NULL;
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, security.Attributes(), PAGE_READWRITE | SEC_RESERVE, 0,
+                                      (DWORD)TransferBlockBytes, TransferBlockName);
+    if (block && GetLastError() == ERROR_ALREADY_EXISTS && !OwnedByUs(block)) {
+        CloseHandle(block);
+        return NULL;
+    }
+    return block;
 }
 
 // True when all `bytes` bytes from `data` are committed memory.
@@ -91,10 +212,9 @@ bool Committed(const char *data, size_t bytes)
     return true;
 }
 
-// A view of the first `bytes` bytes of the block, committed, unmapped at the end. Readers
-// commit as writers do: a view does not always learn of pages that another view committed,
-// and a page no writer committed then reads as zeros, never as a fault. Mapping fails when
-// the block is smaller (one made by another kind of holder).
+// A view of `bytes` bytes of the block from `offset`, committed, unmapped at the end.
+// Readers commit as writers do: a view does not always learn of pages that another view
+// committed, and a page no writer committed then reads as zeros, never as a fault.
 class BlockView {
 public:
     BlockView() : data_(NULL) {}
@@ -102,11 +222,10 @@ public:
     BlockView(const BlockView &) = delete;
     BlockView &operator=(const BlockView &) = delete;
 
-    bool Map(HANDLE mapping, size_t bytes)
+    bool Map(HANDLE mapping, size_t bytes, size_t offset = 0)
     {
         Unmap();
-        data_ = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
-        // A block made committed whole (by another kind of holder) needs no commit.
+        data_ = mapping ? (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, (DWORD)offset, bytes) : NULL;
         if (data_ && !VirtualAlloc(data_, bytes, MEM_COMMIT, PAGE_READWRITE) && !Committed(data_, bytes))
             Unmap();
         return data_ != NULL;
@@ -118,10 +237,49 @@ public:
         data_ = NULL;
     }
     char *Data() const { return data_; }
+    char *Release()
+    {
+        char *data = data_;
+        data_ = NULL;
+        return data;
+    }
 
 private:
     char *data_;
 };
+
+// The block's handle and its record's view, kept while the module is loaded.
+HANDLE BlockHandle;
+SharedHandoverRecord *SharedRecord;
+// Stands in for the record when there is no block: seen by no other process.
+SharedHandoverRecord PrivateRecord;
+
+SharedHandoverRecord *Record()
+{
+    if (!SharedRecord)
+        OpenTransferRecord();
+    return SharedRecord;
+}
+
+ULONGLONG RandomTicket()
+{
+    ULONGLONG value = 0;
+    while ((value & ~(ULONGLONG)StateMask) == 0)
+        if (!RtlGenRandom(&value, sizeof value))
+            value = ((ULONGLONG)GetTickCount64() << 20) ^ ((ULONGLONG)GetCurrentProcessId() << 40) ^
+                    (ULONGLONG)(ULONG_PTR)&value;
+    return value & ~(ULONGLONG)StateMask;
+}
+
+LONGLONG CompareExchange(volatile LONGLONG *target, LONGLONG value, LONGLONG expected)
+{
+    return InterlockedCompareExchange64(target, value, expected);
+}
+
+LONGLONG ReadState(SharedHandoverRecord *record)
+{
+    return CompareExchange(&record->State, 0, 0);
+}
 
 // Refuses, with the status message, a text that with its NUL does not fit in the block.
 bool Fits(size_t units)
@@ -132,85 +290,63 @@ bool Fits(size_t units)
     return false;
 }
 
-bool MapForWriting(size_t bytes, BlockView &view)
-{
-    if (!WriterHandle)
-        WriterHandle = MakeBlock();
-    return WriterHandle && view.Map(WriterHandle, bytes);
-}
+// Waits for one writer, and for a card on its way, before a writer gives up.
+const int ClaimTries = 400;
 
-// The record, mapped once and kept with the writer's handle. Null when the block cannot be
-// had or is smaller (made by another kind of holder): then no hand-over starts.
-char *RecordUnit;
-
-CardPassRecord *Record()
+// The block for one writer: its token (the record's State holds it) or 0. A card on its way
+// refuses every writer with the status text, unless its sender has ended (its journal keeps
+// it); another writer at work is waited for a while, and taken over only when it has ended
+// in the middle. A live writer, however slow, is never overwritten.
+LONGLONG ClaimBlock()
 {
-    char *&unit = RecordUnit;
-    if (!unit) {
-        if (!WriterHandle)
-            WriterHandle = MakeBlock();
-        char *view = WriterHandle ? (char *)MapViewOfFile(WriterHandle, FILE_MAP_ALL_ACCESS, 0,
-                                                          (DWORD)TextAreaBytes, RecordUnitBytes)
-                                  : NULL;
-        if (view && !VirtualAlloc(view, sizeof(CardPassRecord), MEM_COMMIT, PAGE_READWRITE) &&
-            !Committed(view, sizeof(CardPassRecord))) {
-            UnmapViewOfFile(view);
-            view = NULL;
-        }
-        unit = view;
-    }
-    return (CardPassRecord *)unit;
-}
-
-// True while the process `id` runs (a pending card's sender, that alone can put it back).
-bool ProcessRuns(LONG id)
-{
-    if ((DWORD)id == GetCurrentProcessId())
-        return true;
-    HandleGuard process(OpenProcess(SYNCHRONIZE, FALSE, (DWORD)id));
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-}
-
-// The block for one writer: 1 when this writer has it (the record reads WritingBlock). A
-// card on its way refuses every writer with the status text; another writer at work is
-// waited for a moment; a card whose sender has ended can be put back by nobody and no longer
-// holds the block.
-int ClaimBlock()
-{
-    CardPassRecord *record = Record();
+    SharedHandoverRecord *record = Record();
     if (!record)
         return 0;
-    for (int wait = 0; wait < 200; ++wait) {
-        LONG seen = InterlockedCompareExchange(&record->State, WritingBlock, FreeBlock);
-        if (seen == FreeBlock)
-            return 1;
-        if (seen != WritingBlock) {
-            if (!ProcessRuns(record->SenderProcess) &&
-                InterlockedCompareExchange(&record->State, WritingBlock, seen) == seen)
-                return 1;
-            ShowStatus(PendingCardText);
-            return 0;
+    LONGLONG token = (LONGLONG)(RandomTicket() | StateWriting);
+    LONGLONG stuck = 0;
+    for (int wait = 0; wait < ClaimTries; ++wait) {
+        LONGLONG seen = CompareExchange(&record->State, token, FreeBlock);
+        if (seen != FreeBlock) {
+            bool ended;
+            if ((seen & StateMask) == StateWriting) {
+                // The writer's own id is written just after its claim: it counts as ended only
+                // when the same claim has stood through the whole wait.
+                if (wait == 0)
+                    stuck = seen;
+                ended = seen == stuck && wait == ClaimTries - 1 &&
+                        !ProcessIs(record->WriterProcess, record->WriterStart);
+            } else {
+                if (RunsOwnHost(record->SenderProcess, record->SenderStart)) {
+                    ShowStatus(PendingCardText);
+                    return 0;
+                }
+                ended = true;
+            }
+            if (!ended || CompareExchange(&record->State, token, seen) != seen) {
+                Sleep(5);
+                continue;
+            }
         }
-        Sleep(5);
+        InterlockedExchange(&record->WriterProcess, (LONG)GetCurrentProcessId());
+        InterlockedExchange64(&record->WriterStart, OwnStart());
+        return token;
     }
-    // A writer that has held the block for a second has ended in the middle: its text is
-    // no hand-over of anybody's any more.
-    InterlockedExchange(&record->State, WritingBlock);
-    return 1;
+    ShowStatus(PendingCardText);
+    return 0;
 }
 
-// The block's record afterwards: free again, or holding the ticket of the card just stored.
-void ReleaseBlock(LONG state)
+// Gives the block back, or hands it to the card just stored: only while this writer still
+// holds it. False when another writer took it over meanwhile (then nothing of this writer's
+// counts).
+bool ReleaseBlock(LONGLONG token, LONGLONG next)
 {
-    if (CardPassRecord *record = Record())
-        InterlockedExchange(&record->State, state);
+    SharedHandoverRecord *record = Record();
+    return record && CompareExchange(&record->State, next, token) == token;
 }
 
-// Stores `units` units of `text`, a NUL, the mark and the target; the result is the text's
-// size in bytes with its NUL, or 0. The caller holds the block.
-int StoreText(const wchar_t *text, size_t units, const wchar_t *target, LONG ticket)
+// Stores `units` units of `text`, a NUL, the mark and the target under `ticket`; the result
+// is the text's size in bytes with its NUL, or 0. The caller holds the block.
+int StoreText(const wchar_t *text, size_t units, const wchar_t *target, ULONGLONG ticket)
 {
     if (units == 0 || !Fits(units))
         return 0;
@@ -221,128 +357,147 @@ int StoreText(const wchar_t *text, size_t units, const wchar_t *target, LONG tic
         return 0; // a cut path would name another file
     BlockView view;
     size_t size = (units + 1) * sizeof(wchar_t);
-    if (!MapForWriting(size + MarkBytes + TargetBytes, view))
+    if (!view.Map(BlockHandle, size + MarkBytes + TargetBytes))
         return 0;
     memcpy(view.Data(), text, units * sizeof(wchar_t));
     memset(view.Data() + units * sizeof(wchar_t), 0, sizeof(wchar_t));
     memcpy(view.Data() + size, OwnMark, MarkBytes);
     memcpy(view.Data() + size + MarkBytes, &behind, TargetBytes);
-    InterlockedIncrement(&Record()->Writes);
+    SharedHandoverRecord *record = Record();
+    InterlockedExchange64(&record->TextTicket, (LONGLONG)ticket);
+    InterlockedIncrement(&record->Writes);
     return (int)size;
 }
 
 // StoreText for a writer that is no passed card: the block claimed and freed around it.
 int StoreHandOver(const wchar_t *text, size_t units, const wchar_t *target)
 {
-    if (units == 0 || !Fits(units) || !ClaimBlock())
+    if (units == 0 || !Fits(units))
         return 0;
-    int size = StoreText(text, units, target, 0);
-    ReleaseBlock(FreeBlock);
-    return size;
+    LONGLONG token = ClaimBlock();
+    if (!token)
+        return 0;
+    int size = StoreText(text, units, target, RandomTicket());
+    return ReleaseBlock(token, FreeBlock) ? size : 0;
 }
 
 // Where the block's writers stand, for a reader's copy: the texts stored so far, or -1 while
 // one of them is storing a text. A copy is one text whole only when this is the same, and
 // not -1, before and after it.
-LONG StoredTexts(CardPassRecord *record)
+LONG StoredTexts(SharedHandoverRecord *record)
 {
-    if (!record)
-        return 0; // a block without the record has no writer of ours
-    LONG state = InterlockedCompareExchange(&record->State, 0, 0);
+    LONGLONG state = ReadState(record);
     LONG writes = InterlockedCompareExchange(&record->Writes, 0, 0);
-    return state == WritingBlock ? -1 : writes & 0x7FFFFFFF;
+    return (state & StateMask) == StateWriting ? -1 : writes & 0x7FFFFFFF;
 }
 
 // Tries of a copy that another writer's text went through, before the reader gives up.
 const int CopyTries = 200;
 
 // The block's text for one reading, when it is exactly the text of `size` bytes (NUL
-// included) that a writer stored. The bytes are first copied into this process's memory and
-// every check is made on the copy: another writer changing the block meanwhile can make the
-// text refused or an older one, never make the reader run past what it checked. A text of
-// another size (another writer replaced it, or no writer is left) gives a null Text().
+// included) that a writer stored, under the ticket the record holds. The bytes are first
+// copied into this process's memory and every check is made on the copy, which is then what
+// the reader uses: another writer changing the block meanwhile can make the text refused,
+// never make the reader use what it did not check.
 class BlockText {
 public:
     explicit BlockText(int size)
     {
-        if (size <= 1 || (size_t)size > TransferBlockBytes)
+        SharedHandoverRecord *record = Record();
+        if (size <= 1 || (size_t)size > TextAreaBytes - MarkBytes - TargetBytes || !record)
             return;
-        HandleGuard mapping(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, TransferBlockName));
-        size_t bytes = WithMark((size_t)size);
-        char *copy = (char *)copy_.Allocate(MarkBytes + TargetBytes + bytes + sizeof(wchar_t));
-        if (!mapping || !copy)
+        size_t bytes = (size_t)size + MarkBytes + TargetBytes;
+        char *copy = (char *)copy_.Allocate(bytes + sizeof(wchar_t));
+        if (!copy)
             return;
-        {
-            BlockView view;
-            if (!view.Map(mapping, bytes))
+        BlockView view;
+        if (!view.Map(BlockHandle, bytes))
+            return;
+        ULONGLONG ticket = 0;
+        for (int tries = 0;; ++tries) {
+            if (tries == CopyTries)
                 return;
-            // A writer of another process storing its text meanwhile would leave the copy
-            // half one text and half the other: copied again once it is done.
-            CardPassRecord *record = Record();
-            int tries = 0;
-            for (;; ++tries) {
-                if (tries == CopyTries)
-                    return;
-                LONG before = StoredTexts(record);
-                if (before >= 0) {
-                    memcpy(copy, view.Data(), bytes);
-                    if (StoredTexts(record) == before)
-                        break;
-                }
-                Sleep(tries < 4 ? 0 : 1);
+            LONG before = StoredTexts(record);
+            if (before >= 0) {
+                ticket = (ULONGLONG)InterlockedCompareExchange64(&record->TextTicket, 0, 0);
+                memcpy(copy, view.Data(), bytes);
+                if (StoredTexts(record) == before)
+                    break;
             }
+            Sleep(tries < 4 ? 0 : 1);
         }
-        Read(copy, (size_t)size, bytes > (size_t)size);
+        Read(copy, (size_t)size, ticket);
     }
     const wchar_t *Text() const { return text_; }
-    // The target written behind a text of this build's mark; none for any other text.
-    const HandOverTarget *Target() const { return targeted_ ? &target_ : NULL; }
+    size_t Length() const { return length_; }
+    const HandOverTarget &Target() const { return target_; }
+    bool TargetIs(const wchar_t *path) const { return text_ && target_.Path[0] && SameFile(target_.Path, path); }
 
 private:
-    void Read(const char *copy, size_t size, bool marked)
+    void Read(const char *copy, size_t size, ULONGLONG ticket)
     {
-        const char *mark = copy + size; // zeros behind the copy when there is no room for it
-        if (marked && (memcmp(mark, OtherMark, MarkBytes) == 0 ||
-                       memcmp(mark, OtherAnsiMark, AnsiMarkBytes) == 0))
-            return; // the other build's writer replaced the text handed over
-        if (marked && memcmp(mark, OwnMark, MarkBytes) == 0) {
-            size_t units = size / sizeof(wchar_t);
-            const wchar_t *text = (const wchar_t *)copy;
-            // An empty text is no hand-over: no writer stores one.
-            if (size % sizeof(wchar_t) == 0 && units > 1 && TextLength(text, units) == units - 1) {
-                text_ = text;
-                memcpy(&target_, mark + MarkBytes, TargetBytes);
-                // A path without its NUL is no path: cut, it could name another file.
-                size_t pathUnits = TextLength(target_.Path, PathUnits);
-                targeted_ = pathUnits > 0 && pathUnits < PathUnits;
-                if (!targeted_)
-                    target_.Path[0] = 0;
-            }
-            return;
-        }
-        // An earlier version's ANSI text: its first NUL is its last byte.
-        if (memchr(copy, 0, size) != copy + size - 1 || size - 1 > 0x7FFFFFFF)
-            return;
-        int units = MultiByteToWideChar(CP_ACP, 0, copy, (int)(size - 1), NULL, 0);
-        wchar_t *wide = units > 0 ? (wchar_t *)wide_.Allocate(((size_t)units + 1) * sizeof(wchar_t)) : NULL;
-        if (wide && MultiByteToWideChar(CP_ACP, 0, copy, (int)(size - 1), wide, units) == units)
-            text_ = wide;
+        const char *mark = copy + size;
+        size_t units = size / sizeof(wchar_t);
+        const wchar_t *text = (const wchar_t *)copy;
+        if (memcmp(mark, OwnMark, MarkBytes) != 0 || size % sizeof(wchar_t) != 0 || units <= 1 ||
+            TextLength(text, units) != units - 1)
+            return; // no text of this build's writers, or an empty one, which no writer stores
+        memcpy(&target_, mark + MarkBytes, TargetBytes);
+        if (target_.Ticket != ticket || ticket == 0)
+            return; // written over by something that did not claim the block
+        // A path without its NUL is no path: cut, it could name another file.
+        size_t pathUnits = TextLength(target_.Path, PathUnits);
+        if (pathUnits >= PathUnits)
+            target_.Path[0] = 0;
+        text_ = text;
+        length_ = units - 1;
     }
 
     HeapBlock copy_;
-    HeapBlock wide_;
     const wchar_t *text_ = NULL;
+    size_t length_ = 0;
     HandOverTarget target_;
-    bool targeted_ = false;
 };
+
+// A text that is no passed card is taken only from a writer that is a host of this program.
+bool FromOwnHost(SharedHandoverRecord *record)
+{
+    return RunsOwnHost(record->WriterProcess, record->WriterStart);
+}
 
 } // namespace
 
+SharedHandoverRecord &HandoverRecord()
+{
+    SharedHandoverRecord *record = Record();
+    return record ? *record : PrivateRecord;
+}
+
+void OpenTransferRecord()
+{
+    if (SharedRecord)
+        return;
+    if (!BlockHandle)
+        BlockHandle = MakeBlock();
+    BlockView view;
+    if (view.Map(BlockHandle, sizeof(SharedHandoverRecord), TextAreaBytes))
+        SharedRecord = (SharedHandoverRecord *)view.Release();
+}
+
 void ReleaseTransferRecord()
 {
-    if (RecordUnit)
-        UnmapViewOfFile(RecordUnit);
-    RecordUnit = NULL;
+    if (SharedRecord)
+        UnmapViewOfFile((void *)SharedRecord);
+    SharedRecord = NULL;
+    if (BlockHandle)
+        CloseHandle(BlockHandle);
+    BlockHandle = NULL;
+}
+
+HANDLE TransferBlockHandle()
+{
+    Record();
+    return BlockHandle;
 }
 
 const wchar_t PendingCardText[] = L"【QiroOrvel】前のカードの転送が終わっていません。";
@@ -369,68 +524,6 @@ int PutSelectionToTransfer(int cut, const wchar_t *target)
     return size;
 }
 
-int PassHeldToTransfer(const HeldText &card, const wchar_t *target, LONG *ticket)
-{
-    *ticket = 0;
-    if (card.Empty() || !Fits(card.Length()) || !ClaimBlock())
-        return 0;
-    CardPassRecord *record = Record();
-    LONG own = InterlockedIncrement(&record->LastTicket) & TicketMask;
-    if (own == 0)
-        own = InterlockedIncrement(&record->LastTicket) & TicketMask;
-    int size = StoreText(card.Text(), card.Length(), target, own);
-    if (size == 0) {
-        ReleaseBlock(FreeBlock);
-        return 0;
-    }
-    InterlockedExchange(&record->SenderProcess, (LONG)GetCurrentProcessId());
-    ReleaseBlock(own); // pending from here: the card's window may take it
-    *ticket = own;
-    return size;
-}
-
-int PassSelectionToTransfer(const wchar_t *target, HeldText &kept, LONG *ticket)
-{
-    *ticket = 0;
-    if (NothingSelected() || !Fits(GetSelectedText(NULL, 0) - 1) || !HoldSelection(kept, 0))
-        return 0;
-    int size = PassHeldToTransfer(kept, target, ticket);
-    if (size)
-        ExecCommand(HostDelete); // stored and marked: only now is it cut
-    return size;
-}
-
-PassedCardState PassedCard(LONG ticket)
-{
-    CardPassRecord *record = Record();
-    LONG state = record ? record->State : FreeBlock;
-    if (ticket != 0 && state == ticket)
-        return CardPending;
-    if (ticket != 0 && state == (ticket | TakingBit))
-        return CardBeingTaken;
-    return CardGone;
-}
-
-int CardOnItsWay()
-{
-    CardPassRecord *record = Record();
-    LONG state = record ? record->State : FreeBlock;
-    return state != FreeBlock && state != WritingBlock && ProcessRuns(record->SenderProcess);
-}
-
-int TakePassedCard(LONG ticket)
-{
-    CardPassRecord *record = Record();
-    return record && ticket != 0 &&
-           InterlockedCompareExchange(&record->State, ticket | TakingBit, ticket) == ticket;
-}
-
-void EndPassedCard(LONG ticket)
-{
-    if (CardPassRecord *record = Record())
-        InterlockedCompareExchange(&record->State, FreeBlock, ticket | TakingBit);
-}
-
 int PutClipboardToTransfer(const wchar_t *target)
 {
     HeldText clipboard;
@@ -439,42 +532,148 @@ int PutClipboardToTransfer(const wchar_t *target)
     return StoreHandOver(clipboard.Text(), clipboard.Length(), target);
 }
 
+ULONGLONG NewCardTicket()
+{
+    return RandomTicket();
+}
+
+int PassHeldToTransfer(const HeldText &card, const wchar_t *target, ULONGLONG ticket)
+{
+    if (card.Empty() || !Fits(card.Length()) || ticket == 0 || (ticket & StateMask))
+        return 0;
+    LONGLONG token = ClaimBlock();
+    if (!token)
+        return 0;
+    SharedHandoverRecord *record = Record();
+    int size = StoreText(card.Text(), card.Length(), target, ticket);
+    InterlockedExchange(&record->SenderProcess, (LONG)GetCurrentProcessId());
+    InterlockedExchange64(&record->SenderStart, OwnStart());
+    InterlockedExchange(&record->TakerProcess, 0);
+    InterlockedExchange64(&record->TakerStart, 0);
+    // Pending from here: the card's window may take it.
+    if (!ReleaseBlock(token, size ? (LONGLONG)(ticket | StatePending) : FreeBlock))
+        return 0;
+    return size;
+}
+
+PassedCardState PassedCard(ULONGLONG ticket)
+{
+    SharedHandoverRecord *record = Record();
+    if (!record || ticket == 0)
+        return CardGone;
+    LONGLONG state = ReadState(record);
+    if (state == (LONGLONG)(ticket | StatePending))
+        return CardPending;
+    if (state == (LONGLONG)ticket)
+        return CardRefused;
+    if (state == (LONGLONG)(ticket | StateTaking)) {
+        LONG taker = record->TakerProcess;
+        return taker == 0 || ProcessIs(taker, record->TakerStart) ? CardBeingTaken : CardTakerEnded;
+    }
+    return CardGone;
+}
+
+int CardOnItsWay()
+{
+    SharedHandoverRecord *record = Record();
+    if (!record)
+        return 0;
+    LONGLONG state = ReadState(record);
+    return state != FreeBlock && (state & StateMask) != StateWriting &&
+           RunsOwnHost(record->SenderProcess, record->SenderStart);
+}
+
+int TakeBackPassedCard(ULONGLONG ticket)
+{
+    SharedHandoverRecord *record = Record();
+    if (!record || ticket == 0)
+        return 0;
+    LONGLONG state = ReadState(record);
+    bool takeable = state == (LONGLONG)(ticket | StatePending) || state == (LONGLONG)ticket ||
+                    (state == (LONGLONG)(ticket | StateTaking) && PassedCard(ticket) == CardTakerEnded);
+    return takeable && CompareExchange(&record->State, FreeBlock, state) == state;
+}
+
+int TakeArrivingCard(int size, const wchar_t *path, int (*vouched)(ULONGLONG ticket), HeldText &card,
+                     ULONGLONG *ticket)
+{
+    *ticket = 0;
+    SharedHandoverRecord *record = Record();
+    BlockText block(size);
+    if (!record || !block.TargetIs(path))
+        return CardForAnother;
+    ULONGLONG own = block.Target().Ticket;
+    if (!vouched(own))
+        return 0;
+    wchar_t *copy = card.Allocate(block.Length());
+    if (!copy)
+        return 0;
+    memcpy(copy, block.Text(), block.Length() * sizeof(wchar_t));
+    // The card is this window's only when its ticket is still the pending one: its sender has
+    // not taken it back, and no writer can have replaced the text while that ticket stood.
+    if (CompareExchange(&record->State, (LONGLONG)(own | StateTaking), (LONGLONG)(own | StatePending)) !=
+        (LONGLONG)(own | StatePending)) {
+        card.Release();
+        return 0;
+    }
+    InterlockedExchange64(&record->TakerStart, OwnStart());
+    InterlockedExchange(&record->TakerProcess, (LONG)GetCurrentProcessId());
+    *ticket = own;
+    return 1;
+}
+
+void EndPassedCard(ULONGLONG ticket)
+{
+    if (SharedHandoverRecord *record = Record())
+        CompareExchange(&record->State, FreeBlock, (LONGLONG)(ticket | StateTaking));
+}
+
+void RefusePassedCard(ULONGLONG ticket)
+{
+    if (SharedHandoverRecord *record = Record())
+        CompareExchange(&record->State, (LONGLONG)ticket, (LONGLONG)(ticket | StateTaking));
+}
+
 int TransferIsFor(int size, const wchar_t *path)
 {
+    SharedHandoverRecord *record = Record();
     BlockText block(size);
-    return block.Target() && SameFilePath(block.Target()->Path, path);
+    return record && block.TargetIs(path) && FromOwnHost(record);
 }
 
-int InsertPassedCard(int size)
+int InsertTransfer(int size, const wchar_t *path)
 {
-    // The copy is checked first; the card is then this window's only when its ticket is still
-    // the pending one (its sender has not taken it back): no writer can have replaced the text
-    // while that ticket stood.
+    SharedHandoverRecord *record = Record();
     BlockText block(size);
-    if (!block.Text() || !block.Target() || !TakePassedCard(block.Target()->Ticket))
-        return 0;
-    InsertText(block.Text());
-    EndPassedCard(block.Target()->Ticket);
-    return 1;
-}
-
-int InsertTransfer(int size)
-{
-    BlockText block(size);
-    if (!block.Text())
+    if (!record || !block.Text() || (path && !block.TargetIs(path)) || !FromOwnHost(record))
         return 0;
     InsertText(block.Text());
     return 1;
 }
 
-int ReadTransfer(int size, wchar_t *buffer, size_t capacity)
+int ReadTransfer(int size, wchar_t *buffer, size_t capacity, const wchar_t *path)
 {
     if (capacity == 0)
         return 0;
     buffer[0] = 0;
+    SharedHandoverRecord *record = Record();
     BlockText block(size);
-    if (!block.Text())
+    if (!record || !block.Text() || (path && !block.TargetIs(path)) || !FromOwnHost(record))
         return 0;
     TextCopy(buffer, capacity, block.Text());
+    return 1;
+}
+
+int HoldTransfer(int size, const wchar_t *path, HeldText &held)
+{
+    held.Release();
+    SharedHandoverRecord *record = Record();
+    BlockText block(size);
+    if (!record || !block.Text() || !block.TargetIs(path) || !FromOwnHost(record))
+        return 0;
+    wchar_t *copy = held.Allocate(block.Length());
+    if (!copy)
+        return 0;
+    memcpy(copy, block.Text(), block.Length() * sizeof(wchar_t));
     return 1;
 }

@@ -1,29 +1,42 @@
-// The named block "QIROORVELMMF" that carries one text from a sender to the window of another
-// host (a hand-over). Only a sender that is about to set a pending code and start a host
-// writes it; a command that acts within its own document holds its text in its own memory
-// (host/held_text.h).
+// The named block of this build that carries one text from a sender to the window of another
+// host (a hand-over), with the hand-over record (shared_handover.h). Only a sender that is
+// about to set a pending code and start a host writes it; a command that acts within its own
+// document holds its text in its own memory (host/held_text.h).
 //
-// The text is UTF-16, ended by a NUL unit and followed by the writer's mark and the hand-over's
-// target: the full path of the file whose window is to take it, and for a passed card its
-// ticket. TransferSize is the text's size in bytes, NUL included. A text marked by an earlier
-// version of the plug-in, or not marked at all, is read as ANSI text of the system's code
-// page, as such versions wrote it; it names no target.
+// The block is made for the user's logon session and integrity level only; one of its name
+// that another owner made is not used, and then no hand-over starts. The text is UTF-16,
+// ended by a NUL unit and followed by the writer's mark and the hand-over's target: a random
+// 64-bit ticket, which the record holds as well, and the full path of the file whose window
+// is to take it. A reader takes a text only under the ticket the record holds, and only from
+// a writer that runs the reader's own host program (a passed card: its sender may have ended;
+// its journal file vouches for it, card_pass.cpp).
 //
 // A passed card has been cut from its document: it must arrive once or go back, never be
-// replaced. While one is on its way the block's own record (at a fixed place, so writers of
-// both builds see it) holds its ticket, and every writer refuses with PendingCardText until
-// the card's window takes it or its sender takes it back.
+// replaced. While one is on its way the record's State holds its ticket, and every writer
+// refuses with PendingCardText until the card's window takes it or its sender takes it back.
 #pragma once
 #include <windows.h>
 #include <stddef.h>
 
 class HeldText;
 
-#define TransferBlockName L"QIROORVELMMF"
+#ifdef _WIN64
+#define TransferBlockName L"QIROORVELMMF.x64"
+#else
+#define TransferBlockName L"QIROORVELMMF.x86"
+#endif
 
 // The most a text with its NUL and its mark may take: reserved by whoever makes the block,
-// committed and mapped only as far as a text needs.
+// committed and mapped only as far as a text needs. The record lies in the last 64 KiB.
 const size_t TransferBlockBytes = (size_t)256 * 1024 * 1024;
+const size_t RecordUnitBytes = 64 * 1024;
+
+// Maps the block and its record as the module loads; afterwards HandoverRecord() is the
+// shared one. Unmaps and closes at unload. Every process with the plug-in holds the block.
+void OpenTransferRecord();
+void ReleaseTransferRecord();
+// The block's handle, for a started host to hold too (null when there is none).
+HANDLE TransferBlockHandle();
 
 // The writers return the stored text's size (the value for TransferSize), or 0 when nothing
 // was stored: then nothing was cut either, and the sender sets no code and starts nothing. A
@@ -33,37 +46,51 @@ int PutSelectionToTransfer(int cut, const wchar_t *target = NULL);
 int PutTextToTransfer(const wchar_t *text, const wchar_t *target = NULL);
 int PutClipboardToTransfer(const wchar_t *target = NULL);
 
-// A card on its way to `target`: stored with a new ticket and marked pending. The result as
-// for the writers; *ticket is the card's ticket.
-int PassHeldToTransfer(const HeldText &card, const wchar_t *target, LONG *ticket);
-// The selection as such a card: read whole into `kept` (the sender's own copy, for putting it
-// back), passed, and only then cut.
-int PassSelectionToTransfer(const wchar_t *target, HeldText &kept, LONG *ticket);
+// A new random ticket for a card about to be passed (its two low bits 0, never 0).
+ULONGLONG NewCardTicket();
+// The card on its way to `target` under `ticket`: stored and marked pending. The result as
+// for the writers.
+int PassHeldToTransfer(const HeldText &card, const wchar_t *target, ULONGLONG ticket);
 
-// Where a passed card stands.
-enum PassedCardState { CardGone = 0, CardPending = 1, CardBeingTaken = 2 };
-PassedCardState PassedCard(LONG ticket);
+// Where a passed card stands, as its sender sees it.
+enum PassedCardState {
+    CardGone = 0,       // its window took it (or another took the block over: it is in the journal)
+    CardPending = 1,
+    CardBeingTaken = 2, // a window inserts it now
+    CardTakerEnded = 3, // the window that was taking it ended before it was done
+    CardRefused = 4,    // the window it was for is read-only and gave it back
+};
+PassedCardState PassedCard(ULONGLONG ticket);
 // 1 when a cut card is on its way (so no other hand-over may start); shows nothing.
 int CardOnItsWay();
-// The one who takes a pending card (its window, or its sender taking it back) is the one
-// whose exchange succeeds; EndPassedCard frees the block for other writers afterwards.
-int TakePassedCard(LONG ticket);
-void EndPassedCard(LONG ticket);
+// Its sender takes it back (pending, refused, or its taker ended): 1 when this call did, and
+// the block is free for other writers again.
+int TakeBackPassedCard(ULONGLONG ticket);
 
-// 1 when the block's text of `size` is a hand-over for the file `path` (compared as
-// SameFilePath compares).
+// The arrival of a passed card in `path`'s window: the block's text of `size` when it is a
+// card for that file still pending under the record's ticket, and `vouched` knows that
+// ticket (a sender wrote it down before it cut the card), copied into `card` once (what is
+// checked is what is inserted) and taken (no other window and not its sender can have it).
+// 1 = taken; the caller inserts it and then calls EndPassedCard, or RefusePassedCard.
+// CardForAnother: the block holds no card for this file (the code is another window's);
+// 0: it does, but it is not this window's to take.
+enum { CardForAnother = -1 };
+int TakeArrivingCard(int size, const wchar_t *path, int (*vouched)(ULONGLONG ticket), HeldText &card,
+                     ULONGLONG *ticket);
+void EndPassedCard(ULONGLONG ticket);
+// The taking window cannot insert it (read-only): it goes back to its sender at once.
+void RefusePassedCard(ULONGLONG ticket);
+
+// 1 when the block's text of `size` is a hand-over for the file `path` (SameFile).
 int TransferIsFor(int size, const wchar_t *path);
-// The arrival of a passed card: the block's text of `size`, when it is the card still pending
-// under its ticket, is taken and inserted at the caret. 1 = inserted.
-int InsertPassedCard(int size);
-
-// Unmaps this process's view of the record, as the module unloads (the writer's handle stays,
-// so that a text handed over outlives it).
-void ReleaseTransferRecord();
 
 extern const wchar_t PendingCardText[];
 
-// The readers use the block's text only when its size is `size` (TransferSize): a text of
-// another size was replaced by another writer, and nothing is inserted or read.
-int InsertTransfer(int size);
-int ReadTransfer(int size, wchar_t *buffer, size_t capacity);
+// The readers use the block's text only when its size is `size` (TransferSize) and its ticket
+// the record's: a text of another size or ticket was replaced by another writer, and nothing
+// is inserted or read. With `path`, only a text for that file (one copy checked and used).
+int InsertTransfer(int size, const wchar_t *path = NULL);
+int ReadTransfer(int size, wchar_t *buffer, size_t capacity, const wchar_t *path = NULL);
+// The text of `size` for the file `path` into the caller's memory, checked as the readers
+// check it. 1 = held.
+int HoldTransfer(int size, const wchar_t *path, HeldText &held);

@@ -159,6 +159,17 @@ int IsReadOnly(HWND window)
     return Send(window, MsgInfo, InfoReadOnly, 0) != 0;
 }
 
+LONG_PTR CurrentDocumentHandle(HWND window)
+{
+    LRESULT index = Send(window, MsgInfo, InfoActiveIndex, 0);
+    return (LONG_PTR)Send(window, MsgInfo, InfoIndexToDoc, (LPARAM)index);
+}
+
+int DocumentIsOpen(LONG_PTR document, HWND window)
+{
+    return (LONG_PTR)Send(window, MsgInfo, InfoDocToIndex, (LPARAM)document) >= 0;
+}
+
 int RefuseReadOnly(HWND window)
 {
     if (!IsReadOnly(window))

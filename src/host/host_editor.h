@@ -48,6 +48,11 @@ int GetSelectionType(HWND window = CurrentEditor());
 int NothingSelected(HWND window = CurrentEditor());
 int HasSelection(HWND window = CurrentEditor()); // !NothingSelected
 int IsReadOnly(HWND window = CurrentEditor());
+// The host's handle of the document the window shows, which tells apart the documents of
+// tabs that share one view; 0 from a host that has none (each window is one document).
+LONG_PTR CurrentDocumentHandle(HWND window = CurrentEditor());
+// 1 while the document of that handle is open in the window's frame.
+int DocumentIsOpen(LONG_PTR document, HWND window = CurrentEditor());
 // IsReadOnly, with the status text saying so when it is: a command that would change the
 // document asks this before it changes anything.
 int RefuseReadOnly(HWND window = CurrentEditor());

@@ -50,6 +50,9 @@ enum HostInfo {
     InfoFileName = 278,  // the ANSI file name into 260 bytes
     InfoFileNameW = 280, // the UTF-16 file name into MAX_PATH units
     InfoReadOnly = 296,  // nonzero when the document is read-only
+    InfoIndexToDoc = 302,   // lParam a document's index: its handle (0 from a host without tabs)
+    InfoDocToIndex = 303,   // lParam a document's handle: its index, -1 for no document of the frame
+    InfoActiveIndex = 306,  // the index of the document the view shows
 };
 
 // wParam of GetLineW: cch the buffer's size in WCHARs (0 asks the size, NUL included), yLine

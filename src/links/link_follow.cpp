@@ -280,8 +280,9 @@ int CompleteJump(HWND window)
         GiveBackPendingAction(ActionJump);
         return 0;
     }
+    // Read once more for this file: a text replaced since the check is not run.
     wchar_t pattern[LineUnits];
-    if (!ReadTransfer(SharedHandover.TransferSize, pattern, LineUnits) || !pattern[0])
+    if (!ReadTransfer(SharedHandover.TransferSize, pattern, LineUnits, path) || !pattern[0])
         return 0;
     // Only a target of the shapes the sender builds is run, and only with the kind it was
     // sent with: a block another writer has replaced since is no pattern of ours.

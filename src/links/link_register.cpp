@@ -241,7 +241,7 @@ int FileIndexEntry(HWND window, int action)
     wchar_t indexPath[PathUnits];
     wchar_t path[PathUnits];
     if (GetFilePath(path, window) != PathRead || !BaseFolderFile(indexPath, IndexFileName, 0) ||
-        !SameFilePath(path, indexPath) || !TransferIsFor(SharedHandover.TransferSize, path)) {
+        !SameFile(path, indexPath) || !TransferIsFor(SharedHandover.TransferSize, path)) {
         GiveBackPendingAction(action);
         return 0;
     }
@@ -267,13 +267,13 @@ int FileIndexEntry(HWND window, int action)
             InsertText(L"\r\n" UnsortedTitle);
         InsertText(L"\r\n");
         HostPoint entry = GetCaret(PosView);
-        InsertTransfer(SharedHandover.TransferSize);
+        InsertTransfer(SharedHandover.TransferSize, path);
         SetCaret(PosView, entry);
     } else {
         ExecCommand(HostDocStart);
         InsertText(UnsortedCardHead);
         HostPoint entry = GetCaret(PosView);
-        InsertTransfer(SharedHandover.TransferSize);
+        InsertTransfer(SharedHandover.TransferSize, path);
         InsertText(L"\r\n");
         SetCaret(PosView, entry);
     }

@@ -28,14 +28,11 @@ void InsertCardHead()
 
 // A memo card at the top of the current document: "@", a new stamp, the title and body
 // templates (an empty line for each that is missing), the captured text and a line break.
-// The text comes from this process's memory when `held` is given, else from the block.
-void AddMemoCardWith(HWND window, const HeldText *held)
+// The text is in this process's memory.
+void AddMemoCardWith(HWND window, const HeldText &held)
 {
     ExecCommand(HostDocStart);
-    if (held)
-        InsertHeld(*held);
-    else
-        InsertTransfer(SharedHandover.TransferSize);
+    InsertHeld(held);
     InsertText(L"\r\n");
 
     ExecCommand(HostDocStart);
@@ -73,7 +70,7 @@ int CaptureMemo(bool fromSelection)
         return 0; // the base-folder box has been shown
     CreateFileIfMissing(memo);
 
-    if (SameFilePath(memo, current)) {
+    if (SameFile(memo, current)) {
         if (RefuseReadOnly())
             return 0;
         // Within one window the text needs no block: a card on its way to another host stays.
@@ -82,7 +79,7 @@ int CaptureMemo(bool fromSelection)
             HoldClipboard(held); // none to be had: an empty memo text, as in another window
         else if (!HoldSelection(held, 0))
             return 0;
-        AddMemoCardWith(PluginState.EditorWindow, &held);
+        AddMemoCardWith(PluginState.EditorWindow, held);
         return 1;
     }
 
@@ -116,7 +113,14 @@ void AddMemoCard(HWND window)
     // The captured text is still where it was taken from: nothing is lost.
     if (RefuseReadOnly(window))
         return;
-    AddMemoCardWith(window, NULL);
+    // The text is checked and held before anything is inserted: a hand-over that is not a
+    // host's own makes no memo card. No clipboard text made one with an empty text.
+    wchar_t path[PathUnits];
+    HeldText held;
+    if (SharedHandover.TransferSize > 0 &&
+        (GetFilePath(path, window) != PathRead || !HoldTransfer(SharedHandover.TransferSize, path, held)))
+        return;
+    AddMemoCardWith(window, held);
 }
 
 int CmdMemoFromSelection() { return CaptureMemo(true); }

@@ -274,6 +274,29 @@ void DropJournalCard(ULONGLONG ticket)
     });
 }
 
+int JournalHolds(ULONGLONG ticket)
+{
+    wchar_t folder[PathUnits], pattern[NameUnits] = L"";
+    AppendHex(pattern, ticket);
+    TextAppend(pattern, L"-*");
+    if (!FolderPath(folder))
+        return 0;
+    bool held = false;
+    EachJournalFile(folder, pattern, [&](NameKind kind, const JournalName &name, const WIN32_FIND_DATAW &,
+                                         const wchar_t *) {
+        held = kind == CardName && name.ticket == ticket;
+        return !held;
+    });
+    return held;
+}
+
+int UndeliveredCardsWaiting(ULONGLONG watched)
+{
+    wchar_t folder[PathUnits];
+    wchar_t found[MostToldPerCall][NameUnits];
+    return !Telling && FolderPath(folder) && FindUndelivered(folder, watched, found) > 0;
+}
+
 void TellUndeliveredCards(HWND owner, ULONGLONG watched)
 {
     // The box runs a message loop: an activation meanwhile must not ask about the same cards.

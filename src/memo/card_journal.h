@@ -31,6 +31,12 @@ void DropJournalCard(ULONGLONG ticket);
 // Yes opens the told file in a new host. At most 64 a call; a call while one of its boxes is
 // open does nothing.
 void TellUndeliveredCards(HWND owner, ULONGLONG watched);
+// 1 when TellUndeliveredCards would tell of a card now (nothing is renamed or shown).
+int UndeliveredCardsWaiting(ULONGLONG watched);
+
+// 1 when the journal holds the card of that ticket untold: a sender of this user wrote it
+// down before it cut the card, and the user has not been told of it as undelivered.
+int JournalHolds(ULONGLONG ticket);
 
 // The journal's folder (PathUnits), created as needed. 0 when it cannot be had or its path
 // does not fit.

@@ -9,6 +9,7 @@
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
+#include "memo/card_journal.h"
 #include "memo/memo_files.h"
 #include "settings/settings_store.h"
 
@@ -16,18 +17,21 @@ namespace {
 
 const wchar_t SameFileText[] = L"同一ファイルは指定できません";
 const wchar_t TakenBackText[] = L"【QiroOrvel】カードを渡せなかったため元に戻しました。";
-const int DefaultPassTimeoutSeconds = 60;
-const int LongestPassTimeoutSeconds = 24 * 60 * 60;
+const wchar_t RefusedReadOnlyText[] = L"【QiroOrvel】送り先が読み取り専用のため、カードを元に戻しました。";
+const wchar_t KeptInJournalText[] = L"【QiroOrvel】元の場所が見つからないため、カードを保管しました。";
+const wchar_t NotJournaledText[] = L"【QiroOrvel】カードを控えに書けないため、渡しませんでした。";
+const wchar_t PathTooLongText[] = L"【QiroOrvel】ファイル名が長すぎます。";
 
 // The card this process passed, kept until its window took it or it is back in its document.
+// Its journal file holds it meanwhile, whatever becomes of this process.
 struct PassedCardRecord {
-    LONG ticket = 0;       // 0 = none
-    bool takenBack = false; // out of the block, waiting for its document
+    ULONGLONG ticket = 0;      // 0 = none
+    bool takenBack = false;    // out of the block, waiting for its document
+    bool refused = false;      // its target was read-only and gave it back
     bool toldReadOnly = false; // its document was read-only when it was to go back, and said so
     HWND window = NULL;
-    int pathKind = PathNeverSaved;
-    wchar_t document[PathUnits] = L"";
-    long line = 0;                    // the logical line it was cut from
+    LONG_PTR document = 0;     // the host's handle of its document; 0: the window is the document
+    long line = 0;                      // the logical line it was cut from
     wchar_t following[LineUnits] = L""; // the stamp of the card that followed; "" for none
     ULONGLONG deadline = 0;
     HeldText card;
@@ -39,37 +43,30 @@ void Forget()
 {
     Passed.ticket = 0;
     Passed.takenBack = false;
+    Passed.refused = false;
     Passed.toldReadOnly = false;
     Passed.window = NULL;
+    Passed.document = 0;
     Passed.card.Release();
 }
 
-ULONGLONG PassTimeoutMs()
-{
-    SettingsKeyGuard key;
-    int seconds = ReadSettingInt(key, ValuePassTimeout, DefaultPassTimeoutSeconds);
-    if (seconds <= 0 || seconds > LongestPassTimeoutSeconds)
-        seconds = DefaultPassTimeoutSeconds;
-    return (ULONGLONG)seconds * 1000;
-}
-
-// Notes where the card was cut, the caret standing there: its line, and the stamp of the card
-// that now begins on it (the card that followed).
-void RememberPlace(LONG ticket, HWND window, const wchar_t *document, int pathKind)
+// Notes where the card was cut, the caret standing there: its document, its line, and the
+// stamp of the card that now begins on it (the card that followed).
+void RememberPlace(ULONGLONG ticket, HWND window, LONG_PTR document)
 {
     Passed.ticket = ticket;
     Passed.takenBack = false;
+    Passed.refused = false;
     Passed.toldReadOnly = false;
     Passed.window = window;
-    Passed.pathKind = pathKind;
-    TextCopy(Passed.document, document);
+    Passed.document = document;
     HostPoint at = GetCaret(PosLogical);
-    Passed.line = at.y;
+    Passed.line = (long)at.y;
     Passed.following[0] = 0;
     if (at.x == 0 && RestOfLineIsMark())
         ReadStampLine(Passed.following);
     SetCaret(PosLogical, at);
-    Passed.deadline = GetTickCount64() + PassTimeoutMs();
+    Passed.deadline = GetTickCount64() + (ULONGLONG)PassTimeoutSeconds() * 1000;
 }
 
 // The logical line of the first stamp line `stamp` at or below `from`; -1 for none.
@@ -81,7 +78,7 @@ long FindStampLine(const wchar_t *stamp, long from)
         return -1;
     HostPoint start = {0, from};
     SetCaret(PosLogical, start);
-    long found = Find(FindForward, pattern) ? GetCaret(PosLogical).y : -1;
+    long found = Find(FindForward, pattern) ? (long)GetCaret(PosLogical).y : -1;
     ExecCommand(HostEndSearch);
     return found;
 }
@@ -101,26 +98,86 @@ long PutBackLine()
     return -1;
 }
 
-// True when the user works in the card's own document now.
-bool InItsDocument()
+// Where the card's document stands now.
+enum DocumentPlace { DocumentGone, DocumentElsewhere, DocumentHere };
+
+DocumentPlace FindItsDocument()
 {
-    if (!IsWindow(Passed.window) || Passed.window != PluginState.EditorWindow)
-        return false;
-    wchar_t path[PathUnits];
-    int kind = GetFilePath(path);
-    if (kind != Passed.pathKind)
-        return false;
-    return kind == PathNeverSaved || (kind == PathRead && SameFilePath(path, Passed.document));
+    if (!IsWindow(Passed.window))
+        return DocumentGone;
+    // Tabs share one view: the document is told apart by its handle, and may be closed while
+    // its window lives on.
+    if (Passed.document && !DocumentIsOpen(Passed.document, Passed.window))
+        return DocumentGone;
+    if (Passed.window != PluginState.EditorWindow)
+        return DocumentElsewhere;
+    if (Passed.document && CurrentDocumentHandle() != Passed.document)
+        return DocumentElsewhere;
+    return DocumentHere;
+}
+
+// A logical position after `lines` lines were inserted at the start of line `at`.
+HostPoint Shifted(HostPoint point, long at, long lines)
+{
+    if (at >= 0 && point.y >= at)
+        point.y += lines;
+    return point;
+}
+
+// The card back into its document, the caret, the selection and the view left where the
+// user has them (moved down with the text when the card goes in above them): a key typed
+// meanwhile lands where the user meant it, never over the card.
+void InsertCardBack()
+{
+    RedrawOff redraw;
+    HostPoint caret = GetCaret(PosLogical);
+    HostPoint start = GetSelStart(PosLogical);
+    HostPoint end = GetSelEnd(PosLogical);
+    bool selected = HasSelection() != 0;
+    HostPoint scroll = GetScroll();
+    long line = PutBackLine();
+    long lines = 0;
+    if (line >= 0) {
+        HostPoint at = {0, line};
+        SetCaret(PosLogical, at);
+        long before = GetLineCount();
+        InsertHeld(Passed.card);
+        // The last card of a file without a final line break goes back above another card.
+        if (GetCaret(PosLogical).x != 0)
+            InsertText(L"\r\n");
+        lines = GetLineCount() - before;
+        HostPoint top = {0, line};
+        if (LogicalToView(top).y < scroll.y) {
+            HostPoint below = {0, line + lines};
+            scroll.y += LogicalToView(below).y - LogicalToView(top).y;
+        }
+    } else {
+        ExecCommand(HostDocEnd);
+        if (GetCaret(PosLogical).x != 0)
+            InsertText(L"\r\n");
+        InsertHeld(Passed.card);
+    }
+    ViewSelection kept;
+    kept.caret = LogicalToView(Shifted(caret, line, lines));
+    kept.start = selected ? LogicalToView(Shifted(start, line, lines)) : kept.caret;
+    kept.end = selected ? LogicalToView(Shifted(end, line, lines)) : kept.caret;
+    kept.scroll = scroll;
+    RestoreSelection(kept);
 }
 
 void PutBack()
 {
-    if (!IsWindow(Passed.window)) {
-        Forget(); // its document is gone with its window
+    switch (FindItsDocument()) {
+    case DocumentGone:
+        // Its document is gone: the card stays in the journal, and the user is told of it.
+        ShowStatus(KeptInJournalText);
+        Forget();
         return;
-    }
-    if (!InItsDocument())
+    case DocumentElsewhere:
         return; // until the user comes back to it
+    case DocumentHere:
+        break;
+    }
     // A read-only document would take nothing, and the card would be gone: it waits until the
     // document can be written again, and the status says why, once.
     if (IsReadOnly()) {
@@ -129,26 +186,17 @@ void PutBack()
         Passed.toldReadOnly = true;
         return;
     }
-    {
-        RedrawOff redraw;
-        long line = PutBackLine();
-        if (line >= 0) {
-            HostPoint at = {0, line};
-            SetCaret(PosLogical, at);
-        } else {
-            ExecCommand(HostDocEnd);
-            if (GetCaret(PosLogical).x != 0)
-                InsertText(L"\r\n");
-        }
-        HostPoint start = GetCaret(PosView);
-        InsertHeld(Passed.card);
-        // The last card of a file without a final line break goes back above another card.
-        if (line >= 0 && GetCaret(PosLogical).x != 0)
-            InsertText(L"\r\n");
-        SetSelection(start, GetCaret(PosView));
-    }
-    ShowStatus(TakenBackText);
+    InsertCardBack();
+    ShowStatus(Passed.refused ? RefusedReadOnlyText : TakenBackText);
+    DropJournalCard(Passed.ticket);
     Forget();
+}
+
+// The sender wrote the ticket into its journal before it cut the card: a card whose ticket
+// no journal file names was never cut by a host of this user.
+int Vouched(ULONGLONG ticket)
+{
+    return JournalHolds(ticket);
 }
 
 } // namespace
@@ -167,40 +215,64 @@ int CmdPassCard()
         ShowStatus(PendingCardText);
         return 0;
     }
-    SelectCard(0);
+    // The way back must be known before anything is cut: a name too long to read is refused.
     wchar_t current[PathUnits];
-    int pathKind = GetFilePath(current); // a name too long to read is no file the dialog gives
+    if (GetFilePath(current) == PathTooLong) {
+        ShowStatus(PathTooLongText);
+        return 0;
+    }
+    SelectCard(0);
     wchar_t chosen[PathUnits] = L"";
     if (!ChooseStkFile(PluginState.EditorWindow, chosen))
         return 0; // the card stays selected
-    // Compared as Windows names files: in another letter case it is the same file, and a card
-    // cut here and pasted there would be lost or doubled when both windows are saved.
-    if (SameFilePath(chosen, current)) {
+    if (TextLength(chosen, PathUnits) >= MAX_PATH - 1) {
+        ShowStatus(PathTooLongText);
+        return 0;
+    }
+    // One file under two names (its short name, a hard link, another letter case) is one
+    // file: a card cut here and pasted there would be doubled when both windows are saved.
+    if (SameFile(chosen, current)) {
         ShowStatus(SameFileText);
         return 0;
     }
+    if (NothingSelected())
+        return 0;
+    // A file made now as the plug-in makes its others (UTF-8), so that any card can be saved.
+    CreateFileIfMissing(chosen);
 
     HostPoint start = GetSelStart(PosView);
-    LONG ticket = 0;
-    int size = PassSelectionToTransfer(chosen, Passed.card, &ticket);
+    if (!HoldSelection(Passed.card, 0))
+        return 0;
+    // Written down before it is cut: no cut card depends on a process staying alive.
+    ULONGLONG ticket = NewCardTicket();
+    if (!JournalCard(ticket, Passed.card.Text(), Passed.card.Length(), chosen)) {
+        ShowStatus(NotJournaledText);
+        Passed.card.Release();
+        return 0;
+    }
+    int size = PassHeldToTransfer(Passed.card, chosen, ticket);
     if (size == 0) {
+        DropJournalCard(ticket);
         Passed.card.Release();
         return 0; // nothing stored, so nothing was cut
     }
+    ExecCommand(HostDelete); // stored and marked: only now is it cut
     InterlockedExchange(&SharedHandover.TransferSize, size);
     HWND window = PluginState.EditorWindow;
+    LONG_PTR document = CurrentDocumentHandle();
     if (HandOverTo(chosen, ActionPasteCard)) {
         SetCaret(PosView, start);
-        RememberPlace(ticket, window, current, pathKind);
+        RememberPlace(ticket, window, document);
         return 1;
     }
 
     // No host took the card: it goes back where it was, selected as before.
-    if (TakePassedCard(ticket))
-        EndPassedCard(ticket);
-    SetCaret(PosView, start);
-    InsertHeld(Passed.card);
-    SetSelection(start, GetCaret(PosView));
+    if (TakeBackPassedCard(ticket)) {
+        SetCaret(PosView, start);
+        InsertHeld(Passed.card);
+        SetSelection(start, GetCaret(PosView));
+        DropJournalCard(ticket);
+    }
     Passed.card.Release();
     return 0;
 }
@@ -210,26 +282,35 @@ void ReceivePassedCard(HWND window)
     // Meant for the chosen file's own window: another window that became active first gives
     // the code back rather than get the card on top of an unrelated document.
     wchar_t path[PathUnits];
-    if (GetFilePath(path, window) != PathRead || !TransferIsFor(SharedHandover.TransferSize, path)) {
+    HeldText card;
+    ULONGLONG ticket = 0;
+    int taken = GetFilePath(path, window) == PathRead
+                    ? TakeArrivingCard(SharedHandover.TransferSize, path, Vouched, card, &ticket)
+                    : CardForAnother;
+    if (taken == CardForAnother) {
         GiveBackPendingAction(ActionPasteCard);
         return;
     }
-    // A read-only document takes no card: it stays in the block, and its sender takes it back
-    // when its time is up.
-    if (RefuseReadOnly(window)) {
-        GiveBackPendingAction(ActionPasteCard);
+    if (!taken)
+        return; // its sender took it back, or no sender of this user wrote it
+    // A read-only document takes no card: it goes back to its sender at once.
+    if (IsReadOnly(window)) {
+        RefusePassedCard(ticket);
+        RefuseReadOnly(window);
         return;
     }
     ExecCommand(HostDocEnd, window);
     HostPoint end = GetCaret(PosLogical, window);
     bool emptyDocument = end.x == 0 && end.y == 0;
     ExecCommand(HostDocStart, window);
+    InsertHeld(card);
     // The last card of a file without a final line break arrives without one; its last line
     // would join the receiver's first "@" line and merge two cards.
-    if (InsertPassedCard(SharedHandover.TransferSize) && !emptyDocument &&
-        GetCaret(PosLogical, window).x != 0)
+    if (!emptyDocument && GetCaret(PosLogical, window).x != 0)
         InsertText(L"\r\n", window);
     ExecCommand(HostDocStart, window);
+    EndPassedCard(ticket);
+    DropJournalCard(ticket);
     // A card this process passed to one of its own windows needs no more watching.
     if (Passed.ticket && !Passed.takenBack && PassedCard(Passed.ticket) == CardGone)
         Forget();
@@ -238,6 +319,11 @@ void ReceivePassedCard(HWND window)
 int PassedCardWaiting()
 {
     return Passed.ticket != 0;
+}
+
+ULONGLONG WatchedCardTicket()
+{
+    return Passed.ticket;
 }
 
 void WatchPassedCard()
@@ -251,10 +337,16 @@ void WatchPassedCard()
             return;
         case CardBeingTaken:
             return; // its window inserts it now
-        case CardPending:
-            if (GetTickCount64() < Passed.deadline || !TakePassedCard(Passed.ticket))
+        case CardRefused:
+            if (!TakeBackPassedCard(Passed.ticket))
                 return;
-            EndPassedCard(Passed.ticket); // the block is free for other hand-overs again
+            Passed.refused = true;
+            Passed.takenBack = true;
+            break;
+        case CardPending:
+        case CardTakerEnded:
+            if (GetTickCount64() < Passed.deadline || !TakeBackPassedCard(Passed.ticket))
+                return;
             // The code, unless a newer hand-over set its own, is taken with the card.
             InterlockedCompareExchange(&SharedHandover.PendingAction, ActionNone, ActionPasteCard);
             Passed.takenBack = true;
@@ -262,4 +354,16 @@ void WatchPassedCard()
         }
     }
     PutBack();
+}
+
+void ReleasePassedCard()
+{
+    if (!Passed.ticket)
+        return;
+    // Out of the block before the module goes: the record names no sender that is gone. It is
+    // not put back: the host may be closing its documents, and a card put into one would go
+    // with it. Its journal file keeps it, and the next start tells the user of it.
+    if (!Passed.takenBack && TakeBackPassedCard(Passed.ticket))
+        InterlockedCompareExchange(&SharedHandover.PendingAction, ActionNone, ActionPasteCard);
+    Forget();
 }

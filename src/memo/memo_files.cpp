@@ -50,7 +50,7 @@ int IsFixedFileWindow(HWND window, int index)
     if (!BaseFolderFile(fixed, FixedFileNames[index], 0))
         return 0;
     wchar_t document[PathUnits];
-    return GetFilePath(document, window) == PathRead && SameFilePath(fixed, document);
+    return GetFilePath(document, window) == PathRead && SameFile(fixed, document);
 }
 
 int OpenFixedFile(int index)

@@ -10,6 +10,7 @@
 #include "handover/transfer_block.h"
 #include "host/host_editor.h"
 #include "shelf/shelf_reader.h"
+#include "memo/card_journal.h"
 #include "memo/card_pass.h"
 #include "plugin/command_table.h"
 #include "base/plugin_state.h"
@@ -192,6 +193,39 @@ void TakeArrival(HWND window)
         RunPendingAction(window, (int)action);
 }
 
+// The cards of the journal that never arrived: a box for each, once, owned by the window
+// that came up or to the front. Told from the loop a moment later, never inside the host's
+// own event, and never while a command or an arrival is at work.
+HWND TellOwner;
+UINT_PTR TellTimer;
+
+void CALLBACK TellTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (PluginState.HeldBack.Depth > 0)
+        return; // the next tick
+    KillTimer(NULL, TellTimer);
+    TellTimer = 0;
+    if (!IsWindow(TellOwner))
+        return;
+    BusyScope busy; // the boxes' loop reports activations: noted, not run inside them
+    TellUndeliveredCards(TellOwner, WatchedCardTicket());
+}
+
+void TellJournalSoon(HWND window)
+{
+    TellOwner = window;
+    if (!TellTimer && UndeliveredCardsWaiting(WatchedCardTicket()))
+        TellTimer = SetTimer(NULL, 0, 100, TellTick);
+}
+
+// No tick may reach the module once it is gone.
+void StopTelling()
+{
+    if (TellTimer)
+        KillTimer(NULL, TellTimer);
+    TellTimer = 0;
+}
+
 // Saves only a document that has a file: a never-saved one would open the Save As dialog on
 // every change.
 void AutoSave(HWND window)
@@ -304,6 +338,7 @@ void ReleaseAtUnload()
 {
     RemoveShortcuts(NULL);
     StopPassWatch();
+    StopTelling();
     ReleaseTransferRecord();
 }
 
@@ -319,8 +354,9 @@ BusyScope::~BusyScope()
 }
 
 // Every bit is tested on its own; one call may carry several, handled in this order: created,
-// opened, switched, configuration, activated (one refresh, then at most one arrival), changed,
-// closed. While a command or an arrival handler runs, only notes are taken (HeldBackEvents).
+// opened, switched, configuration, activated (one refresh, at most one arrival, then the
+// journal's cards that never arrived), changed, closed. While a command or an arrival handler
+// runs, only notes are taken (HeldBackEvents).
 void HandleHostEvents(HWND window, UINT events)
 {
     HeldBackEvents &held = PluginState.HeldBack;
@@ -352,6 +388,8 @@ void HandleHostEvents(HWND window, UINT events)
         else
             TakeArrival(window);
     }
+    if (window && (events & refreshing))
+        TellJournalSoon(window);
     if (window && (events & EventTextChanged)) {
         if (busy)
             held.SaveWindow = window;
@@ -366,6 +404,14 @@ void HandleHostEvents(HWND window, UINT events)
         // With no window the host may unload the plug-in next: the shortcuts' table goes too,
         // or every unload and load would leave one behind. Loaded again when keys come back.
         if (!window) {
+            // A card on its way goes back or stays in the journal: no record names this
+            // module once it is gone.
+            StopPassWatch();
+            StopTelling();
+            {
+                BusyScope busy;
+                ReleasePassedCard();
+            }
             ReleaseShortcutTable();
             // The shelf's reading threads end here, never in the module's unload entry.
             ReleaseShelf();

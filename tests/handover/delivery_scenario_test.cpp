@@ -175,23 +175,23 @@ TEST_P(DeliveryScenario, ANewerJumpReplacesAPendingOne)
 struct TakeBackCase {
     const char *name;
     std::string meanwhile; // what the user does in the sender while the card is away
-    std::string after, selection;
+    std::string after, caret;
 };
 
 class DeliveryScenarioTakeBack : public DeliveryScenario {};
 
-// A card whose host does not come up within the time limit goes back into its document,
-// selected, with the status text, where the card that followed it now begins (or at the end
-// when that card is gone); the host that comes up late opens its file without it. The limit is
+// A card whose host does not come up within the time limit goes back into its document with
+// the status text, where the card that followed it now begins (or at the end when that card is
+// gone), the caret left where the user has it (moved down with the text below it); the host that comes up late opens its file without it. The limit is
 // a day, ended by the plug-in's tick count moved ahead (ticks-ahead) after what the user did
 // meanwhile; the host comes up once the card is back.
 TEST_P(DeliveryScenarioTakeBack, ACardNoWindowTookGoesBack)
 {
     const std::vector<TakeBackCase> cases = {
-        {"NothingChanged", "", CardA + CardB + CardC, "3,0-6,0"},
+        {"NothingChanged", "", CardA + CardB + CardC, "6,0"},
         {"ALineTypedAbove", "caret 0 0\ntype " + ScriptArg("追記") + "\nkey Enter\n",
-         "追記\r\n" + CardA + CardB + CardC, "4,0-7,0"},
-        {"TheNextCardDeleted", "select 3 0 6 0\nkey Delete\n", CardA + CardB, "3,0-6,0"},
+         "追記\r\n" + CardA + CardB + CardC, "1,0"},
+        {"TheNextCardDeleted", "select 3 0 6 0\nkey Delete\n", CardA + CardB, "3,0"},
     };
     SetSettingDword("PassTimeout", 86400);
     for (const TakeBackCase &c : cases) {
@@ -205,7 +205,8 @@ TEST_P(DeliveryScenarioTakeBack, ACardNoWindowTookGoesBack)
 
         EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
         EXPECT_EQ(main.text, c.after);
-        EXPECT_EQ(main.Get("selection"), c.selection);
+        EXPECT_EQ(main.Get("selection"), "none");
+        EXPECT_EQ(main.Get("caret.logical"), c.caret);
         EXPECT_EQ(main.Get("status"), U(TakenBackText));
         EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
         EXPECT_EQ(main.All("wait-children"), std::vector<std::string>{"done"});

@@ -176,19 +176,24 @@ TEST(TransferDocument, SelectionTooLargeForTheBlockIsRefusedBeforeAnyCut)
 }
 
 // A passed card holds the block: every other writer is refused with the status text until
-// exactly one taker (its window or its sender) has taken it; the target travels with it.
+// exactly one taker (its window or its sender) has taken it; the target travels with it, and
+// only a card its journal vouches for is taken.
+int AlwaysVouched(ULONGLONG) { return 1; }
+int NeverVouched(ULONGLONG) { return 0; }
+
 TEST(TransferDocument, APassedCardHoldsTheBlockUntilOneTakesIt)
 {
     TestEditor editor(L"@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n残り\r\n");
     const wchar_t target[] = L"C:\\受け 表\\能.stk";
     editor.Select(0, 0, 3, 0);
     HeldText kept;
-    LONG ticket = 0;
-    int size = PassSelectionToTransfer(target, kept, &ticket);
+    ASSERT_TRUE(HoldSelection(kept, 1));
+    ULONGLONG ticket = NewCardTicket();
+    ASSERT_NE(ticket, 0u);
+    EXPECT_EQ(ticket & 3, 0u);
+    int size = PassHeldToTransfer(kept, target, ticket);
     ASSERT_GT(size, 0);
-    ASSERT_NE(ticket, 0);
     EXPECT_EQ(editor.Text(), "残り\r\n");
-    EXPECT_TRUE(std::wstring(kept.Text()) == L"@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n");
     EXPECT_EQ(TransferIsFor(size, L"c:\\受け 表\\能.STK"), 1);
     EXPECT_EQ(TransferIsFor(size, L"C:\\受け 表\\別.stk"), 0);
     EXPECT_EQ(PassedCard(ticket), CardPending);
@@ -196,21 +201,59 @@ TEST(TransferDocument, APassedCardHoldsTheBlockUntilOneTakesIt)
 
     EXPECT_EQ(PutTextToTransfer(L"飛び先", L"C:\\other.stk"), 0);
     EXPECT_TRUE(editor.WideStatus() == L"【QiroOrvel】前のカードの転送が終わっていません。");
-    editor.Select(0, 0, 1, 0);
     HeldText second;
-    LONG secondTicket = 0;
-    EXPECT_EQ(PassSelectionToTransfer(target, second, &secondTicket), 0);
-    EXPECT_EQ(editor.Text(), "残り\r\n"); // nothing cut
+    ASSERT_TRUE(second.Allocate(2));
+    EXPECT_EQ(PassHeldToTransfer(second, target, NewCardTicket()), 0);
 
-    // The arrival takes it once: a second window, or the sender taking it back, gets nothing.
-    editor.SetCaret(0, 0);
-    EXPECT_EQ(InsertPassedCard(size), 1);
-    EXPECT_EQ(InsertPassedCard(size), 0);
-    EXPECT_EQ(TakePassedCard(ticket), 0);
+    // Taken once, only for its own file and only when vouched for: a second window, or the
+    // sender taking it back, gets nothing; what is taken is the text checked.
+    HeldText card;
+    ULONGLONG taken = 0;
+    EXPECT_EQ(TakeArrivingCard(size, L"C:\\受け 表\\別.stk", AlwaysVouched, card, &taken), CardForAnother);
+    EXPECT_EQ(TakeArrivingCard(size, target, NeverVouched, card, &taken), 0);
+    EXPECT_EQ(PassedCard(ticket), CardPending);
+    ASSERT_EQ(TakeArrivingCard(size, target, AlwaysVouched, card, &taken), 1);
+    EXPECT_EQ(taken, ticket);
+    EXPECT_TRUE(std::wstring(card.Text()) == L"@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n");
+    EXPECT_EQ(PassedCard(ticket), CardBeingTaken);
+    HeldText again;
+    EXPECT_EQ(TakeArrivingCard(size, target, AlwaysVouched, again, &taken), 0);
+    EXPECT_EQ(TakeBackPassedCard(ticket), 0);
+    EndPassedCard(ticket);
     EXPECT_EQ(PassedCard(ticket), CardGone);
-    EXPECT_EQ(editor.Text(), "@\r\n2024/01/02(00:00:00)\r\n渡す札 ソ\r\n残り\r\n");
+    EXPECT_EQ(CardOnItsWay(), 0);
     int jump = PutTextToTransfer(L"飛び先", L"C:\\other.stk");
     EXPECT_GT(jump, 0);
-    EXPECT_EQ(InsertPassedCard(jump), 0); // a text with no ticket is no card
+    EXPECT_EQ(TakeArrivingCard(jump, L"C:\\other.stk", AlwaysVouched, again, &taken), 0); // no card
     EXPECT_EQ(TransferIsFor(PutTextToTransfer(L"宛先なし"), L"C:\\other.stk"), 0);
+}
+
+// A card the window it was for refuses (read-only) goes back to its sender at once; one whose
+// sender takes it back is no window's any more.
+TEST(TransferDocument, ARefusedCardIsItsSendersAtOnce)
+{
+    TestEditor editor(L"残り\r\n");
+    const wchar_t target[] = L"C:\\受け\\能.stk";
+    HeldText kept;
+    wchar_t *text = kept.Allocate(3);
+    ASSERT_TRUE(text != NULL);
+    wcscpy(text, L"@\r\n");
+    ULONGLONG ticket = NewCardTicket();
+    int size = PassHeldToTransfer(kept, target, ticket);
+    ASSERT_GT(size, 0);
+    HeldText card;
+    ULONGLONG taken = 0;
+    ASSERT_EQ(TakeArrivingCard(size, target, AlwaysVouched, card, &taken), 1);
+    RefusePassedCard(taken);
+    EXPECT_EQ(PassedCard(ticket), CardRefused);
+    EXPECT_EQ(CardOnItsWay(), 1);
+    EXPECT_EQ(TakeBackPassedCard(ticket), 1);
+    EXPECT_EQ(PassedCard(ticket), CardGone);
+
+    ticket = NewCardTicket();
+    size = PassHeldToTransfer(kept, target, ticket);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(TakeBackPassedCard(ticket), 1);
+    EXPECT_EQ(TakeArrivingCard(size, target, AlwaysVouched, card, &taken), 0);
+    EXPECT_EQ(CardOnItsWay(), 0);
 }

@@ -16,6 +16,7 @@
 #include "base/plugin_state.h"
 #include "host/held_text.h"
 #include "handover/transfer_block.h"
+#include "memo/card_journal.h"
 
 namespace harness {
 
@@ -670,8 +671,11 @@ int PassCardTo(const std::wstring &card, const std::wstring &target)
     if (!text)
         return 0;
     std::copy(card.begin(), card.end(), text);
-    LONG ticket = 0;
-    return PassHeldToTransfer(held, target.c_str(), &ticket);
+    // As a sender passes it: written down in the journal first, which vouches for it.
+    ULONGLONG ticket = NewCardTicket();
+    if (!JournalCard(ticket, text, card.size(), target.c_str()))
+        return 0;
+    return PassHeldToTransfer(held, target.c_str(), ticket);
 }
 
 int PassCardTo(const std::wstring &card, const std::string &ansiTarget) { return PassCardTo(card, Wide(ansiTarget)); }

@@ -381,6 +381,23 @@ TEST_F(Capture, UnusableBaseFolderRefusesWithItsBox)
     RemoveDirectoryA(longBase.c_str());
 }
 
+// A document whose full path does not fit MAX_PATH has no way back for a card: the pass is
+// refused before the dialog opens, nothing is cut or written down, nothing is handed over.
+TEST_F(Capture, PassCardFromADocumentWithTooLongAPathIsRefused)
+{
+    const std::string text = std::string(OldCard) + "@\r\n2024/01/02(00:00:00)\r\n能の札\r\n";
+    TestEditor editor(text);
+    editor.Editor().SetPath(temp_.File(std::string(300, 'n') + ".stk"));
+    editor.SetCaret(2, 1);
+    DialogAnswerer dialogs({});
+    RunCommand(editor.Window(), IDM_PASS_CARD);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(editor.Text(), text);
+    EXPECT_EQ(editor.Status(), "【QiroOrvel】ファイル名が長すぎます。");
+    EXPECT_EQ(SharedHandover.PendingAction, 0);
+    EXPECT_EQ(CardOnItsWay(), 0);
+}
+
 // A missing help file: its box, owned by the editor; the file is not created, nothing starts.
 // Capturing a selection with nothing selected does nothing at all.
 TEST_F(Capture, MissingHelpAndNoSelection)

@@ -18,6 +18,7 @@ namespace {
 
 const char Refusal[] = "【QiroOrvel】読み取り専用のため変更できません。";
 const char TakenBack[] = "【QiroOrvel】カードを渡せなかったため元に戻しました。";
+const char RefusedBack[] = "【QiroOrvel】送り先が読み取り専用のため、カードを元に戻しました。";
 const char Bom[] = "\xEF\xBB\xBF";
 
 std::string U(const std::string &ansi) { return Utf8(Wide(ansi)); }
@@ -291,11 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::ValuesIn(HostProfiles)),
     CaseAndProfileName());
 
-// A card passed to a notebook its host opens read-only stays out of it; its sender takes it back
-// when its time is up: the card is where it was, selected, with the status text, and saved the
-// sender's file holds it as before. The time (PassTimeout) is a day, so that only the plug-in's
-// tick count moved ahead once the receiver has refused (ticks-ahead) ends it, however long the
-// receiver took to start.
+// A card passed to a notebook its host opens read-only stays out of it and goes back to its
+// sender at once, not at its time limit (a day): the card is where it was, the caret below it,
+// with the status text, and saved the sender's file holds it as before.
 TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 {
     SetSettingDword("PassTimeout", 86400);
@@ -307,7 +306,7 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
     temp_.Write("受け 能.stk", receiver);
     MakeReadOnly(temp_.File("受け 能.stk"));
     Dump main = Run("caret 4 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("受け 能.stk")) + "\n"
-                    "wait-children 60\nticks-ahead 86401000\nwait-status " + ScriptArg(TakenBack) + " 60\nsave\n",
+                    "wait-children 60\nwait-status " + ScriptArg(RefusedBack) + " 60\nsave\n",
                     {temp_.File("送り 表.stk")});
 
     Dump arrived = ChildDump("受け 能.stk");
@@ -318,8 +317,9 @@ TEST_P(ReadOnlyScenario, ACardPassedToAReadOnlyNotebookComesBack)
 
     EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
     EXPECT_EQ(main.text, sender);
-    EXPECT_EQ(main.Get("selection"), "3,0-6,0");
-    EXPECT_EQ(main.Get("status"), U(TakenBack));
+    EXPECT_EQ(main.Get("selection"), "none");
+    EXPECT_EQ(main.Get("caret.logical"), "6,0");
+    EXPECT_EQ(main.Get("status"), U(RefusedBack));
     EXPECT_EQ(temp_.Read("送り 表.stk"), sender);
     EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
     EXPECT_EQ(main.All("error"), std::vector<std::string>{});
@@ -350,7 +350,8 @@ TEST_P(ReadOnlyScenario, ACardTakenBackWaitsWhileItsNotebookIsReadOnly)
     EXPECT_EQ(held.Get("modified"), "1");
     EXPECT_EQ(main.All("wait-status"), (std::vector<std::string>{"done", "done"}));
     EXPECT_EQ(main.text, sender);
-    EXPECT_EQ(main.Get("selection"), "3,0-6,0");
+    EXPECT_EQ(main.Get("selection"), "none");
+    EXPECT_EQ(main.Get("caret.logical"), "6,0");
     EXPECT_EQ(temp_.Read("送り 表.stk"), sender);
     EXPECT_EQ(main.Get("handover").substr(0, 2), "0,");
     EXPECT_EQ(main.All("error"), std::vector<std::string>{});

@@ -67,6 +67,14 @@ public:
         return process_ && ready_ && WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
     }
     bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    // Ends the writer where it stands, as a crash would, and waits until it has ended.
+    void Kill() const
+    {
+        if (process_) {
+            TerminateProcess(process_, 9);
+            WaitForSingleObject(process_, 30000);
+        }
+    }
     void Stop() const
     {
         if (stop_)
@@ -186,9 +194,8 @@ TEST_P(HostileBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
 
     EXPECT_EQ(PutTextToTransfer(L"表の札", TargetPath), 0);
     HeldText kept;
-    LONG ticket = 7;
-    EXPECT_EQ(PassSelectionToTransfer(TargetPath, kept, &ticket), 0);
-    EXPECT_EQ(ticket, 0);
+    ASSERT_TRUE(HoldSelection(kept, 0));
+    EXPECT_EQ(PassHeldToTransfer(kept, TargetPath, NewCardTicket()), 0);
     EXPECT_EQ(PutSelectionToTransfer(1, TargetPath), 0);
     EXPECT_EQ(editor.WideText(), card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
     EXPECT_FALSE(CardOnItsWay());
@@ -234,13 +241,78 @@ TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
     ASSERT_TRUE(mapping != NULL);
     char *view = (char *)MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 4096);
     ASSERT_TRUE(view != NULL);
-    const size_t pathAt = (size_t)size + sizeof "QiroOrvel:x86U" + sizeof(LONG);
+    const size_t pathAt = (size_t)size + sizeof "QiroOrvel:x86U" + sizeof(ULONGLONG);
     for (const Case &c : cases) {
         memset(view + pathAt, 0, MAX_PATH * sizeof(wchar_t));
         memcpy(view + pathAt, c.path.data(), c.path.size() * sizeof(wchar_t));
         EXPECT_EQ(TransferIsFor(size, document.c_str()) != 0, c.taken) << c.name;
     }
     UnmapViewOfFile(view);
+}
+
+// A writer held up in the middle (a slow disk, a suspended process) keeps the block: no other
+// writer takes it over while it lives, so none can store a card that its late release would
+// free; once it has ended there, the next writer takes the block over.
+TEST(HostileBlock, AHeldUpWriterKeepsTheBlockUntilItEnds)
+{
+    TestEditor editor(L"本文\r\n");
+    HostileWriter writer(L"writing 120");
+    ASSERT_TRUE(writer.Ready());
+    EXPECT_EQ(PutTextToTransfer(L"表の札", TargetPath), 0);
+    EXPECT_TRUE(editor.WideStatus() == L"【QiroOrvel】前のカードの転送が終わっていません。");
+    EXPECT_EQ(harness::PassCardTo(L"@\r\n渡す札 ソ\r\n", TargetPath), 0);
+    EXPECT_TRUE(writer.Running());
+
+    writer.Kill();
+    int size = harness::PassCardTo(L"@\r\n渡す札 ソ\r\n", TargetPath);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(CardOnItsWay(), 1);
+}
+
+// Who is behind a card's record: a process id alone is no sender or taker once that process
+// has ended (its id may be given to another), so a record naming one holds nothing.
+TEST(HostileBlock, ARecordNamingAnEndedProcessHoldsNothing)
+{
+    TestEditor editor(L"本文\r\n");
+    const std::wstring card = L"@\r\n渡す札 ソ\r\n";
+    SharedHandoverRecord &record = SharedHandover;
+    struct Case {
+        const char *name;
+        bool sender;     // the sender field is changed, else the taker's
+        LONGLONG startShift; // 0: the field names this process as it is
+        bool holds;
+    } cases[] = {
+        {"the sender as it is", true, 0, true},
+        {"the sender's id with another start (an id given again)", true, 1, false},
+        {"a taker that has ended", false, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int size = harness::PassCardTo(card, TargetPath);
+        ASSERT_GT(size, 0);
+        ULONGLONG ticket = (ULONGLONG)record.State & ~(ULONGLONG)StateMask;
+        if (c.sender) {
+            record.SenderStart += c.startShift;
+            EXPECT_EQ(CardOnItsWay() != 0, c.holds);
+            EXPECT_EQ(PutTextToTransfer(L"次", TargetPath) == 0, c.holds);
+            if (c.holds) {
+                EXPECT_EQ(TakeBackPassedCard(ticket), 1);
+            }
+        } else {
+            HeldText taken;
+            ULONGLONG takenTicket = 0;
+            ASSERT_EQ(TakeArrivingCard(size, TargetPath, [](ULONGLONG) { return 1; }, taken, &takenTicket), 1);
+            EXPECT_EQ(PassedCard(ticket), CardBeingTaken);
+            record.TakerStart += c.startShift;
+            // Its sender takes it back, once its time is up: no window is inserting it.
+            EXPECT_EQ(PassedCard(ticket), CardTakerEnded);
+            EXPECT_EQ(TakeBackPassedCard(ticket), 1);
+            EXPECT_EQ(PassedCard(ticket), CardGone);
+            EndPassedCard(ticket); // a taker that comes back late frees nothing of another's
+        }
+        EXPECT_EQ(CardOnItsWay(), 0);
+        record.State = FreeBlock;
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 //       NUL, ended early, with the other build's mark, as random bytes, as ANSI without a NUL
 //   hostile_block_writer hold KIND SECONDS            an object of the block's name made first
 //       and held: "small" (a 4 KiB mapping without a NUL), "event" (no mapping at all)
+//   hostile_block_writer writing SECONDS              a writer that claims the block as the
+//       plug-in's writers do and is held up there (a slow disk, a suspended process), then
+//       gives it back only if it still holds it
 //
 // The event "QiroHostileWriterReady" is set once the first text is in place (or the object
 // made); the program ends when the event "QiroHostileWriterStop" is set or after SECONDS,
@@ -19,6 +22,7 @@
 #include <string.h>
 #include <string>
 
+#include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
 
 namespace {
@@ -48,7 +52,7 @@ void PutMarkedText(char *block, const std::wstring &text, const char *mark, cons
     size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     memcpy(block, text.c_str(), bytes);
     memcpy(block + bytes, mark, sizeof OwnMark);
-    LONG ticket = 0;
+    ULONGLONG ticket = 0;
     memcpy(block + bytes + sizeof OwnMark, &ticket, sizeof ticket);
     wchar_t target[PathUnitsOfTarget] = {0};
     wcsncpy(target, path.c_str(), PathUnitsOfTarget - 1);
@@ -152,15 +156,36 @@ int Hold(const std::wstring &kind, DWORD seconds)
     return 0;
 }
 
+int HeldUpWriter(DWORD seconds)
+{
+    SharedHandoverRecord &record = SharedHandover;
+    const LONGLONG token = ((LONGLONG)GetCurrentProcessId() << 8) | StateWriting;
+    if (InterlockedCompareExchange64(&record.State, token, FreeBlock) != FreeBlock)
+        return 3;
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    record.WriterProcess = (LONG)GetCurrentProcessId();
+    record.WriterStart = (LONGLONG)(((ULONGLONG)created.dwHighDateTime << 32) | created.dwLowDateTime);
+    SignalReady();
+    for (ULONGLONG end = GetTickCount64() + seconds * 1000ULL; GetTickCount64() < end && !StopAsked();)
+        Sleep(10);
+    InterlockedCompareExchange64(&record.State, FreeBlock, token);
+    return 0;
+}
+
 } // namespace
 
 int main()
 {
     int argc = 0;
     wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc < 4)
+    if (!argv || argc < 3)
         return 2;
     std::wstring mode = argv[1];
+    if (mode == L"writing")
+        return HeldUpWriter((DWORD)_wtoi(argv[2]));
+    if (argc < 4)
+        return 2;
     if (mode == L"hold")
         return Hold(argv[2], (DWORD)_wtoi(argv[3]));
     if (argc < 5)
