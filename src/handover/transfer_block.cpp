@@ -44,10 +44,14 @@ LONGLONG CreationTime(HANDLE process)
     return (LONGLONG)(((ULONGLONG)created.dwHighDateTime << 32) | created.dwLowDateTime);
 }
 
+// Asked once; a plain variable, as the module keeps no guarded statics.
+LONGLONG OwnStartTime;
+
 LONGLONG OwnStart()
 {
-    static LONGLONG start = CreationTime(GetCurrentProcess());
-    return start;
+    if (!OwnStartTime)
+        OwnStartTime = CreationTime(GetCurrentProcess());
+    return OwnStartTime;
 }
 
 // True while the process `id` that began at `start` runs: an id alone may have been given to
@@ -460,9 +464,15 @@ private:
 };
 
 // A text that is no passed card is taken only from a writer that is a host of this program.
+// The test build takes it from any writer that runs: its tests hand texts over from programs
+// of their own.
 bool FromOwnHost(SharedHandoverRecord *record)
 {
+#ifdef QIRO_TEST_ARRIVAL
+    return ProcessIs(record->WriterProcess, record->WriterStart);
+#else
     return RunsOwnHost(record->WriterProcess, record->WriterStart);
+#endif
 }
 
 } // namespace
