@@ -116,52 +116,38 @@ DocumentPlace FindItsDocument()
     return DocumentHere;
 }
 
-// A logical position after `lines` lines were inserted at the start of line `at`.
-HostPoint Shifted(HostPoint point, long at, long lines)
-{
-    if (at >= 0 && point.y >= at)
-        point.y += lines;
-    return point;
-}
-
 // The card back into its document, the caret, the selection and the view left where the
 // user has them (moved down with the text when the card goes in above them): a key typed
-// meanwhile lands where the user meant it, never over the card.
+// meanwhile lands where the user meant it, never over the card. Kept in view positions, the
+// one kind whose column means the same on every host.
 void InsertCardBack()
 {
     RedrawOff redraw;
-    HostPoint caret = GetCaret(PosLogical);
-    HostPoint start = GetSelStart(PosLogical);
-    HostPoint end = GetSelEnd(PosLogical);
-    bool selected = HasSelection() != 0;
-    HostPoint scroll = GetScroll();
+    ViewSelection kept = KeepSelection();
     long line = PutBackLine();
-    long lines = 0;
     if (line >= 0) {
         HostPoint at = {0, line};
-        SetCaret(PosLogical, at);
+        long topRow = (long)LogicalToView(at).y;
         long before = GetLineCount();
+        SetCaret(PosLogical, at);
         InsertHeld(Passed.card);
         // The last card of a file without a final line break goes back above another card.
         if (GetCaret(PosLogical).x != 0)
             InsertText(L"\r\n");
-        lines = GetLineCount() - before;
-        HostPoint top = {0, line};
-        if (LogicalToView(top).y < scroll.y) {
-            HostPoint below = {0, line + lines};
-            scroll.y += LogicalToView(below).y - LogicalToView(top).y;
-        }
+        HostPoint below = {0, line + (GetLineCount() - before)};
+        long rows = (long)LogicalToView(below).y - topRow;
+        HostPoint *points[] = {&kept.caret, &kept.start, &kept.end};
+        for (HostPoint *point : points)
+            if (point->y >= topRow)
+                point->y += rows;
+        if (kept.scroll.y > topRow)
+            kept.scroll.y += rows;
     } else {
         ExecCommand(HostDocEnd);
         if (GetCaret(PosLogical).x != 0)
             InsertText(L"\r\n");
         InsertHeld(Passed.card);
     }
-    ViewSelection kept;
-    kept.caret = LogicalToView(Shifted(caret, line, lines));
-    kept.start = selected ? LogicalToView(Shifted(start, line, lines)) : kept.caret;
-    kept.end = selected ? LogicalToView(Shifted(end, line, lines)) : kept.caret;
-    kept.scroll = scroll;
     RestoreSelection(kept);
 }
 

@@ -11,6 +11,7 @@
 
 #include "handover/shared_record.h"
 #include "harness/harness.h"
+#include "resources/resource.h"
 
 using namespace harness;
 
@@ -217,7 +218,8 @@ TEST_P(CardSurvival, TheModuleUnloadedWhileACardWaits)
     temp_.Write("s.stk", CardA + CardB + CardC);
     temp_.Write("r.stk", Receiver);
     Dump main = Run("caret 3 0\n" + Pass("r.stk") + "box no\nunload\nload\nwait-box 1 30\n"
-                    "dump " + ScriptArg(temp_.File("loaded")) + "\ncaret 0 0\n" + Pass("r.stk"),
+                    "dump " + ScriptArg(temp_.File("loaded")) + "\ncaret 0 0\nmenu " + std::to_string(IDM_PASS_CARD) +
+                        "\ndlg file " + ScriptArg(temp_.File("r.stk")) + "\n",
                     {"--log-starts", temp_.File("s.stk")});
 
     Dump loaded = ReadDump(temp_.File("loaded"));
@@ -301,7 +303,7 @@ std::string Typed(const std::string &ansi)
 TEST_P(CardSurvival, ACardGoesBackOnlyIntoItsOwnDocument)
 {
     temp_.Write("r.stk", Receiver);
-    Dump main = Run("type " + Typed(CardA + CardB + CardC) + "\ncaret 3 0\n" + Pass("r.stk") + "new\n" + TimeUp() +
+    Dump main = Run("config STK\ntype " + Typed(CardA + CardB + CardC) + "\ncaret 3 0\n" + Pass("r.stk") + "new\n" + TimeUp() +
                         "wait-status " + ScriptArg(TakenBackText) + " 3\ndump " + ScriptArg(temp_.File("other")) +
                         "\nactivate 1\nwait-status " + ScriptArg(TakenBackText) + " 60\n" + "caret 0 0\n" +
                         Pass("r.stk"),
@@ -314,14 +316,14 @@ TEST_P(CardSurvival, ACardGoesBackOnlyIntoItsOwnDocument)
     EXPECT_EQ(main.All("child").size(), 2u);
 }
 
-// A never-saved document saved under a name while its card is away (sdk: the Save As of a
-// never-saved document) is still the card's document.
-TEST_P(CardSurvival, ACardGoesBackIntoItsDocumentSavedUnderANameMeanwhile)
+// A never-saved document saved under a name while its card is away is still the card's
+// document. Only today's host (sdk) names a never-saved document on Save (its Save As).
+class CardSurvivalSaveAs : public CardSurvival {};
+
+TEST_P(CardSurvivalSaveAs, ACardGoesBackIntoItsDocumentSavedUnderANameMeanwhile)
 {
-    if (!Sdk())
-        GTEST_SKIP() << "the classic host's Save does not name a never-saved document";
     temp_.Write("r.stk", Receiver);
-    Dump main = Run("type " + Typed(CardA + CardB + CardC) + "\ncaret 3 0\n" + Pass("r.stk") + "save\ndlg file " +
+    Dump main = Run("config STK\ntype " + Typed(CardA + CardB + CardC) + "\ncaret 3 0\n" + Pass("r.stk") + "save\ndlg file " +
                         ScriptArg(temp_.File("named.stk")) + "\n" + TimeUp() + "wait-status " +
                         ScriptArg(TakenBackText) + " 60\n",
                     {"--log-starts"});
@@ -416,6 +418,8 @@ TEST_P(CardSurvival, AForgedTextOverARealCardIsNotInserted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CardSurvival, ::testing::ValuesIn(HostProfiles),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Profiles, CardSurvivalSaveAs, ::testing::Values(std::string("sdk")),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 
 } // namespace
