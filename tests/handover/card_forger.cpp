@@ -14,6 +14,9 @@
 //   memo                a memo arrival: TextTicket, the writer, PendingAction 2; the block free
 //   over                nothing more: the text written over whatever the record says is on
 //                       its way, its tickets and State left as they are
+//   take                no text: waits (at most 10 s) for a card pending in the block, takes it
+//                       as a receiving window does (pending to being taken, itself as the
+//                       taker) and ends there, as a receiver that crashed while inserting
 // It stays SECONDS (default 0) with the block held, so it lives on as a sender, then ends.
 // Exit code 0; 1 arguments it does not know; 2 the block cannot be opened (no such object,
 // or one of its name that is no such block); 3 the block did not come free within 10 s.
@@ -91,7 +94,7 @@ bool WriteText(HANDLE block, const std::wstring &text, LONGLONG ticket, const st
 
 int Forge(const std::wstring &target, const std::wstring &text, const std::wstring &mode, DWORD seconds)
 {
-    if (mode != L"card" && mode != L"memo" && mode != L"over")
+    if (mode != L"card" && mode != L"memo" && mode != L"over" && mode != L"take")
         return BadArguments;
     wchar_t full[MAX_PATH] = L"";
     DWORD units = GetFullPathNameW(target.c_str(), MAX_PATH, full, NULL);
@@ -117,7 +120,21 @@ int Forge(const std::wstring &target, const std::wstring &text, const std::wstri
     const LONGLONG start = ProcessStart();
 
     int result = Done;
-    if (mode == L"over") {
+    if (mode == L"take") {
+        result = BlockBusy;
+        for (ULONGLONG end = GetTickCount64() + 10000; GetTickCount64() < end; Sleep(5)) {
+            LONGLONG state = InterlockedCompareExchange64(&record->State, 0, 0);
+            if ((state & BlockStateLowBits) != BlockStatePendingBit)
+                continue;
+            LONGLONG taking = (state & ~BlockStateLowBits) | BlockStateTakingBit;
+            if (InterlockedCompareExchange64(&record->State, taking, state) == state) {
+                InterlockedExchange64(&record->TakerStart, start);
+                InterlockedExchange(&record->TakerProcess, self);
+                result = Done;
+                break;
+            }
+        }
+    } else if (mode == L"over") {
         if (WriteText(block, text, ticket, path))
             InterlockedExchange(&record->TransferSize, (LONG)((text.size() + 1) * sizeof(wchar_t)));
         else

@@ -417,6 +417,85 @@ TEST_P(CardSurvival, AForgedTextOverARealCardIsNotInserted)
     EXPECT_EQ(main.text, CardA + CardB + CardC);
 }
 
+// A writer held up in the middle of its text (a slow disk, a suspended process) keeps the block:
+// a pass meanwhile is refused and cuts nothing, so no card can be passed that the writer's late
+// release would free; once that writer has ended there, the next pass goes through.
+TEST_P(CardSurvival, AHeldUpWriterIsNeitherOverwrittenNorWaitedForForever)
+{
+    temp_.Write("s.stk", CardA + CardB + CardC);
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "QiroHostileWriterReady");
+    ResetEvent(ready);
+    std::string exe = BuildDir() + "\\hostile_block_writer.exe";
+    std::string line = "\"" + exe + "\" writing 120";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION writer = {};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &writer));
+    HANDLE both[2] = {ready, writer.hProcess};
+    ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 30000), WAIT_OBJECT_0);
+
+    Dump refused = Run("caret 3 0\n" + Pass("r.stk"), {"--log-starts", temp_.File("s.stk")}, "refused");
+    EXPECT_EQ(refused.Get("status"), U(PendingText));
+    EXPECT_EQ(refused.text, CardA + CardB + CardC);
+    EXPECT_TRUE(refused.All("child").empty());
+    EXPECT_TRUE(JournalFiles(false).empty());
+
+    TerminateProcess(writer.hProcess, 9);
+    WaitForSingleObject(writer.hProcess, 30000);
+    CloseHandle(writer.hProcess);
+    CloseHandle(writer.hThread);
+    CloseHandle(ready);
+    Dump passed = Run("caret 3 0\n" + Pass("r.stk"), {"--log-starts", temp_.File("s.stk")}, "passed");
+    EXPECT_EQ(passed.text, CardA + CardC);
+    EXPECT_EQ(passed.All("child").size(), 1u);
+}
+
+// A receiving window that ends while it takes the card (its process gone before it was done)
+// leaves the card to its sender, which puts it back at its time limit; the block is free for
+// the next pass.
+TEST_P(CardSurvival, ACardWhoseTakerEndedGoesBackToItsSender)
+{
+    temp_.Write("s.stk", CardA + CardB + CardC);
+    std::string ready = "Local\\qiro-take-ready-" + std::to_string(GetCurrentProcessId());
+    std::string taken = "Local\\qiro-take-done-" + std::to_string(GetCurrentProcessId());
+    HANDLE readyEvent = CreateEventA(NULL, TRUE, FALSE, ready.c_str());
+    HANDLE takenEvent = CreateEventA(NULL, TRUE, FALSE, taken.c_str());
+    std::thread taker([&] {
+        if (WaitForSingleObject(readyEvent, 60000) != WAIT_OBJECT_0)
+            return;
+        BlockRecord record;
+        Forger take(temp_.File("r.stk"), "-", "take", 0);
+        if (take.Written(record, 0))
+            SetEvent(takenEvent);
+    });
+    Dump main = Run("caret 3 0\n" + Pass("r.stk") + "set-event " + ScriptArg(ready) + "\nwait-event " +
+                        ScriptArg(taken) + " 60\n" + TimeUp() + "wait-status " + ScriptArg(TakenBackText) +
+                        " 60\ncaret 0 0\n" + Pass("r.stk"),
+                    {"--log-starts", temp_.File("s.stk")});
+    taker.join();
+    CloseHandle(readyEvent);
+    CloseHandle(takenEvent);
+    EXPECT_EQ(main.All("wait-event"), std::vector<std::string>{"set"});
+    EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
+    EXPECT_EQ(main.text, CardB + CardC);
+    EXPECT_NE(main.Get("status"), U(PendingText));
+    EXPECT_EQ(main.All("child").size(), 2u);
+}
+
+// A jump from an index line that names the index's own file under another name (a hard link)
+// runs in this window: the file is not opened a second time.
+TEST_P(CardSurvival, AJumpToTheOwnFileUnderAnotherNameStaysHere)
+{
+    const std::string index = "@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n渡す札 ソ\t" + temp_.File("base\\link.stk") +
+                              "\"2024/01/02(00:00:00)\"\r\n" + CardA + CardB;
+    temp_.Write("base\\index.stk", index);
+    ASSERT_TRUE(CreateHardLinkA(temp_.File("base\\link.stk").c_str(), temp_.File("base\\index.stk").c_str(), NULL));
+    Dump main = Run("caret 3 2\nkey F9\n", {"--log-starts", temp_.File("base\\index.stk")});
+    EXPECT_TRUE(main.All("child").empty());
+    EXPECT_EQ(main.Get("caret.logical"), "9,0");
+    EXPECT_EQ(main.text, index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, CardSurvival, ::testing::ValuesIn(HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Profiles, CardSurvivalSaveAs, ::testing::Values(std::string("sdk")),
