@@ -5,6 +5,7 @@
 // under both profiles; the journal is this test's own (LOCALAPPDATA).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,6 +495,28 @@ TEST_P(CardSurvival, AJumpToTheOwnFileUnderAnotherNameStaysHere)
     EXPECT_TRUE(main.All("child").empty());
     EXPECT_EQ(main.Get("caret.logical"), "9,0");
     EXPECT_EQ(main.text, index);
+}
+
+// A block of the plug-in's name made first under another owner (another user's program that
+// got there first) is not used: the pass is refused before anything is cut, nothing starts.
+TEST_P(CardSurvival, ABlockMadeByAnotherOwnerIsNotUsed)
+{
+    temp_.Write("s.stk", CardA + CardB + CardC);
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                                      &descriptor, NULL));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    HANDLE foreign = CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE | SEC_RESERVE, 0,
+                                        (DWORD)BlockReservedBytes, BlockNameOfThisBuild);
+    LocalFree(descriptor);
+    ASSERT_TRUE(foreign != NULL);
+    ASSERT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS) << "the block was there before the test";
+
+    Dump main = Run("caret 3 0\n" + Pass("r.stk"), {"--log-starts", temp_.File("s.stk")});
+    CloseHandle(foreign);
+    EXPECT_EQ(main.text, CardA + CardB + CardC);
+    EXPECT_TRUE(main.All("child").empty());
+    EXPECT_TRUE(JournalFiles(false).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CardSurvival, ::testing::ValuesIn(HostProfiles),
