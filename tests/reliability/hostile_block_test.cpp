@@ -313,6 +313,7 @@ TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
 // free; once it has ended there, the next writer takes the block over.
 TEST(HostileBlock, AHeldUpWriterKeepsTheBlockUntilItEnds)
 {
+    harness::TempDir journal; // the passed cards' journal in a folder of this test's own
     TestEditor editor(L"本文\r\n");
     HostileWriter writer(L"writing 120");
     ASSERT_TRUE(writer.Ready());
@@ -331,6 +332,7 @@ TEST(HostileBlock, AHeldUpWriterKeepsTheBlockUntilItEnds)
 // has ended (its id may be given to another), so a record naming one holds nothing.
 TEST(HostileBlock, ARecordNamingAnEndedProcessHoldsNothing)
 {
+    harness::TempDir journal; // the passed cards' journal in a folder of this test's own
     TestEditor editor(L"本文\r\n");
     const std::wstring card = L"@\r\n渡す札 ソ\r\n";
     SharedHandoverRecord &record = SharedHandover;
