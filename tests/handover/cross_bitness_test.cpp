@@ -1,7 +1,8 @@
 // A 32-bit and a 64-bit editor on one machine (run by the x64 tests, whose 64-bit prefix runs
-// the x86 build's programs too). The two builds share the named block but not the record: a
-// hand-over is taken only by an editor of its own build, and a receiver never inserts the
-// text that the other build's writer put over its own.
+// the x86 build's programs too). Each build has a named block of its own, with its record: a
+// hand-over or a passed card of one build is invisible to the other. The other build's windows
+// take nothing of it, its writer never writes over a text of the other build, and a card on
+// its way in one build does not hold the other build's writers.
 #if defined(_WIN64) && defined(QIRO_X86_BUILD_DIR)
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -94,20 +95,19 @@ protected:
 
 TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
 {
-    // One line each (the sender's plan is read by lines), of the same length: the 32-bit text
-    // fits into the block that the 64-bit writer made, and its length alone does not give it
-    // away as another writer's.
+    // One line each (the sender's plan is read by lines), of the same length: were the builds
+    // to share a block, the size alone would not tell one build's text from the other's.
     const std::string x64Text = "六十四の札 表ソ能" + std::string(300, 'w');
     const std::string x86Text = "三十二の札 表ソ能" + std::string(300, 'w');
     struct Case {
         const char *name;
         bool x64Pending; // a 64-bit hand-over waits when the 32-bit one is sent
+        std::string x64Window; // the 64-bit window's text afterwards
     } cases[] = {
         // The 64-bit window does not take the 32-bit code.
-        {"only a 32-bit hand-over", false},
-        // The 32-bit writer put its text over the 64-bit one: the 64-bit receiver takes its
-        // own code and inserts nothing rather than the 32-bit editor's text.
-        {"a 64-bit hand-over waits too", true},
+        {"only a 32-bit hand-over", false, "元の札\r\n"},
+        // The 32-bit writer leaves the 64-bit text alone: the 64-bit window takes its own.
+        {"a 64-bit hand-over waits too", true, x64Text + "元の札\r\n"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -118,7 +118,7 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
             shared_->PendingAction = TestInsertCode;
         }
         int stillPending = SendFromX86(x86Text, {X64Host(x64), X86Host(x86)});
-        EXPECT_EQ(TextOf(x64), "元の札\r\n"); // nothing inserted
+        EXPECT_EQ(TextOf(x64), c.x64Window);
         EXPECT_EQ(shared_->PendingAction, 0);
         // The 32-bit window took the 32-bit code and got its own text.
         EXPECT_EQ(TextOf(x86), x86Text + "元の札\r\n");
@@ -126,25 +126,28 @@ TEST_F(CrossBitness, EachBuildTakesOnlyItsOwnHandOverAndNeverTheOtherBuildsText)
     }
 }
 
-// A 32-bit editor's card is on its way (its host comes up only once the 64-bit editor has
-// tried: HOSTSIM_START_EVENT): a 64-bit editor's pass is refused and keeps its card, and the
-// 32-bit card arrives in its file.
-TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
+// A 32-bit editor's card is on its way to c.stk (its host comes up only once the 64-bit
+// editors are done: HOSTSIM_START_EVENT). A 64-bit window on c.stk takes nothing, and a 64-bit
+// editor's pass to d.stk is not held by the 32-bit card: it is cut and arrives; then the
+// 32-bit card arrives in c.stk.
+TEST_F(CrossBitness, ACardOnItsWayInOneBuildHoldsNothingOfTheOther)
 {
     const std::string card = "@\r\n2024/01/02(00:00:00)\r\n三十二の札 表\r\n";
     const std::string stays = "@\r\n2024/01/03(00:00:00)\r\n六十四の札 ソ\r\n";
     const std::string receiver = "@\r\n2024/03/03(00:00:00)\r\n受け側 能\r\n";
+    const std::string receiver64 = "@\r\n2024/03/04(00:00:00)\r\n六十四の受け側 表\r\n";
     SetSettingDword("IsDefaultOn", 1);
     ASSERT_TRUE(CreateDirectoryA(temp_.File("base").c_str(), NULL));
     SetSettingText("BaseDir", temp_.File("base"));
     temp_.Write("x86.stk", card);
     temp_.Write("x64.stk", stays);
     temp_.Write("c.stk", receiver);
-    temp_.Write("child.script", "dump " + ScriptArg(temp_.File("child")) + "\nsave\nquit\n");
+    temp_.Write("d.stk", receiver64);
+    temp_.Write("child.script", "save\nquit\n");
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File("child.script").c_str());
     const std::string barrier = "Local\\qiro-cross-" + std::to_string(GetCurrentProcessId());
-    HANDLE tried = CreateEventA(NULL, TRUE, FALSE, barrier.c_str());
-    ASSERT_NE(tried, (HANDLE)NULL);
+    HANDLE held = CreateEventA(NULL, TRUE, FALSE, barrier.c_str());
+    ASSERT_NE(held, (HANDLE)NULL);
     SetEnvironmentVariableA("HOSTSIM_START_EVENT", barrier.c_str());
     temp_.Write("x86.script", "caret 1 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("c.stk")) +
                                   "\ndump " + ScriptArg(temp_.File("sent")) + "\nwait-children 30\nquit\n");
@@ -159,19 +162,26 @@ TEST_F(CrossBitness, ACardOnItsWayHoldsTheBlockForBothBuilds)
         Sleep(50);
     EXPECT_EQ(TextOf("sent"), "");
 
-    EXPECT_EQ(RunHostsim("caret 1 0\nkey Ctrl+Shift+P\ndump " + ScriptArg(temp_.File("x64")) + "\nquit\n",
+    EXPECT_EQ(RunHostsim("dump " + ScriptArg(temp_.File("c64")) + "\nquit\n", {temp_.File("c.stk")}), 0);
+    EXPECT_EQ(TextOf("c64"), receiver);
+
+    // The 64-bit pass lets the held hosts come up once it has been made, and waits for its own.
+    EXPECT_EQ(RunHostsim("caret 1 0\nkey Ctrl+Shift+P\ndlg file " + ScriptArg(temp_.File("d.stk")) + "\ndump " +
+                             ScriptArg(temp_.File("x64")) + "\nset-event " + ScriptArg(barrier) +
+                             "\nwait-children 60\nquit\n",
                          {temp_.File("x64.stk")}),
               0);
     Dump x64 = ReadDump(temp_.File("x64"));
-    EXPECT_EQ(x64.text, stays);
-    EXPECT_EQ(x64.Get("status"), Utf8(Wide("【QiroOrvel】前のカードの転送が終わっていません。")));
-    EXPECT_TRUE(x64.All("child").empty());
+    EXPECT_EQ(x64.text, "");
+    EXPECT_EQ(x64.Get("status"), "");
+    EXPECT_EQ(x64.All("child").size(), 1u);
+    EXPECT_EQ(temp_.Read("d.stk"), stays + receiver64);
 
-    SetEvent(tried);
+    SetEvent(held); // set by the 64-bit pass already, unless that failed
     EXPECT_EQ(WaitForSingleObject(sender.hProcess, 60000), WAIT_OBJECT_0);
     CloseHandle(sender.hThread);
     CloseHandle(sender.hProcess);
-    CloseHandle(tried);
+    CloseHandle(held);
     SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
     SetEnvironmentVariableA("HOSTSIM_START_EVENT", NULL);
     EXPECT_EQ(temp_.Read("c.stk"), card + receiver);

@@ -196,14 +196,17 @@ TEST_P(HandoverProcess, SmallWriteFromOneHostThenLargeCardsFromAnother)
 
 // A card is on its way to another host when the user moves a card in a window of a third
 // process: the move carries its card in its own memory, and the handed card arrives intact.
+// The mover (the shipped plug-in, which shares its build's block with the test build) gives
+// the code back, its file not being the card's.
 TEST_P(HandoverProcess, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
 {
     SetSettingDword("IsDefaultOn", 1);
     std::string handed = BigCard("2024/04/01(00:00:00)", 5000);
-    shared_->TransferSize = PutTextToTransfer(harness::Wide(handed).c_str());
-    shared_->PendingAction = TestInsertCode;
+    temp_.Write("target.stk", "");
+    shared_->TransferSize = PassCardTo(harness::Wide(handed), temp_.File("target.stk"));
+    ASSERT_GT(shared_->TransferSize, 0);
+    shared_->PendingAction = ActionPasteCard;
 
-    // The mover runs the shipped plug-in: another module, so it does not take the code.
     std::string first = BigCard("2024/05/01(00:00:00)", 70000);
     std::string second = "@\r\n2024/05/02(00:00:00)\r\n二枚目 能\r\n";
     temp_.Write("mover.stk", first + second);
@@ -212,12 +215,13 @@ TEST_P(HandoverProcess, MoveWhileAHandOverIsPendingLeavesTheHandedCard)
                          {temp_.File("mover.stk")}),
               0);
     EXPECT_TRUE(ReadDump(dir).text == second + first);
-    EXPECT_EQ(shared_->PendingAction, TestInsertCode);
+    EXPECT_EQ(shared_->PendingAction, ActionPasteCard);
 
-    temp_.Write("target.stk", "");
     Dump arrived = LaunchAndDump(temp_.File("target.stk"), "arrived");
     EXPECT_EQ(arrived.text.size(), handed.size());
     EXPECT_TRUE(arrived.text == handed);
+    EXPECT_EQ(shared_->PendingAction, 0);
+    EXPECT_EQ(CardOnItsWay(), 0);
 }
 
 TEST_P(HandoverProcess, SwitchStaysBare)

@@ -1,8 +1,10 @@
-// Races across real processes: eight hostsim.exe hosts with the shipped plug-in, all on the
-// hand-over's target file, activate their windows at one moment (a barrier their scripts wait
-// on) while one hand-over is pending; exactly one runs it, once. Meanwhile a host on another
-// file moves a card. This process plays the sender through the block's record, and writes the
-// block as a sender of this build does.
+// Races across real processes: eight hosts with the shipped plug-in, all on the hand-over's
+// target file, activate their windows at one moment (a barrier their scripts wait on) while
+// one hand-over is pending; exactly one runs it, once. Meanwhile a host on another file moves
+// a card. This process plays the sender through the block's record, and writes the block as a
+// sender of this build does. The hosts are this test program playing the stand-in host (the
+// shipped DLL beside it): a plug-in takes a text that is no passed card only from a host of its
+// own program, as a jump's sender is.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -50,16 +52,19 @@ protected:
         ResetSettings();
     }
 
-    // A host on `path` running `script`, ended by the tear-down at the latest.
+    // A host on `path` running `script`, ended by the tear-down at the latest: this program on
+    // the path alone, which runs the script as a started host runs its child script.
     void StartHost(const std::string &name, const std::string &script, const std::string &path)
     {
         temp_.Write(name + ".script", script);
-        std::string line = "\"" + BuildDir() + "\\hostsim.exe\" --script \"" + temp_.File(name + ".script") +
-                           "\" \"" + path + "\"";
+        std::string line = "\"" + BuildDir() + "\\qiro_tests.exe\" \"" + path + "\"";
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION host = {};
-        ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &host));
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", temp_.File(name + ".script").c_str());
+        BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &host);
+        SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        ASSERT_TRUE(started);
         hosts_.push_back(host);
     }
     void WaitForDump(const std::string &name)

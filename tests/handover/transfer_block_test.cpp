@@ -156,10 +156,10 @@ TEST(TransferBlock, SmallWritesStayCheap)
     EXPECT_LT(perWriteMs, 20.0);
 }
 
-// The 32-bit and the 64-bit build share the block, not the record: each writer marks its
-// text behind the NUL, and a reader refuses a text of the other build's writer. Earlier
-// versions wrote ANSI text with marks of their own (or none): such a text is still read as
-// ANSI, unless the other build marked it.
+// Each build has a block of its own; a writer still marks its text behind the NUL with its
+// build's mark and the hand-over's ticket, and a reader takes only a text marked so under the
+// ticket the record holds. ANSI texts (what earlier versions wrote, into a block of another
+// name), the other build's mark and a text whose ticket is not the record's are refused.
 #ifdef _WIN64
 const std::string OwnMark("QiroOrvel:x64U\0", 15), OtherMark("QiroOrvel:x86U\0", 15);
 const std::string OwnAnsiMark("QiroOrvel:x64\0", 14), OtherAnsiMark("QiroOrvel:x86\0", 14);
@@ -177,9 +177,15 @@ TEST(TransferBlock, WritersMarkTheirBuildAndReadersTellEachWriterApart)
     ASSERT_TRUE(other.data);
     EXPECT_EQ(std::string(other.data, size + OwnMark.size()),
               BytesOf(text) + std::string(2, '\0') + OwnMark);
+    // The writer's ticket stands behind the mark.
+    const std::string ticket(other.data + size + OwnMark.size(), sizeof(ULONGLONG));
+    EXPECT_NE(ticket, std::string(sizeof(ULONGLONG), '\0'));
+    std::string otherTicket = ticket;
+    otherTicket[0] ^= 0x10;
 
-    // Another writer's text of the same size, so only the mark tells it apart: 16 bytes, the
-    // size of the UTF-16 text above.
+    // Another writer's text of the same size, so only the mark and the ticket tell it apart:
+    // 16 bytes, the size of the UTF-16 text above. The cases that end at the mark leave the
+    // writer's ticket behind it.
     const std::wstring wide = std::wstring(L"別の札です😀") + L'\0';
     const std::string ansi = std::string("別の札です") + "xxxxx" + '\0'; // 16 ANSI bytes
     ASSERT_EQ(BytesOf(wide).size(), (size_t)size);
@@ -190,12 +196,15 @@ TEST(TransferBlock, WritersMarkTheirBuildAndReadersTellEachWriterApart)
         std::wstring read;
     } cases[] = {
         {"UTF-16 with this build's mark", BytesOf(wide) + OwnMark, L"別の札です😀"},
-        {"UTF-16 with the other build's mark", BytesOf(wide) + OtherMark, L"<none>"},
-        {"ANSI with an earlier version's mark of this build", ansi + OwnAnsiMark + "?", harness::Wide(ansi.c_str())},
+        {"UTF-16 with this build's mark and another ticket", BytesOf(wide) + OwnMark + otherTicket, L"<none>"},
+        {"UTF-16 with this build's mark and no ticket", BytesOf(wide) + OwnMark + std::string(8, '\0'), L"<none>"},
+        {"UTF-16 with the other build's mark", BytesOf(wide) + OtherMark + ticket, L"<none>"},
+        {"ANSI with an earlier version's mark of this build", ansi + OwnAnsiMark + "?", L"<none>"},
         {"ANSI with an earlier version's mark of the other build", ansi + OtherAnsiMark + "?", L"<none>"},
-        {"ANSI with no mark", ansi + std::string(20, '\0'), harness::Wide(ansi.c_str())},
+        {"ANSI with no mark", ansi + std::string(20, '\0'), L"<none>"},
         {"UTF-16 with no mark: its first NUL byte is not its last", BytesOf(wide) + std::string(20, '\0'), L"<none>"},
-        {"the other build's mark cut short", ansi + OtherMark.substr(0, 12) + "?", harness::Wide(ansi.c_str())},
+        {"the other build's mark cut short", ansi + OtherMark.substr(0, 12) + "?", L"<none>"},
+        {"this build's mark again, with the writer's ticket", BytesOf(wide) + OwnMark + ticket, L"別の札です😀"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

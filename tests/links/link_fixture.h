@@ -86,6 +86,7 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableA("HOSTSIM_CHILD_SCRIPT", NULL);
+        SetEnvironmentVariableA("HOSTSIM_START_EVENT", NULL);
         SharedHandover.PendingAction = 0;
         harness::ResetSettings();
     }

@@ -101,7 +101,9 @@ TEST_F(LinkRegister, TitleDialogProposesTheSelectionsFirstLineAndNeverAnEmptyTit
 }
 
 // Each registration from a saved document: the document afterwards (stamps as "#"), the caret
-// line, the index line in the block with the same stamp, the code, and the host on index.stk.
+// line, the index line in the block with the same stamp, the code, and the host on index.stk,
+// which is held until these are checked and then files the line below the unsorted card's
+// title (the newest first) and saves.
 TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
 {
     struct Case {
@@ -138,9 +140,25 @@ TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
          "インデックスのタイトル",
          L"前文\r\n@\r\n#\r\n題1\r\n本文\r\n@\r\n#\r\n", 4, L"題表\t<path>\"#\"", 0},
     };
+    const std::string barrier = "Local\\qiro-register-" + std::to_string(GetCurrentProcessId());
+    HANDLE hostStart = CreateEventA(NULL, TRUE, FALSE, barrier.c_str());
+    ASSERT_TRUE(hostStart != NULL);
+    SetEnvironmentVariableA("HOSTSIM_START_EVENT", barrier.c_str());
+    std::vector<std::wstring> filed; // the lines index.stk holds, the newest first
+    // index.stk as its hosts leave it: made with the byte order mark alone, then the unsorted
+    // card and every line filed, behind an empty line
+    auto indexText = [&filed]() {
+        if (filed.empty())
+            return std::string(Utf8Bom);
+        std::string text = std::string(Utf8Bom) + harness::Utf8(L"@\r\n9999/99/99(99:99:99)\r\n//未整理情報\r\n");
+        for (const std::wstring &line : filed)
+            text += harness::Utf8(line) + "\r\n";
+        return text + "\r\n";
+    };
     bool indexExists = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ResetEvent(hostStart);
         std::string path = base_ + "\\doc 表.stk";
         TestEditor editor(c.text);
         editor.Editor().SetPath(path);
@@ -170,14 +188,21 @@ TEST_F(LinkRegister, MarksGoInAndTheIndexLineIsHandedToAHostOnIndexStk)
         }
         EXPECT_EQ(SharedHandover.PendingAction, indexExists ? 5 : 4);
         EXPECT_NE(GetFileAttributesA(IndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
-        // made by the first registration, holding only the byte order mark (the host started on
-        // it only dumps and quits)
-        EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), Utf8Bom);
-        EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + IndexPath() + "\"");
+        // made by the first registration, written only by the hosts on it
+        EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), indexText());
         EXPECT_EQ(editor.Status(), "");
         EXPECT_TRUE(editor.Redraw());
+
+        SetEvent(hostStart);
+        EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + IndexPath() + "\"");
+        filed.insert(filed.begin(), Handed());
+        for (int waited = 0; waited < 30000 && temp_.Read("base 表ソ\\index.stk") != indexText(); waited += 50)
+            Sleep(50);
+        EXPECT_EQ(temp_.Read("base 表ソ\\index.stk"), indexText());
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
         indexExists = true;
     }
+    CloseHandle(hostStart);
 }
 
 TEST_F(LinkRegister, RefusalsChangeNothingAndHandNothingOver)

@@ -290,16 +290,18 @@ TEST_F(Capture, PassedCardArrivesOnTop)
 
 // The memo card and the schedule's jump are meant for their files' own windows: another
 // window that becomes active first leaves its document alone and gives the code back; the memo
-// file's window then takes it.
+// file's window (named here otherwise than the sender named it) then takes the text handed
+// over for it.
 TEST_F(Capture, FixedFileArrivalWaitsForItsOwnWindow)
 {
     WriteInBase("tavimemo.stk", "");
     TestEditor other("@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
     other.Editor().SetPath(temp_.File("other.stk"));
     other.SetCaret(2, 1);
+    const std::wstring memoFile = Wide(InBase("tavimemo.stk"));
     for (LONG action : {ActionMemoArrival, ActionTodaySchedule}) {
         SCOPED_TRACE(action);
-        SharedHandover.TransferSize = PutTextToTransfer(L"メモ表");
+        SharedHandover.TransferSize = PutTextToTransfer(L"メモ表", memoFile.c_str());
         SharedHandover.PendingAction = action;
         OnEvents(other.Window(), 0x2000, 0);
         EXPECT_EQ(other.Text(), "@\r\n2024/01/01(00:00:00)\r\n無関係\r\n");
@@ -308,12 +310,28 @@ TEST_F(Capture, FixedFileArrivalWaitsForItsOwnWindow)
         EXPECT_EQ(SharedHandover.PendingAction, action);
     }
 
-    SharedHandover.PendingAction = ActionMemoArrival;
+    // The memo file's window makes a card only of a text handed over for the memo file.
     TestEditor memo("");
     memo.Editor().SetPath(base_ + "\\.\\tavimemo.STK");
-    OnEvents(memo.Window(), 0x2000, 0);
-    EXPECT_EQ(harness::MaskStamps(memo.Text(), "2024"), "@\r\n#\r\n\r\n\r\nメモ表\r\n");
-    EXPECT_EQ(SharedHandover.PendingAction, 0);
+    const std::wstring otherFile = Wide(temp_.File("other.stk"));
+    struct Arrival {
+        const char *name;
+        const wchar_t *target;
+        std::string memo;
+    } arrivals[] = {
+        {"a text for another file", otherFile.c_str(), ""},
+        {"a text for no file", NULL, ""},
+        {"a text for the memo file", memoFile.c_str(), "@\r\n#\r\n\r\n\r\nメモ表\r\n"},
+    };
+    for (const Arrival &a : arrivals) {
+        SCOPED_TRACE(a.name);
+        SharedHandover.TransferSize = PutTextToTransfer(L"メモ表", a.target);
+        ASSERT_GT(SharedHandover.TransferSize, 0);
+        SharedHandover.PendingAction = ActionMemoArrival;
+        OnEvents(memo.Window(), 0x2000, 0);
+        EXPECT_EQ(harness::MaskStamps(memo.Text(), "2024"), a.memo);
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+    }
 }
 
 // A base folder that is not set, empty, a file, missing, or so long that the memo file's path

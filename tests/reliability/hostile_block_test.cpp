@@ -1,11 +1,19 @@
-// The named block "QIROORVELMMF" as another process may leave it: rewritten while this
-// process reads it (by the plug-in's own writer, and by one that keeps none of the writers'
-// rules), made first as an object that is no block of ours, and holding a target record
-// without its NUL. The reader here is the plug-in's own; the other process is
-// hostile_block_writer.exe.
+// This build's named block as another process may leave it: rewritten while this process
+// reads it (by the plug-in's own writer in another process of this program, and by one that
+// keeps none of the writers' rules), made first as an object that is no block of ours, and
+// holding a target record without its NUL. The reader here is the plug-in's own. The other
+// process is hostile_block_writer.exe, or, for the rewriting by the plug-in's own writer, this
+// program itself: a reader takes a text that is no passed card only from a writer that runs
+// its own program. Started with QIRO_HOSTILE_REWRITE="SECONDS UNITS PATH" in its environment,
+// this program does nothing but that rewriting, before any test starts: texts of UNITS 'a'
+// units, then of UNITS 'b' units, for PATH, stored again and again with PutTextToTransfer;
+// the event "QiroHostileWriterReady" is set once the first is in place, and the process ends
+// (exit code 0; 2 for a value it does not know) when the event "QiroHostileWriterStop" is set
+// or after SECONDS.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
+#include <wchar.h>
 #include <string>
 
 #include "base/guards.h"
@@ -22,31 +30,59 @@ namespace {
 
 const wchar_t ReadyEventName[] = L"QiroHostileWriterReady";
 const wchar_t StopEventName[] = L"QiroHostileWriterStop";
+const wchar_t RewriteVariable[] = L"QIRO_HOSTILE_REWRITE";
 // The longest a writer runs: far past what the readers need on the slowest machine.
 const wchar_t WriterLimitSeconds[] = L"120";
 
 int SizeOf(size_t units) { return (int)((units + 1) * sizeof(wchar_t)); }
 
-// hostile_block_writer.exe with `arguments`, started and waited for until its first text (or
-// its object) is in place; ended at the end of the test if it still runs.
-class HostileWriter {
-public:
-    explicit HostileWriter(const std::wstring &arguments)
-    {
-        ready_ = CreateEventW(NULL, TRUE, FALSE, ReadyEventName);
-        ResetEvent(ready_);
-        stop_ = CreateEventW(NULL, TRUE, FALSE, StopEventName);
-        ResetEvent(stop_);
-        std::wstring exe = harness::Wide(harness::BuildDir()) + L"\\hostile_block_writer.exe";
-        std::wstring line = L"\"" + exe + L"\" " + arguments;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started = {};
-        if (CreateProcessW(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) {
-            process_ = started.hProcess;
-            CloseHandle(started.hThread);
+// The rewriting process's loop (the file's header).
+int RewriteBlock(DWORD seconds, size_t units, const std::wstring &path)
+{
+    HANDLE ready = CreateEventW(NULL, TRUE, FALSE, ReadyEventName);
+    HANDLE stop = CreateEventW(NULL, TRUE, FALSE, StopEventName);
+    if (!ready || !stop)
+        return 2;
+    std::wstring first(units, L'a'), second(units, L'b');
+    bool signalled = false;
+    ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
+    for (unsigned round = 0; GetTickCount64() < end && WaitForSingleObject(stop, 0) != WAIT_OBJECT_0; ++round) {
+        if (PutTextToTransfer((round & 1) ? second.c_str() : first.c_str(), path.c_str()) && !signalled) {
+            SetEvent(ready); // left open to the end, so a reader that looks late still finds it set
+            signalled = true;
         }
     }
+    return 0;
+}
+
+// Before any test starts: this process is the rewriting one when the variable says so.
+struct RewritingProcess {
+    RewritingProcess()
+    {
+        wchar_t value[1024];
+        DWORD length = GetEnvironmentVariableW(RewriteVariable, value, 1024);
+        if (length == 0 || length >= 1024)
+            return;
+        wchar_t *rest = NULL;
+        unsigned long seconds = wcstoul(value, &rest, 10);
+        unsigned long units = wcstoul(rest, &rest, 10);
+        while (*rest == L' ')
+            ++rest;
+        ExitProcess(seconds && units && *rest ? (UINT)RewriteBlock(seconds, units, rest) : 2);
+    }
+} rewritingProcess;
+
+// Another process at the block, started and waited for until its first text (or its object)
+// is in place; ended at the end of the test if it still runs.
+class HostileWriter {
+public:
+    // hostile_block_writer.exe with `arguments`.
+    explicit HostileWriter(const std::wstring &arguments) { Start(L"hostile_block_writer.exe", L" " + arguments, L""); }
+    // This program as the rewriting process, the variable holding `value`.
+    struct Rewriting {
+        std::wstring value;
+    };
+    explicit HostileWriter(const Rewriting &rewrite) { Start(L"qiro_tests.exe", L"", rewrite.value); }
     ~HostileWriter()
     {
         if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
@@ -89,6 +125,27 @@ public:
     }
 
 private:
+    void Start(const wchar_t *program, const std::wstring &arguments, const std::wstring &rewrite)
+    {
+        ready_ = CreateEventW(NULL, TRUE, FALSE, ReadyEventName);
+        ResetEvent(ready_);
+        stop_ = CreateEventW(NULL, TRUE, FALSE, StopEventName);
+        ResetEvent(stop_);
+        std::wstring exe = harness::Wide(harness::BuildDir()) + L"\\" + program;
+        std::wstring line = L"\"" + exe + L"\"" + arguments;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        if (!rewrite.empty())
+            SetEnvironmentVariableW(RewriteVariable, rewrite.c_str());
+        if (CreateProcessW(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) {
+            process_ = started.hProcess;
+            CloseHandle(started.hThread);
+        }
+        if (!rewrite.empty())
+            SetEnvironmentVariableW(RewriteVariable, NULL);
+    }
+
     HANDLE process_ = NULL;
     HANDLE ready_ = NULL;
     HANDLE stop_ = NULL;
@@ -97,19 +154,21 @@ private:
 const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
 
 // Two texts of one size, stored again and again by the plug-in's own writer in another
-// process: every text this process reads is one of them whole, never the start of one and
-// the rest of the other.
+// process of this program: every text this process reads is one of them whole, never the
+// start of one and the rest of the other.
 TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
 {
     const size_t units = 200000;
     // Enough whole reads during the rewriting for the race to mean something, however long
     // the machine takes to get them.
     const int wholeWanted = 100;
-    HostileWriter writer(std::wstring(L"rewrite ") + WriterLimitSeconds + L" " + std::to_wstring(units) + L" " + TargetPath);
+    HostileWriter writer(HostileWriter::Rewriting{std::wstring(WriterLimitSeconds) + L" " + std::to_wstring(units) +
+                                                  L" " + TargetPath});
     ASSERT_TRUE(writer.Ready());
     std::wstring buffer(units + 1, L'\0');
-    int reads = 0, whole = 0, mixed = 0;
-    while (writer.Running() && whole < wholeWanted) {
+    int reads = 0, wholeA = 0, wholeB = 0, mixed = 0;
+    // Both texts read whole at least once: the writer went on storing while this process read.
+    while (writer.Running() && (wholeA + wholeB < wholeWanted || wholeA == 0 || wholeB == 0)) {
         ++reads;
         if (!ReadTransfer(SizeOf(units), &buffer[0], buffer.size()))
             continue;
@@ -118,65 +177,64 @@ TEST(HostileBlock, TextRewrittenByAnotherWriterWhileReadIsOneTextWhole)
             a += buffer[i] == L'a';
             b += buffer[i] == L'b';
         }
-        if ((a == units || b == units) && buffer[units] == 0)
-            ++whole;
+        if (a == units && buffer[units] == 0)
+            ++wholeA;
+        else if (b == units && buffer[units] == 0)
+            ++wholeB;
         else
             ++mixed;
     }
     const bool stillWriting = writer.Running();
     writer.Stop();
-    printf("rewritten block: %d reads, %d whole, %d mixed\n", reads, whole, mixed);
+    const int whole = wholeA + wholeB;
+    printf("rewritten block: %d reads, %d whole ('a' %d, 'b' %d), %d mixed\n", reads, whole, wholeA, wholeB, mixed);
     EXPECT_EQ(writer.ExitCode(), 0u);
     EXPECT_EQ(mixed, 0) << reads << " reads, " << whole << " whole";
-    EXPECT_TRUE(stillWriting) << "the writer ended before " << wholeWanted << " whole reads";
+    EXPECT_TRUE(stillWriting) << "the writer ended before " << wholeWanted << " whole reads of both texts";
     EXPECT_GE(whole, wholeWanted) << reads << " reads, " << mixed << " mixed";
+    EXPECT_GT(wholeA, 0);
+    EXPECT_GT(wholeB, 0);
 }
 
-// A writer that keeps none of the writers' rules rewrites the text area with texts without
-// their NUL, ended early, of the other build, random bytes and ANSI without a NUL. The reader
-// never runs past what it checked: whatever it takes is a text of no more than the size the
-// record gives (as UTF-16, or as an earlier version's ANSI text of that many bytes) with no
-// NUL inside, and the document grows only by such texts.
+// A writer that keeps none of the writers' rules rewrites the text area, after a host of this
+// program stored a text of the same size there: texts without their NUL, ended early, of the
+// other build, random bytes and ANSI without a NUL, and the stored text's own form with no
+// ticket behind it. None claims the block, so the record still names the host's text and its
+// ticket: every read is refused whole, with an empty text, and never runs past what it
+// checked; nothing is inserted and no target is taken.
 TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGivenSize)
 {
     const size_t units = 31;
-    const size_t ansiUnits = SizeOf(units) - 1; // at most one unit per byte
     // Reads enough to meet every kind of garbling many times over, however long that takes.
-    const int readsWanted = 3000, utf16Wanted = 3;
+    const int readsWanted = 3000;
+    ASSERT_EQ(PutTextToTransfer(std::wstring(units, L'v').c_str(), TargetPath), SizeOf(units));
+    ASSERT_EQ(TransferIsFor(SizeOf(units), TargetPath), 1); // taken until it is garbled
     HostileWriter writer(std::wstring(L"garble ") + WriterLimitSeconds + L" " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     TestEditor editor(std::wstring(L""));
     wchar_t buffer[256];
-    int reads = 0, utf16 = 0, ansi = 0, wrong = 0, inserted = 0;
-    while (writer.Running() && (reads < readsWanted || utf16 < utf16Wanted)) {
+    int reads = 0, taken = 0, unclean = 0, forTarget = 0, inserted = 0;
+    while (writer.Running() && reads < readsWanted) {
         ++reads;
         wmemset(buffer, L'#', 256);
-        if (ReadTransfer(SizeOf(units), buffer, 256)) {
-            size_t length = TextLength(buffer, 256);
-            if (length == units)
-                ++utf16;
-            else if (length >= 1 && length <= ansiUnits)
-                ++ansi;
-            else
-                ++wrong;
-        } else if (buffer[0] != 0) {
-            ++wrong; // a refusal leaves an empty text
-        }
-        TransferIsFor(SizeOf(units), TargetPath);
+        if (ReadTransfer(SizeOf(units), buffer, 256))
+            ++taken;
+        else if (buffer[0] != 0)
+            ++unclean; // a refusal leaves an empty text
+        forTarget += TransferIsFor(SizeOf(units), TargetPath);
         inserted += InsertTransfer(SizeOf(units));
     }
     const bool stillWriting = writer.Running();
     writer.Stop();
-    printf("garbled block: %d reads, %d UTF-16, %d ANSI, %d inserted, %d wrong\n", reads, utf16, ansi,
-           inserted, wrong);
+    printf("garbled block: %d reads, %d taken, %d refused leaving a text, %d for the target, %d inserted\n", reads,
+           taken, unclean, forTarget, inserted);
     EXPECT_EQ(writer.ExitCode(), 0u);
     EXPECT_TRUE(stillWriting) << "the writer ended after " << reads << " reads";
-    EXPECT_EQ(wrong, 0) << reads << " reads";
-    EXPECT_GT(utf16, 0) << reads << " reads, " << ansi << " as ANSI"; // the whole texts were read
-    std::wstring text = editor.WideText();
-    EXPECT_GE(text.size(), (size_t)inserted);
-    EXPECT_LE(text.size(), (size_t)inserted * ansiUnits);
-    EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
+    EXPECT_EQ(taken, 0) << reads << " reads";
+    EXPECT_EQ(unclean, 0) << reads << " reads";
+    EXPECT_EQ(forTarget, 0) << reads << " reads";
+    EXPECT_EQ(inserted, 0) << reads << " reads";
+    EXPECT_TRUE(editor.WideText().empty());
 }
 
 // An object of the block's name made first by another holder: a mapping of 4 KiB without a
@@ -255,6 +313,7 @@ TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
 // free; once it has ended there, the next writer takes the block over.
 TEST(HostileBlock, AHeldUpWriterKeepsTheBlockUntilItEnds)
 {
+    harness::TempDir journal; // the passed cards' journal in a folder of this test's own
     TestEditor editor(L"本文\r\n");
     HostileWriter writer(L"writing 120");
     ASSERT_TRUE(writer.Ready());
@@ -273,6 +332,7 @@ TEST(HostileBlock, AHeldUpWriterKeepsTheBlockUntilItEnds)
 // has ended (its id may be given to another), so a record naming one holds nothing.
 TEST(HostileBlock, ARecordNamingAnEndedProcessHoldsNothing)
 {
+    harness::TempDir journal; // the passed cards' journal in a folder of this test's own
     TestEditor editor(L"本文\r\n");
     const std::wstring card = L"@\r\n渡す札 ソ\r\n";
     SharedHandoverRecord &record = SharedHandover;

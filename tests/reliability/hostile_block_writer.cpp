@@ -1,12 +1,13 @@
-// Another process at the named block "QIROORVELMMF", for the hostile-input tests: a writer
-// that keeps rewriting the block while the test's reader reads it, or a holder that has made
-// an object of that name which is no block of the plug-in's.
+// Another process at this build's named block, for the hostile-input tests: a writer that
+// keeps rewriting the block without the writers' rules while the test's reader reads it, a
+// holder that has made an object of that name which is no block of the plug-in's, or a writer
+// held up while it holds the block. (The rewriting by the plug-in's own writer is done by the
+// test program itself: a reader takes such a text only from a writer of its own program.)
 //
-//   hostile_block_writer rewrite SECONDS UNITS PATH   texts of UNITS 'a' units, then of UNITS
-//       'b' units, for PATH, stored again and again by the plug-in's own writer
 //   hostile_block_writer garble SECONDS UNITS PATH    the bytes of the text area rewritten
-//       without the writers' rules: a text for PATH of UNITS 'v' units, the same without its
-//       NUL, ended early, with the other build's mark, as random bytes, as ANSI without a NUL
+//       without the writers' rules: a text for PATH of UNITS 'v' units with no ticket, the
+//       same without its NUL, ended early, with the other build's mark, as random bytes, as
+//       ANSI without a NUL
 //   hostile_block_writer hold KIND SECONDS            an object of the block's name made first
 //       and held: "small" (a 4 KiB mapping without a NUL), "event" (no mapping at all)
 //   hostile_block_writer writing SECONDS              a writer that claims the block as the
@@ -66,21 +67,6 @@ void SignalReady()
         SetEvent(ready);
         // Kept open to the end, so a reader that looks late still finds it set.
     }
-}
-
-int Rewrite(DWORD seconds, size_t units, const std::wstring &path)
-{
-    std::wstring first(units, L'a'), second(units, L'b');
-    bool signalled = false;
-    ULONGLONG end = GetTickCount64() + seconds * 1000ULL;
-    for (unsigned round = 0; GetTickCount64() < end && !StopAsked(); ++round) {
-        PutTextToTransfer((round & 1) ? second.c_str() : first.c_str(), path.c_str());
-        if (!signalled) {
-            SignalReady();
-            signalled = true;
-        }
-    }
-    return 0;
 }
 
 int Garble(DWORD seconds, size_t units, const std::wstring &path)
@@ -194,8 +180,6 @@ int main()
     size_t units = (size_t)_wtoi(argv[3]);
     if (units == 0)
         return 2;
-    if (mode == L"rewrite")
-        return Rewrite(seconds, units, argv[4]);
     if (mode == L"garble")
         return Garble(seconds, units, argv[4]);
     return 2;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "handover/shared_record.h"
 #include "harness/harness.h"
 
 using namespace harness;
@@ -43,10 +44,11 @@ protected:
 
 TEST_P(Unload, NothingPointsIntoTheFreedModuleAndTheReloadedPluginWorks)
 {
-    // The hand-over's record lives in the module's shared section, which outlives an unload
-    // only while another process holds the module, as the host that is to receive it does.
-    LoadedPlugin receiverSide;
-    ASSERT_NE(receiverSide.Module(), nullptr);
+    // The hand-over's record lives in the build's named block, which outlives the unload only
+    // while another process holds it, as the host started to receive it does (its start is
+    // only logged here).
+    BlockRecord receiverSide;
+    ASSERT_TRUE(receiverSide.Get() != nullptr);
     std::string memo = base_ + "\\tavimemo.stk";
     std::string script = "caret 0 0\n"
                          "key Ctrl+Down\n"
@@ -81,11 +83,9 @@ TEST_P(Unload, NothingPointsIntoTheFreedModuleAndTheReloadedPluginWorks)
     EXPECT_NE(unloaded.Get("events").find("0x800"), std::string::npos);
     std::vector<std::string> open = unloaded.All("open");
     EXPECT_FALSE(open.empty());
-    for (const std::string &line : open) {
-        // The block's one writer handle stays, so that the pending text outlives the unload.
-        std::string expected = line.compare(0, 8, "mapping|") == 0 ? "mapping|1" : line.substr(0, line.find('|')) + "|0";
-        EXPECT_EQ(line, expected);
-    }
+    // Nothing stays open, the block's handle and its record's view included.
+    for (const std::string &line : open)
+        EXPECT_EQ(line, line.substr(0, line.find('|')) + "|0");
     // The key and the character went through the loop (the hook would have run) to the host.
     EXPECT_EQ(unloaded.Get("caret.logical"), "4,1");
     EXPECT_NE(unloaded.wideText.find(L"x"), std::wstring::npos);
