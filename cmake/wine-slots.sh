@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Test slots: more Wine prefixes beside a build's own (BUILD/slots/ID), each with a server of its
-# own. The transfer block, the plug-in's shared record, the stand-in's mailslots, the clipboard,
+# own. The hand-over blocks (with their record), the stand-in's mailslots, the clipboard,
 # the focus and the settings key are one per server, so tests run side by side only in
 # different slots (ctest hands each test one: see wine-run.sh and test.sh).
 #

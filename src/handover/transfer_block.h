@@ -31,8 +31,9 @@ class HeldText;
 const size_t TransferBlockBytes = (size_t)256 * 1024 * 1024;
 const size_t RecordUnitBytes = 64 * 1024;
 
-// Maps the block and its record as the module loads; afterwards HandoverRecord() is the
-// shared one. Unmaps and closes at unload. Every process with the plug-in holds the block.
+// Maps the block and its record, at the first use of the record (the first event of a window,
+// any hand-over); afterwards HandoverRecord() is the shared one. Unmaps and closes at unload.
+// Every process with the plug-in holds the block from its first event on.
 void OpenTransferRecord();
 void ReleaseTransferRecord();
 // The block's handle, for a started host to hold too (null when there is none).

@@ -454,6 +454,24 @@ bool EnvironmentValue(const wchar_t *name, std::wstring *value)
 
 } // namespace
 
+namespace {
+
+// The journal of passed cards (LOCALAPPDATA) is the test program's own from its start, so a
+// test that passes a card without a TempDir of its own leaves nothing in the slot's profile
+// for a later test's host to tell of. Each TempDir then points it at its own folder.
+struct ProgramJournal {
+    std::string path;
+    ProgramJournal()
+    {
+        path = TempRoot() + "\\" + UniqueName("local");
+        CreateDirectoryA(path.c_str(), nullptr);
+        SetEnvironmentVariableA("LOCALAPPDATA", path.c_str());
+    }
+    ~ProgramJournal() { RemoveTree(path); }
+} TheProgramJournal;
+
+} // namespace
+
 TempDir::TempDir(const std::string &root)
 {
     path_ = root + "\\" + UniqueName("t");
