@@ -404,8 +404,8 @@ void HandleHostEvents(HWND window, UINT events)
         // With no window the host may unload the plug-in next: the shortcuts' table goes too,
         // or every unload and load would leave one behind. Loaded again when keys come back.
         if (!window) {
-            // A card on its way goes back or stays in the journal: no record names this
-            // module once it is gone.
+            // A card on its way leaves the block and stays in the journal: no record names
+            // this module once it is gone, and no tick reaches it.
             StopPassWatch();
             StopTelling();
             {
