@@ -150,11 +150,6 @@ StampPlace *SortPlaces(StampPlace *places, StampPlace *spare, size_t count)
     return places;
 }
 
-bool SamePlace(const StampPlace &a, const StampPlace &b)
-{
-    return a.key == b.key && a.book == b.book && a.pin == b.pin;
-}
-
 // The places of one key in one form: whether book `target` is among them, how many other
 // books and the first of those.
 struct Holders {
@@ -267,20 +262,27 @@ int BuildStampPlaces(Shelf *shelf)
     StampPlace *sorted = SortPlaces(places, spare, count);
     free(sorted == places ? spare : places);
     places = sorted;
-    // Within one book and key, stamp lines and pin lines may alternate: each run of them is
-    // put in the order of the form, so that every repeat of a place stands next to it.
-    for (size_t i = 1; i < count; ++i)
-        for (size_t j = i; j > 0 && places[j].key == places[j - 1].key && places[j].book == places[j - 1].book &&
-                           places[j].pin < places[j - 1].pin;
-             --j) {
-            StampPlace moved = places[j];
-            places[j] = places[j - 1];
-            places[j - 1] = moved;
-        }
+    // Within one book and key, stamp lines and pin lines may alternate: each run of them
+    // becomes at most one place of each form, the stamp line's first, in one pass (however
+    // often one stamp repeats). A run holds at least as many entries as it leaves, so the
+    // places are written over in place.
     size_t kept = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (kept == 0 || !SamePlace(places[kept - 1], places[i]))
-            places[kept++] = places[i];
+    for (size_t i = 0; i < count;) {
+        StampPlace run = places[i];
+        bool stampLine = false, pinLine = false;
+        size_t j = i;
+        for (; j < count && places[j].key == run.key && places[j].book == run.book; ++j)
+            (places[j].pin ? pinLine : stampLine) = true;
+        if (stampLine) {
+            run.pin = 0;
+            places[kept++] = run;
+        }
+        if (pinLine) {
+            run.pin = 1;
+            places[kept++] = run;
+        }
+        i = j;
+    }
     ShrinkElements((void **)&places, kept, sizeof(StampPlace));
     shelf->places = places;
     shelf->placeCount = kept;

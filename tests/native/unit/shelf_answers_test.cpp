@@ -179,4 +179,16 @@ TEST(NativeShelfAnswers, StampKeysAndPlaces)
     // Built again, the places are the same, not doubled.
     t.Places();
     EXPECT_EQ(t.shelf.placeCount, 5u);
+
+    // One stamp repeated, its pin and stamp lines alternating, 20,000 times: still one place
+    // of each form.
+    std::u16string repeated;
+    for (int i = 0; i < 10000; ++i)
+        repeated += u"pin=p\"" + S1 + u"\"\r\n" + S1 + u"\r\n";
+    TestShelf one;
+    one.Add(u"r", repeated);
+    one.Places();
+    ASSERT_EQ(one.shelf.placeCount, 2u);
+    EXPECT_EQ(one.shelf.places[0].pin, 0);
+    EXPECT_EQ(one.shelf.places[1].pin, 1);
 }
