@@ -61,3 +61,19 @@ int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count)
         return 0;
     return CompareStringOrdinal(path, (int)count, prefix, (int)count, TRUE) == CSTR_EQUAL;
 }
+
+PathReach PathReachOnSystem(const wchar_t *path)
+{
+    PathReach reach = ReachOf(path);
+    if (reach != PathLocal)
+        return reach;
+    const wchar_t *drive = path;
+    if (path[0] == '\\' && path[1] == '\\' && path[2] == '?' && path[3] == '\\')
+        drive = path + 4; // \\?\X:\ names the same drive
+    if (drive[0] && drive[1] == ':' && (drive[2] == '\\' || drive[2] == '/')) {
+        wchar_t root[4] = {drive[0], ':', '\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_REMOTE)
+            return PathNetwork;
+    }
+    return reach;
+}

@@ -19,3 +19,7 @@ int SameFile(const wchar_t *a, const wchar_t *b);
 // 1 when the first `count` units of `path` equal `prefix` as file names compare (ordinal,
 // without regard to case).
 int PathHasPrefix(const wchar_t *path, const wchar_t *prefix, size_t count);
+
+// ReachOf, and a drive path on a drive the system maps to a network share (GetDriveTypeW of
+// its root) as a network path. Asks only about the drive's root, never opens the path.
+PathReach PathReachOnSystem(const wchar_t *path);
