@@ -396,7 +396,8 @@ int CollectBacklinks(const Shelf &shelf, size_t bookLimit, const uint64_t *keys,
     return 1;
 }
 
-int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, SameFileName same, void *context, ShelfHits *hits)
+int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, TargetReach reach, SameFileName same, void *context,
+                    ShelfHits *hits)
 {
     BookLookup lookup;
     if (!lookup.Build(shelf)) {
@@ -417,7 +418,18 @@ int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, SameFileName same
             long targetBook = (long)b;
             if (index) {
                 path[0] = 0;
-                targetBook = target(book, link, path, context) ? lookup.Find(shelf, path, same) : -1;
+                int named = target(book, link, path, context);
+                PathReach where = named ? reach(path) : PathLocal;
+                if (where != PathLocal) {
+                    ShelfHit hit = LinkHit(book, b, i);
+                    hit.failure = (uint8_t)(where == PathNetwork ? TargetOnNetwork : TargetOnDevice);
+                    hit.finding = StampNowhere;
+                    hit.found = ShelfNone;
+                    if (!AddHit(hits, hit))
+                        ok = 0;
+                    continue;
+                }
+                targetBook = named ? lookup.Find(shelf, path, same) : -1;
                 // A file there but unreadable cannot be looked into: neither held nor broken.
                 if (targetBook >= 0 && shelf.books[targetBook]->state == BookUnreadable)
                     continue;

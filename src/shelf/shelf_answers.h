@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "base/path_shapes.h"
 #include "shelf/shelf_index.h"
 
 // --- the shelf -------------------------------------------------------------------------
@@ -78,6 +79,8 @@ enum LinkFailure {
     TargetHolds = 0,
     TargetFileMissing = 1,  // the path names no file
     TargetStampMissing = 2, // the file is there, the stamp is not in it
+    TargetOnNetwork = 3,    // a share on another machine: never asked, so never known
+    TargetOnDevice = 4,     // a device, not a file: never opened, so never known
 };
 enum StampFinding {
     StampNowhere = 0,
@@ -90,11 +93,17 @@ enum StampFinding {
 // is then reported as a missing file).
 typedef int (*LinkTargetPath)(const ShelfBook &book, const ShelfLink &link, TextUnit *path, void *context);
 
+// Where a target path reaches (ReachOf, or the system's word on mapped drives).
+typedef PathReach (*TargetReach)(const TextUnit *path);
+
 // Every link line of the shelf's books whose target does not hold: index lines (a card or
 // anchor index line: a line beginning with its stamp in the target file; a pin index line:
 // a pin line naming it), and anchor lines (the anchor card in their own book). Pin lines and
 // anchor cards are targets, never reported. Targets outside the shelf are looked up among
 // the outside books; one not there counts as missing. A target file that is a book but could
-// not be read is not looked into: its links are not reported. Needs BuildStampPlaces. 0 when
-// memory ran out.
-int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, SameFileName same, void *context, ShelfHits *hits);
+// not be read is not looked into: its links are not reported. An index line whose target
+// `reach` finds on the network or a device is reported as such, unchecked and never with a
+// place to repair it to (its file is neither looked up nor looked into). Needs
+// BuildStampPlaces. 0 when memory ran out.
+int CheckShelfLinks(const Shelf &shelf, LinkTargetPath target, TargetReach reach, SameFileName same, void *context,
+                    ShelfHits *hits);

@@ -311,6 +311,10 @@ int AddOutsideTargets(Reading *reading, unsigned char **buffer, size_t *room)
             // The table keeps the name where its book keeps it: the shelf's books stay.
             if (!InsertUpper(&known, upper, record->targetHashes[t]))
                 continue;
+            // A share would be connected to with the user's credentials, a device acted on:
+            // only a file on a local drive is asked about.
+            if (PathReachOnSystem(path) != PathLocal)
+                continue;
             WIN32_FILE_ATTRIBUTE_DATA data;
             if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
                 (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))

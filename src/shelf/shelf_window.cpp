@@ -98,11 +98,17 @@ int InCurrentDocument(const ShelfHit &hit)
 int Repairable(const ShelfHit &hit)
 {
     return View.mode == ModeHealth && !hit.isCard && hit.finding == StampInOneOther &&
+           (hit.failure == TargetFileMissing || hit.failure == TargetStampMissing) &&
            IsIndexLineKind(BookOf(hit).links[hit.link].kind);
 }
 
 void AppendState(wchar_t *buffer, size_t capacity, const ShelfHit &hit)
 {
+    // A share or a device is never asked: what it holds stays unknown.
+    if (hit.failure == TargetOnNetwork || hit.failure == TargetOnDevice) {
+        TextAppend(buffer, capacity, hit.failure == TargetOnNetwork ? L"ネットワーク上（未確認）" : L"開けないパス（未確認）");
+        return;
+    }
     TextAppend(buffer, capacity, hit.failure == TargetFileMissing ? L"ファイルなし" : L"カードなし");
     if (hit.finding == StampInOneOther) {
         TextAppend(buffer, capacity, L" → ");
@@ -239,7 +245,7 @@ void AnswerRows()
     const Shelf &shelf = CurrentShelf();
     ShelfHits found = {};
     if (View.mode == ModeHealth) {
-        CheckShelfLinks(shelf, LinkTarget, SameFilePath, NULL, &found);
+        CheckShelfLinks(shelf, LinkTarget, PathReachOnSystem, SameFilePath, NULL, &found);
     } else {
         long book = FindBook(shelf, View.current, SameFilePath);
         long card = book >= 0 ? CardOfLine(*shelf.books[book], (uint32_t)View.caretLine) : -1;

@@ -112,7 +112,7 @@ void CheckAnswers(ShelfBook *book)
         FUZZ_CHECK(shelf.places[i].key < shelf.places[i + 1].key ||
                    (shelf.places[i].key == shelf.places[i + 1].key && shelf.places[i].pin < shelf.places[i + 1].pin));
     ShelfHits hits = {nullptr, 0, 0};
-    FUZZ_CHECK(CheckShelfLinks(shelf, OwnPath, SameExactly, nullptr, &hits) == 1);
+    FUZZ_CHECK(CheckShelfLinks(shelf, OwnPath, ReachOf, SameExactly, nullptr, &hits) == 1);
     for (size_t i = 0; i < hits.count; ++i) {
         const ShelfHit &h = hits.rows[i];
         FUZZ_CHECK(h.book == 0 && h.link < book->linkCount && !h.isCard);

@@ -125,7 +125,7 @@ TEST(NativeShelfAnswers, LinkHealthReportsWhatDoesNotHoldAndWhereTheStampIs)
     t.Places();
     int calls = 0;
     ShelfHits hits = {nullptr, 0, 0};
-    ASSERT_EQ(CheckShelfLinks(t.shelf, TargetOf, SameIgnoringCase, &calls, &hits), 1);
+    ASSERT_EQ(CheckShelfLinks(t.shelf, TargetOf, ReachOf, SameIgnoringCase, &calls, &hits), 1);
     EXPECT_EQ(Rows(t, hits), (std::vector<Row>{
                                  Broken(0, 1, TargetStampMissing, StampInOneOther, 2),
                                  Broken(0, 2, TargetFileMissing, StampInOneOther, 2),
@@ -147,6 +147,46 @@ TEST(NativeShelfAnswers, LinkHealthReportsWhatDoesNotHoldAndWhereTheStampIs)
     EXPECT_EQ(other, 0);
     EXPECT_EQ(FindBook(t.shelf, u"c:\\M\\B.stk", SameIgnoringCase), 2);
     EXPECT_EQ(FindBook(t.shelf, u"C:\\m\\b", SameIgnoringCase), -1);
+}
+
+namespace {
+
+// The system's word on drives: M: is mapped to a share.
+PathReach ReachWithMappedDrive(const TextUnit *path)
+{
+    return (path[0] == u'M' || path[0] == u'm') && path[1] == u':' ? PathNetwork : ReachOf(path);
+}
+
+} // namespace
+
+// A share or a device is never looked up or looked into, even where a book of that very
+// path holds the stamp: its link is reported unchecked, with no place to repair it to.
+TEST(NativeShelfAnswers, LinkHealthLeavesSharesAndDevicesUnchecked)
+{
+    TestShelf t;
+    t.Add(u"C:\\m\\表.stk", u"net\t\\\\nohost\\share\\x.stk\"" + S1 + u"\"\r\n" +
+                               u"unc\t\\\\?\\UNC\\nohost\\share\\x.stk\"" + S1 + u"\"\r\n" +
+                               u"port\tCOM1\"" + S1 + u"\"\r\n" +
+                               u"pipe\t\\\\.\\pipe\\x\"" + S1 + u"\"\r\n" +
+                               u"null\tC:\\m\\nul.stk\"" + S1 + u"\"\r\n" +
+                               u"mapped\tM:\\ソ.stk\"" + S1 + u"\"\r\n" +
+                               u"local\tC:\\m\\a.stk\"" + S1 + u"\"\r\n");
+    t.Add(u"C:\\m\\a.stk", Card(S1, u"a"));
+    t.Add(u"\\\\nohost\\share\\x.stk", Card(S1, u"x"), true);
+    t.Add(u"M:\\ソ.stk", Card(S1, u"m"), true);
+    t.Places();
+    int calls = 0;
+    ShelfHits hits = {nullptr, 0, 0};
+    ASSERT_EQ(CheckShelfLinks(t.shelf, TargetOf, ReachWithMappedDrive, SameIgnoringCase, &calls, &hits), 1);
+    EXPECT_EQ(Rows(t, hits), (std::vector<Row>{
+                                 Broken(0, 0, TargetOnNetwork, StampNowhere),
+                                 Broken(0, 1, TargetOnNetwork, StampNowhere),
+                                 Broken(0, 2, TargetOnDevice, StampNowhere),
+                                 Broken(0, 3, TargetOnDevice, StampNowhere),
+                                 Broken(0, 4, TargetOnDevice, StampNowhere),
+                                 Broken(0, 5, TargetOnNetwork, StampNowhere),
+                             }));
+    FreeShelfHits(&hits);
 }
 
 TEST(NativeShelfAnswers, StampKeysAndPlaces)
