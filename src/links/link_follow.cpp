@@ -1,6 +1,7 @@
 #include "links/link_follow.h"
 
 
+#include "base/caption.h"
 #include "base/decimal_text.h"
 #include "base/file_paths.h"
 #include "base/plugin_state.h"
@@ -25,6 +26,8 @@ const wchar_t NoAnchorCardText[] = L"【QiroOrvel】アンカーカードが見�
 const wchar_t NoAnchorText[] = L"【QiroOrvel】アンカーが見つかりません。";
 const wchar_t NotPinText[] = L"【QiroOrvel】ピン行ではありません。";
 const wchar_t NoOtherPinText[] = L"【QiroOrvel】同一ピンが見つかりません。";
+const wchar_t DeviceText[] = L"【QiroOrvel】このパスは開けません。";
+const wchar_t NetworkText[] = L"このリンクはネットワーク上のファイルを指しています。開きますか？";
 
 enum IndexLineParts { IndexLineWhole, IndexLineNoPath, IndexLineNoStamp };
 
@@ -60,6 +63,23 @@ int NamesExistingFile(const wchar_t *path)
         return 0;
     DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// 1 when the target may be touched at all, decided before anything asks about it: a share
+// is connected to with the user's credentials, so only after the user says yes; a device
+// (a port, a pipe, a console) is never opened from a link.
+int MayReachTarget(const wchar_t *path)
+{
+    switch (PathReachOnSystem(path)) {
+    case PathDevice:
+        ShowStatus(DeviceText);
+        return 0;
+    case PathNetwork:
+        return MessageBoxW(PluginState.EditorWindow, NetworkText, PluginCaption,
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    default:
+        return 1;
+    }
 }
 
 // A line of no link kind opens the index file, made empty when missing, with nothing pending.
@@ -163,8 +183,11 @@ int CmdIndexJump()
         return 1;
     }
 
-    if (parts != IndexLineNoPath)
+    if (parts != IndexLineNoPath) {
         ExpandStoredBaseFolder(path);
+        if (!MayReachTarget(path))
+            return 0;
+    }
     if (parts == IndexLineNoPath || !NamesExistingFile(path)) {
         ShowStatus(NoFileText);
         return 0;
