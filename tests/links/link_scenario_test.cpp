@@ -114,6 +114,43 @@ TEST_P(LinkScenario, AnIndexLineIntoTheIndexFileJumpsThereAtOnce)
     EXPECT_EQ(index.Get("windows"), "1");
 }
 
+// A link to a share asks first (No: nothing is started, nothing reached); a link to a port
+// or a pipe is refused outright. In CR LF and in LF notebooks alike.
+TEST_P(LinkScenario, AShareAsksFirstAndADeviceIsRefused)
+{
+    const char *const breaks[] = {"\r\n", "\n"};
+    for (const char *lineBreak : breaks) {
+        SCOPED_TRACE(lineBreak[0] == '\r' ? "CR LF" : "LF");
+        std::wstring text;
+        for (const wchar_t *line : {L"@", L"2024/01/02(03:04:05)", L"索引の札ソ",
+                                    L"共有 表\t\\\\nohost\\share\\x.stk\"2024/01/02(03:04:05)\"", // 3
+                                    L"装置 😀\tCOM1\"2024/01/02(03:04:05)\"",                      // 4
+                                    L"管 𠮷\t\\\\.\\pipe\\x\"2024/01/02(03:04:05)\"",              // 5
+                                    L"名 é\t%ORVELPATH%\\nul.stk\"2024/01/02(03:04:05)\""})        // 6
+            text += std::wstring(line) + Wide(lineBreak);
+        temp_.Write("base 表ソ\\index.stk", Utf8Bom + Utf8(text));
+        std::string script = "box no\ncaret 3 4\nmenu 40047\ndump " + Arg(temp_.File("share")) + "\n";
+        for (int line = 4; line <= 6; ++line)
+            script += "caret " + std::to_string(line) + " 4\nmenu 40047\ndump " +
+                      Arg(temp_.File("device " + std::to_string(line))) + "\n";
+        ASSERT_EQ(RunHostsim(script + "quit\n", {"--log-starts", IndexPath()}), 0);
+        Dump share = ReadDump(temp_.File("share"));
+        std::vector<std::string> boxes = share.All("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(FromUtf8(boxes[0]).find("QiroOrvel|このリンクはネットワーク上のファイルを指しています。開きますか？|0x"),
+                  0u);
+        // Yes and No, the question's icon, No the default.
+        EXPECT_EQ(std::stoul(boxes[0].substr(boxes[0].find("|0x") + 3), nullptr, 16), 0x124u) << boxes[0];
+        EXPECT_EQ(share.Get("status"), "");
+        for (int line = 4; line <= 6; ++line) {
+            Dump device = ReadDump(temp_.File("device " + std::to_string(line)));
+            EXPECT_EQ(FromUtf8(device.Get("status")), "【QiroOrvel】このパスは開けません。") << line;
+            EXPECT_EQ(device.All("box").size(), 1u) << "only the share's question";
+            EXPECT_TRUE(device.All("child").empty()) << line;
+        }
+    }
+}
+
 namespace {
 
 const char DocumentText[] =

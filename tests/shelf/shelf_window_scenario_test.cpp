@@ -370,5 +370,42 @@ TEST_P(ShelfWindowScenario, RepairOfOneRowHereAndTheOfferToOpenARowOfAnotherFile
     EXPECT_EQ(Bytes("index.stk"), "@\r\n2024/05/05(05:05:05)\r\n索引の札\r\n");
 }
 
+// Links to a share and to devices are reported unchecked: nothing asks about them, nothing
+// is started, and 修復 stays disabled and does nothing for them.
+TEST_P(ShelfWindowScenario, LinkHealthLeavesSharesAndDevicesUnchecked)
+{
+    const std::string stamp = "2024/05/05(05:05:05)";
+    Put("index.stk", "@\n" + stamp + "\n索引の札\n" +
+                         "共有\t\\\\nohost\\share\\x.stk\"" + S1 + "\"\n" +
+                         "装置\tCOM1\"" + S1 + "\"\n" +
+                         "管\t\\\\.\\pipe\\x\"" + S1 + "\"\n");
+    // The stamp is here: a repair would find it.
+    Put("a.stk", Utf8Bom + Utf8(L"@\n" + Wide(S1) + L"\n札 😀𠮷é\n"));
+    std::string script = "menu 40054\n" + std::string(ReadingTime) + "dlg dump " + Dir("health") +
+                         "\ndlg click 1003\ndlg dump " + Dir("clicked") + "\ndlg key Esc\ndump " + Dir("after") +
+                         "\nquit\n";
+    ASSERT_EQ(RunHostsim(script, {"--log-starts", Path("index.stk")}), 0);
+    auto row = [&](const std::string &line, const std::string &state) {
+        return std::vector<std::string>{"index.stk", stamp, U("索引の札"), U(line), U(state)};
+    };
+    Rows unchecked = {
+        row(std::string("共有\t\\\\nohost\\share\\x.stk\"") + S1 + "\"", "ネットワーク上（未確認）"),
+        row(std::string("装置\tCOM1\"") + S1 + "\"", "開けないパス（未確認）"),
+        row(std::string("管\t\\\\.\\pipe\\x\"") + S1 + "\"", "開けないパス（未確認）"),
+    };
+    std::sort(unchecked.begin(), unchecked.end());
+    for (const char *name : {"health", "clicked"}) {
+        Dump dialog = Dialog(name);
+        EXPECT_TRUE(Has(dialog.All("hidden"), "1002")) << "the reading had not ended";
+        EXPECT_EQ(SortedRows(dialog), unchecked) << name;
+        EXPECT_TRUE(Has(dialog.All("disabled"), "1003")) << name;
+    }
+    Dump after = Editor("after");
+    EXPECT_TRUE(after.All("child").empty());
+    EXPECT_TRUE(after.All("box").empty());
+    EXPECT_EQ(Bytes("index.stk").find("\\\\nohost"), std::string("@\n").size() + stamp.size() + 1 +
+                                                            std::string("索引の札\n共有\t").size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ShelfWindowScenario, ::testing::ValuesIn(harness::HostProfiles),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
