@@ -33,6 +33,14 @@ int EndsInStk(const TextUnit *name, size_t length)
     return length >= 4 && CompareStringOrdinal(name + length - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
 }
 
+int WalksInto(uint32_t attributes, uint32_t reparseTag)
+{
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           (reparseTag != IO_REPARSE_TAG_MOUNT_POINT && reparseTag != IO_REPARSE_TAG_SYMLINK);
+}
+
 
 int IsShelfFile(const TextUnit *path, const TextUnit *shelfRoot)
 {

@@ -161,3 +161,27 @@ TEST_F(ShelfBooks, ANotebookNamedDotStkInTheBaseFolderIsOnTheShelfForTheBacklink
     EXPECT_EQ(shelf.books[at]->outside, 0);
     EXPECT_EQ(shelf.books[at]->cardCount, 1u);
 }
+
+// The walk's decision on a directory entry: a folder is walked whatever reparse point it is
+// (a synced folder's placeholder), but a mount point or a symbolic link leads elsewhere; a
+// tag means nothing without the reparse attribute, and a file is never walked into.
+TEST_F(ShelfBooks, TheWalkSkipsOnlyMountPointsAndSymbolicLinks)
+{
+    const uint32_t folder = FILE_ATTRIBUTE_DIRECTORY, reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const uint32_t cloud = 0x9000001A; // a cloud files placeholder's tag
+    struct Case {
+        uint32_t attributes, tag;
+        int walked;
+    } const cases[] = {
+        {folder, 0, 1},
+        {folder, IO_REPARSE_TAG_SYMLINK, 1}, // no reparse point: the field holds nothing
+        {reparse | FILE_ATTRIBUTE_READONLY, cloud, 1},
+        {reparse, 0x80000017 /* a deduplicated folder */, 1},
+        {reparse, IO_REPARSE_TAG_MOUNT_POINT, 0},
+        {reparse, IO_REPARSE_TAG_SYMLINK, 0},
+        {FILE_ATTRIBUTE_ARCHIVE, 0, 0},
+        {FILE_ATTRIBUTE_REPARSE_POINT, cloud, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WalksInto(c.attributes, c.tag), c.walked) << std::hex << c.attributes << " " << c.tag;
+}
