@@ -163,8 +163,15 @@ int CmdIndexJump()
         return 1;
     }
 
-    if (parts != IndexLineNoPath)
+    if (parts != IndexLineNoPath) {
         ExpandStoredBaseFolder(path);
+        // A relative path is the notebook's own folder's, as the shelf reads it; not the
+        // current folder, which the editor's dialogs move.
+        wchar_t owner[PathUnits], full[PathUnits];
+        if (!StartsWithPathVariable(path) && !IsFullPath(path))
+            TextCopy(path, PathUnits,
+                     GetFilePath(owner) == PathRead && FullPathBeside(path, owner, full) ? full : L"");
+    }
     if (parts == IndexLineNoPath || !NamesExistingFile(path)) {
         ShowStatus(NoFileText);
         return 0;

@@ -62,12 +62,9 @@ int LinkTargetFile(const ShelfBook &book, const ShelfLink &link, const TextUnit 
     if (PathHasPrefix(written, PathVariable, TextLength(PathVariable)) &&
         !ExpandPathVariable(written, shelfRoot, PathHasPrefix))
         return 0;
-    DWORD length = GetFullPathNameW(written, PathUnits, path, NULL);
-    if (length == 0 || length >= PathUnits) {
-        path[0] = 0;
-        return 0;
-    }
-    return 1;
+    // A relative path is the book's own folder's (a reading thread has no current folder of
+    // its own to trust).
+    return FullPathBeside(written, book.path, path);
 }
 
 // --- paths in capitals ---------------------------------------------------------------------

@@ -27,7 +27,8 @@ int WalksInto(uint32_t attributes, uint32_t reparseTag);
 int IsShelfFile(const TextUnit *path, const TextUnit *shelfRoot);
 
 // The file a link line leads to, as a full path into `path` (PathUnits): an index line's path
-// as written, %ORVELPATH% standing for `shelfRoot`; an anchor or pin line (or an index line
+// as written, %ORVELPATH% standing for `shelfRoot`, a relative one taken from the book's own
+// folder (FullPathBeside); an anchor or pin line (or an index line
 // without a path) names its own book. 0 when it cannot be had: a path too long, a variable
 // that does not expand, a path the system makes no full path of.
 int LinkTargetFile(const ShelfBook &book, const ShelfLink &link, const TextUnit *shelfRoot, TextUnit *path);
