@@ -1,6 +1,7 @@
 #include "base/file_paths.h"
 
 #include <windows.h>
+#include <string.h>
 
 #include "base/plugin_state.h"
 #include "base/text.h"
@@ -16,7 +17,63 @@ int FullPath(const wchar_t *path, wchar_t *full)
     return length > 0 && length < PathUnits;
 }
 
+// Units of `owner` that make its root: "X:" or "\\server\share"; 0 for any other shape.
+size_t RootUnits(const wchar_t *owner)
+{
+    if (owner[0] && owner[1] == ':' && owner[2] == '\\')
+        return 2;
+    if (owner[0] != '\\' || owner[1] != '\\')
+        return 0;
+    size_t at = 2, slashes = 0;
+    for (; owner[at]; ++at)
+        if (owner[at] == '\\' && ++slashes == 2)
+            break;
+    return at;
+}
+
+// Appends `count` units of `text` to `joined` (`*length` used of PathUnits); 0 when full.
+int Append(wchar_t *joined, size_t *length, const wchar_t *text, size_t count)
+{
+    if (*length + count >= PathUnits)
+        return 0;
+    memcpy(joined + *length, text, count * sizeof(wchar_t));
+    *length += count;
+    joined[*length] = 0;
+    return 1;
+}
+
 } // namespace
+
+int FullPathBeside(const wchar_t *path, const wchar_t *owner, wchar_t *full)
+{
+    full[0] = 0;
+    if (!path[0])
+        return 0;
+    if (IsFullPath(path))
+        return FullPath(path, full);
+    size_t root = owner ? RootUnits(owner) : 0;
+    if (root == 0)
+        return 0;
+    size_t folder = TextLength(owner, PathUnits);
+    while (folder > root && owner[folder] != '\\')
+        --folder;
+    wchar_t joined[PathUnits];
+    size_t length = 0;
+    int fits;
+    if (path[0] == '\\') {
+        fits = Append(joined, &length, owner, root);
+    } else if (path[1] == ':') {
+        int ownDrive = root == 2 && (owner[0] | 0x20) == (path[0] | 0x20); // drive letters are ASCII
+        fits = ownDrive ? Append(joined, &length, owner, folder) && Append(joined, &length, L"\\", 1)
+                        : Append(joined, &length, path, 2) && Append(joined, &length, L"\\", 1);
+        path += 2;
+    } else {
+        fits = Append(joined, &length, owner, folder) && Append(joined, &length, L"\\", 1);
+    }
+    if (!fits || !Append(joined, &length, path, TextLength(path, PathUnits)))
+        return 0;
+    return FullPath(joined, full);
+}
 
 int SameFilePath(const wchar_t *a, const wchar_t *b)
 {

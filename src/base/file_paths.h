@@ -4,6 +4,13 @@
 
 #include "base/path_shapes.h"
 
+// The full form of `path` as written in the file `owner` (a full path) into `full` (PathUnits):
+// a relative path is taken from the owner's folder (a path from the root, "\\x", from the
+// owner's drive or share; "X:x" from the owner's folder on its own drive, else from X:'s root),
+// never from the process's current folder, which the editor's dialogs move and which is shared
+// by every thread. 0 when there is none or it would not fit, or a relative path has no owner.
+int FullPathBeside(const wchar_t *path, const wchar_t *owner, wchar_t *full);
+
 // 1 when the two paths name the same file: both made full (GetFullPathNameW, so "." and ".."
 // and a relative form resolve alike) and compared as the file system compares names, ordinal
 // and without regard to letter case (CompareStringOrdinal). Two empty paths (never-saved

@@ -185,6 +185,12 @@ int CmdIndexJump()
 
     if (parts != IndexLineNoPath) {
         ExpandStoredBaseFolder(path);
+        // A relative path is the notebook's own folder's, as the shelf reads it; not the
+        // current folder, which the editor's dialogs move.
+        wchar_t owner[PathUnits], full[PathUnits];
+        if (!StartsWithPathVariable(path) && !IsFullPath(path))
+            TextCopy(path, PathUnits,
+                     GetFilePath(owner) == PathRead && FullPathBeside(path, owner, full) ? full : L"");
         if (!MayReachTarget(path))
             return 0;
     }

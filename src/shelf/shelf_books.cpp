@@ -33,6 +33,14 @@ int EndsInStk(const TextUnit *name, size_t length)
     return length >= 4 && CompareStringOrdinal(name + length - 4, 4, L".stk", 4, TRUE) == CSTR_EQUAL;
 }
 
+int WalksInto(uint32_t attributes, uint32_t reparseTag)
+{
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           (reparseTag != IO_REPARSE_TAG_MOUNT_POINT && reparseTag != IO_REPARSE_TAG_SYMLINK);
+}
+
 
 int IsShelfFile(const TextUnit *path, const TextUnit *shelfRoot)
 {
@@ -54,12 +62,9 @@ int LinkTargetFile(const ShelfBook &book, const ShelfLink &link, const TextUnit 
     if (PathHasPrefix(written, PathVariable, TextLength(PathVariable)) &&
         !ExpandPathVariable(written, shelfRoot, PathHasPrefix))
         return 0;
-    DWORD length = GetFullPathNameW(written, PathUnits, path, NULL);
-    if (length == 0 || length >= PathUnits) {
-        path[0] = 0;
-        return 0;
-    }
-    return 1;
+    // A relative path is the book's own folder's (a reading thread has no current folder of
+    // its own to trust).
+    return FullPathBeside(written, book.path, path);
 }
 
 // --- paths in capitals ---------------------------------------------------------------------

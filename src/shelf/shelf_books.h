@@ -15,13 +15,20 @@
 // 1 when a file named `name` (`length` units) is a notebook: its name ends in ".stk", letter
 // case ignored (".stk" alone among them).
 int EndsInStk(const TextUnit *name, size_t length);
+// 1 when the walk goes into a directory entry of `attributes` whose reparse tag (the find
+// data's dwReserved0, meaningful only for a reparse point) is `reparseTag`: a folder, unless it
+// is a mount point or a symbolic link, which lead elsewhere (out of the shelf, or round in a
+// circle). A folder that is a reparse point of any other tag (a synced folder's placeholder)
+// is an ordinary folder of the shelf.
+int WalksInto(uint32_t attributes, uint32_t reparseTag);
 // 1 when `path` is on the shelf under `shelfRoot` (a full path, no backslash at its end): a
 // notebook (EndsInStk) in the folder or any folder below it, the path compared once made full.
 // Every shelf command asks this one rule.
 int IsShelfFile(const TextUnit *path, const TextUnit *shelfRoot);
 
 // The file a link line leads to, as a full path into `path` (PathUnits): an index line's path
-// as written, %ORVELPATH% standing for `shelfRoot`; an anchor or pin line (or an index line
+// as written, %ORVELPATH% standing for `shelfRoot`, a relative one taken from the book's own
+// folder (FullPathBeside); an anchor or pin line (or an index line
 // without a path) names its own book. 0 when it cannot be had: a path too long, a variable
 // that does not expand, a path the system makes no full path of.
 int LinkTargetFile(const ShelfBook &book, const ShelfLink &link, const TextUnit *shelfRoot, TextUnit *path);

@@ -100,8 +100,8 @@ void PostProgress(Reading *reading)
                  (LPARAM)reading->slotCount);
 }
 
-// Finds every *.stk file under `folder` (its path in `path`, `length` units), folders that are
-// reparse points not followed.
+// Finds every *.stk file under `folder` (its path in `path`, `length` units), mount points and
+// symbolic links not followed (WalksInto).
 void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, size_t *count, size_t *room)
 {
     if (length + 2 > PathUnits - 1 || reading->stop)
@@ -125,7 +125,7 @@ void Walk(Reading *reading, wchar_t *path, size_t length, FoundFile **found, siz
         path[length] = '\\';
         memcpy(path + length + 1, name, (nameLength + 1) * sizeof(wchar_t));
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if (WalksInto(data.dwFileAttributes, data.dwReserved0))
                 Walk(reading, path, length + 1 + nameLength, found, count, room);
         } else if (EndsInStk(name, nameLength)) {
             if (*count == *room && !ReserveElements((void **)found, room, *count + 1, sizeof(FoundFile), 256))

@@ -286,3 +286,42 @@ TEST_F(LinkFollow, ArrivalPlacesTheViewAsTheJumpSettingsSay)
         EXPECT_EQ(editor.Scroll().y, c.topRow);
     }
 }
+
+// A relative index path is the notebook's own folder's: the current folder elsewhere (the
+// editor's dialogs move it) holds a decoy of the same relative name that is never opened, and
+// a notebook never saved has no folder to take the path from.
+TEST_F(LinkFollow, ARelativeIndexPathIsTakenFromTheNotebooksFolder)
+{
+    const std::wstring elsewhere = harness::Wide(temp_.File("elsewhere"));
+    for (const std::wstring &folder : {harness::Wide(base_), elsewhere}) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW((folder + L"\\sub 能").c_str(), nullptr);
+        HANDLE file = CreateFileW((folder + L"\\sub 能\\t 😀.stk").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                  nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+    const std::wstring line = L"題\tsub 能\\t 😀.stk\"" + harness::Wide(S1) + L"\"";
+    {
+        TestEditor editor(L"前の行\r\n" + line + L"\r\n");
+        editor.Editor().SetPath(harness::Wide(IndexPath()));
+        editor.SetCaret(1, 1);
+        const std::string target = harness::Ansi(harness::Wide(base_) + L"\\sub 能\\t 😀.stk");
+        EXPECT_EQ(CmdIndexJump(), 1);
+        EXPECT_EQ(Started(), "\"" + harness::BuildDir() + "\\qiro_tests.exe\" \"" + target + "\"");
+        EXPECT_EQ(editor.Status(), "");
+    }
+    {
+        TestEditor editor(line);
+        editor.SetCaret(0, 1);
+        SharedHandover.PendingAction = 0;
+        EXPECT_EQ(CmdIndexJump(), 0);
+        EXPECT_EQ(editor.Status(), "【QiroOrvel】ファイルがありません。");
+        EXPECT_EQ(SharedHandover.PendingAction, 0);
+    }
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(Started(1000), "");
+}

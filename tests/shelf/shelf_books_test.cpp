@@ -161,3 +161,59 @@ TEST_F(ShelfBooks, ANotebookNamedDotStkInTheBaseFolderIsOnTheShelfForTheBacklink
     EXPECT_EQ(shelf.books[at]->outside, 0);
     EXPECT_EQ(shelf.books[at]->cardCount, 1u);
 }
+
+// The walk's decision on a directory entry: a folder is walked whatever reparse point it is
+// (a synced folder's placeholder), but a mount point or a symbolic link leads elsewhere; a
+// tag means nothing without the reparse attribute, and a file is never walked into.
+TEST_F(ShelfBooks, TheWalkSkipsOnlyMountPointsAndSymbolicLinks)
+{
+    const uint32_t folder = FILE_ATTRIBUTE_DIRECTORY, reparse = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const uint32_t cloud = 0x9000001A; // a cloud files placeholder's tag
+    struct Case {
+        uint32_t attributes, tag;
+        int walked;
+    } const cases[] = {
+        {folder, 0, 1},
+        {folder, IO_REPARSE_TAG_SYMLINK, 1}, // no reparse point: the field holds nothing
+        {reparse | FILE_ATTRIBUTE_READONLY, cloud, 1},
+        {reparse, 0x80000017 /* a deduplicated folder */, 1},
+        {reparse, IO_REPARSE_TAG_MOUNT_POINT, 0},
+        {reparse, IO_REPARSE_TAG_SYMLINK, 0},
+        {FILE_ATTRIBUTE_ARCHIVE, 0, 0},
+        {FILE_ATTRIBUTE_REPARSE_POINT, cloud, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WalksInto(c.attributes, c.tag), c.walked) << std::hex << c.attributes << " " << c.tag;
+}
+
+// A relative index path is the book's own folder's, whatever the current folder is (here
+// another folder than any book's).
+TEST_F(ShelfBooks, ARelativeIndexPathIsTheBooksOwnFolders)
+{
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(harness::Wide(temp_.Path()).c_str()));
+    const std::wstring s = Stamp, root = L"C:\\棚 😀", unc = L"\\\\機械\\共有 é";
+    struct Case {
+        std::wstring book, line, target;
+    } const cases[] = {
+        {root + L"\\sub\\a.stk", L"sub\\t.stk", root + L"\\sub\\sub\\t.stk"},
+        {root + L"\\a.stk", L".\\表.stk", root + L"\\表.stk"},
+        {root + L"\\sub\\a.stk", L"..\\..\\外\\𠮷.stk", L"C:\\外\\𠮷.stk"},
+        {root + L"\\sub\\a.stk", L"\\根.stk", L"C:\\根.stk"}, // from the book's drive's root
+        {root + L"\\sub\\a.stk", L"c:ソ.stk", root + L"\\sub\\ソ.stk"}, // its own drive: its folder
+        {root + L"\\sub\\a.stk", L"D:ソ.stk", L"D:\\ソ.stk"},  // another drive: that drive's root
+        {L"C:\\a.stk", L"能.stk", L"C:\\能.stk"},
+        {unc + L"\\棚\\a.stk", L"..\\b.stk", unc + L"\\b.stk"},
+        {unc + L"\\棚\\a.stk", L"\\b.stk", unc + L"\\b.stk"},
+        {root + L"\\a.stk", L"D:\\絶対\\.\\x.stk", L"D:\\絶対\\x.stk"}, // a full path as before
+    };
+    for (const Case &c : cases) {
+        IndexedBook b(c.book, Card(s, L"題", L"行\t" + c.line + L"\"" + s + L"\"\r\n"));
+        ASSERT_EQ(b.book->linkCount, 1u);
+        TextUnit path[PathUnits];
+        EXPECT_EQ(LinkTargetFile(*b.book, b.book->links[0], root.c_str(), path), 1) << harness::Utf8(c.line);
+        EXPECT_EQ(std::wstring(path), c.target) << harness::Utf8(c.line);
+    }
+    SetCurrentDirectoryW(before);
+}

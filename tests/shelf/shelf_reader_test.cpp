@@ -376,3 +376,32 @@ TEST_F(ShelfReader, ARestartOrAReleaseWhileReadingLeavesAWholeShelf)
     EXPECT_EQ(ShelfBooksReady(), 0u);
     EXPECT_EQ(CurrentShelf().count, 0u);
 }
+
+// With the current folder elsewhere, a relative index line of a book in a subfolder names the
+// outside notebook beside that book's folder; the decoy of the same relative name under the
+// current folder is never read.
+TEST_F(ShelfReader, RelativeIndexPathsAreReadFromTheBooksFolder)
+{
+    const std::wstring elsewhere = root_ + L"\\居る\\深\\更に";
+    CreateDirectoryW((root_ + L"\\居る").c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\居る\\深").c_str(), nullptr);
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\居る\\外").c_str(), nullptr);
+    WriteBytes(root_ + L"\\居る\\外\\近く 😀.stk", harness::Utf8(Card(L"2024/07/07(07:07:08)", L"囮")));
+    WriteBytes(root_ + L"\\外\\近く 😀.stk", harness::Utf8(Card(L"2024/07/07(07:07:07)", L"本物 é")));
+    WriteBytes(base_ + L"\\sub\\rel.stk",
+               harness::Utf8(Card(L"2024/07/07(07:07:01)", L"相対", L"外へ\t..\\..\\外\\近く 😀.stk\"2024/07/07(07:07:07)\"\n")));
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.c_str()));
+    Read();
+    SetCurrentDirectoryW(before);
+
+    const std::wstring real = root_ + L"\\外\\近く 😀.stk", decoy = root_ + L"\\居る\\外\\近く 😀.stk";
+    const std::vector<std::wstring> titles = {L"本物 é"};
+    const ShelfBook *outside = BookNamed(real);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->outside, 1);
+    EXPECT_EQ(Titles(*outside), titles);
+    EXPECT_EQ(BookNamed(decoy), nullptr);
+}
