@@ -6,6 +6,7 @@
 #include "base/decimal_text.h"
 #include "base/guards.h"
 #include "base/text.h"
+#include "handover/block_owner.h"
 #include "handover/host_launch.h"
 #include "settings/settings_store.h"
 
@@ -29,14 +30,8 @@ struct JournalName { ULONGLONG ticket; DWORD process; ULONGLONG created; };
 
 ULONGLONG Joined(const FILETIME &time) { return ((ULONGLONG)time.dwHighDateTime << 32) | time.dwLowDateTime; }
 
-ULONGLONG ThisProcessCreated()
-{
-    static ULONGLONG created = 0;
-    FILETIME start, end, kernel, user;
-    if (!created && GetProcessTimes(GetCurrentProcess(), &start, &end, &kernel, &user))
-        created = Joined(start);
-    return created;
-}
+// This process's creation time, as the hand-over record notes it beside an id.
+ULONGLONG ThisProcessCreated() { return (ULONGLONG)OwnStart(); }
 
 void AppendHex(wchar_t (&name)[NameUnits], ULONGLONG value)
 {
@@ -160,17 +155,10 @@ bool WriteCard(HANDLE file, const wchar_t *card, size_t units, const wchar_t *ta
 }
 
 // True while the process that wrote the file runs: its id names a process begun at the
-// file's creation time, not ended. One that cannot be asked counts as running.
+// file's creation time, not ended (as the hand-over record's processes are told).
 bool SenderRuns(const JournalName &name)
 {
-    HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, name.process);
-    if (!opened)
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    HandleGuard process(opened);
-    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
-        return false; // ended; someone still holds a handle to it
-    FILETIME start, end, kernel, user;
-    return !GetProcessTimes(process, &start, &end, &kernel, &user) || Joined(start) == name.created;
+    return ProcessIs((LONG)name.process, (LONGLONG)name.created);
 }
 
 // Each journal file of the folder whose name matches `pattern`, with its full path, until

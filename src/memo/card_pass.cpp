@@ -178,12 +178,6 @@ void PutBack()
     Forget();
 }
 
-// The sender wrote the ticket into its journal before it cut the card: a card whose ticket
-// no journal file names was never cut by a host of this user.
-int Vouched(ULONGLONG ticket)
-{
-    return JournalHolds(ticket);
-}
 
 } // namespace
 
@@ -271,12 +265,14 @@ void ReceivePassedCard(HWND window)
     HeldText card;
     ULONGLONG ticket = 0;
     int taken = GetFilePath(path, window) == PathRead
-                    ? TakeArrivingCard(SharedHandover.TransferSize, path, Vouched, card, &ticket)
+                    ? TakeArrivingCard(SharedHandover.TransferSize, path, JournalHolds, card, &ticket)
                     : CardForAnother;
     if (taken == CardForAnother) {
         GiveBackPendingAction(ActionPasteCard);
         return;
     }
+    // The sender wrote the ticket into its journal before it cut the card: a card whose ticket
+    // no journal file names was never cut by a host of this user.
     if (!taken)
         return; // its sender took it back, or no sender of this user wrote it
     // A read-only document takes no card: it goes back to its sender at once.
