@@ -77,6 +77,40 @@ private:
     HANDLE process_ = NULL;
 };
 
+// The forger run on the script's cue, while the host's script waits: Cue() is the script's
+// lines that let it write (`mode` over `target`, or take) and wait until it has.
+class ForgerOnCue {
+public:
+    ForgerOnCue(const std::string &name, const std::string &target, const std::string &text, const char *mode)
+        : ready_("Local\\qiro-" + name + "-ready-" + std::to_string(GetCurrentProcessId())),
+          done_("Local\\qiro-" + name + "-done-" + std::to_string(GetCurrentProcessId())),
+          readyEvent_(CreateEventA(NULL, TRUE, FALSE, ready_.c_str())),
+          doneEvent_(CreateEventA(NULL, TRUE, FALSE, done_.c_str())),
+          thread_([this, target, text, mode] {
+              if (WaitForSingleObject(readyEvent_, 60000) != WAIT_OBJECT_0)
+                  return;
+              BlockRecord record;
+              Forger forger(target, text, mode, 0);
+              if (forger.Written(record, 0))
+                  SetEvent(doneEvent_);
+          })
+    {
+    }
+    ~ForgerOnCue()
+    {
+        SetEvent(readyEvent_); // a script that never cued it lets the thread end too
+        thread_.join();
+        CloseHandle(readyEvent_);
+        CloseHandle(doneEvent_);
+    }
+    std::string Cue() const { return "set-event " + ScriptArg(ready_) + "\nwait-event " + ScriptArg(done_) + " 60\n"; }
+
+private:
+    std::string ready_, done_;
+    HANDLE readyEvent_, doneEvent_;
+    std::thread thread_;
+};
+
 class CardSurvival : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
@@ -392,26 +426,14 @@ TEST_P(CardSurvival, AForgedTextOverARealCardIsNotInserted)
 {
     temp_.Write("r.stk", Receiver);
     temp_.Write("s.stk", CardA + CardB + CardC);
-    std::string ready = "Local\\qiro-forge-ready-" + std::to_string(GetCurrentProcessId());
-    std::string forged = "Local\\qiro-forge-done-" + std::to_string(GetCurrentProcessId());
-    HANDLE readyEvent = CreateEventA(NULL, TRUE, FALSE, ready.c_str());
-    HANDLE forgedEvent = CreateEventA(NULL, TRUE, FALSE, forged.c_str());
-    std::thread forgerThread([&] {
-        if (WaitForSingleObject(readyEvent, 60000) != WAIT_OBJECT_0)
-            return;
-        BlockRecord record;
-        Forger over(temp_.File("r.stk"), "@\r\n2024/09/09(09:09:09)\r\n偽の札\r\n", "over", 0);
-        if (over.Written(record, 0))
-            SetEvent(forgedEvent);
-    });
-    Dump main = Run("caret 3 0\n" + Pass("r.stk") + "set-event " + ScriptArg(ready) + "\nwait-event " +
-                        ScriptArg(forged) + " 60\nopen " + ScriptArg(temp_.File("r.stk")) + "\ndump " +
-                        ScriptArg(temp_.File("receiver")) + "\nactivate 1\n" + TimeUp() + "wait-status " +
-                        ScriptArg(TakenBackText) + " 60\n",
-                    {"--log-starts", temp_.File("s.stk")});
-    forgerThread.join();
-    CloseHandle(readyEvent);
-    CloseHandle(forgedEvent);
+    Dump main;
+    {
+        ForgerOnCue over("forge", temp_.File("r.stk"), "@\r\n2024/09/09(09:09:09)\r\n偽の札\r\n", "over");
+        main = Run("caret 3 0\n" + Pass("r.stk") + over.Cue() + "open " + ScriptArg(temp_.File("r.stk")) +
+                       "\ndump " + ScriptArg(temp_.File("receiver")) + "\nactivate 1\n" + TimeUp() +
+                       "wait-status " + ScriptArg(TakenBackText) + " 60\n",
+                   {"--log-starts", temp_.File("s.stk")});
+    }
 
     EXPECT_EQ(ReadDump(temp_.File("receiver")).text, Receiver);
     EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
@@ -457,25 +479,13 @@ TEST_P(CardSurvival, AHeldUpWriterIsNeitherOverwrittenNorWaitedForForever)
 TEST_P(CardSurvival, ACardWhoseTakerEndedGoesBackToItsSender)
 {
     temp_.Write("s.stk", CardA + CardB + CardC);
-    std::string ready = "Local\\qiro-take-ready-" + std::to_string(GetCurrentProcessId());
-    std::string taken = "Local\\qiro-take-done-" + std::to_string(GetCurrentProcessId());
-    HANDLE readyEvent = CreateEventA(NULL, TRUE, FALSE, ready.c_str());
-    HANDLE takenEvent = CreateEventA(NULL, TRUE, FALSE, taken.c_str());
-    std::thread taker([&] {
-        if (WaitForSingleObject(readyEvent, 60000) != WAIT_OBJECT_0)
-            return;
-        BlockRecord record;
-        Forger take(temp_.File("r.stk"), "-", "take", 0);
-        if (take.Written(record, 0))
-            SetEvent(takenEvent);
-    });
-    Dump main = Run("caret 3 0\n" + Pass("r.stk") + "set-event " + ScriptArg(ready) + "\nwait-event " +
-                        ScriptArg(taken) + " 60\n" + TimeUp() + "wait-status " + ScriptArg(TakenBackText) +
-                        " 60\ncaret 0 0\n" + Pass("r.stk"),
-                    {"--log-starts", temp_.File("s.stk")});
-    taker.join();
-    CloseHandle(readyEvent);
-    CloseHandle(takenEvent);
+    Dump main;
+    {
+        ForgerOnCue take("take", temp_.File("r.stk"), "-", "take");
+        main = Run("caret 3 0\n" + Pass("r.stk") + take.Cue() + TimeUp() + "wait-status " +
+                       ScriptArg(TakenBackText) + " 60\ncaret 0 0\n" + Pass("r.stk"),
+                   {"--log-starts", temp_.File("s.stk")});
+    }
     EXPECT_EQ(main.All("wait-event"), std::vector<std::string>{"set"});
     EXPECT_EQ(main.All("wait-status"), std::vector<std::string>{"done"});
     EXPECT_EQ(main.text, CardB + CardC);
