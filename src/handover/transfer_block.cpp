@@ -474,31 +474,24 @@ void RefusePassedCard(ULONGLONG ticket)
         CompareExchange(&record->State, (LONGLONG)ticket, (LONGLONG)(ticket | StateTaking));
 }
 
-int TransferIsFor(int size, const wchar_t *path)
+int InsertTransfer(int size)
 {
     SharedHandoverRecord *record = Record();
     BlockText block(size);
-    return record && block.TargetIs(path) && FromOwnHost(record);
-}
-
-int InsertTransfer(int size, const wchar_t *path)
-{
-    SharedHandoverRecord *record = Record();
-    BlockText block(size);
-    if (!record || !block.Text() || (path && !block.TargetIs(path)) || !FromOwnHost(record))
+    if (!record || !block.Text() || !FromOwnHost(record))
         return 0;
     InsertText(block.Text());
     return 1;
 }
 
-int ReadTransfer(int size, wchar_t *buffer, size_t capacity, const wchar_t *path)
+int ReadTransfer(int size, wchar_t *buffer, size_t capacity)
 {
     if (capacity == 0)
         return 0;
     buffer[0] = 0;
     SharedHandoverRecord *record = Record();
     BlockText block(size);
-    if (!record || !block.Text() || (path && !block.TargetIs(path)) || !FromOwnHost(record))
+    if (!record || !block.Text() || !FromOwnHost(record))
         return 0;
     TextCopy(buffer, capacity, block.Text());
     return 1;

@@ -82,16 +82,13 @@ void EndPassedCard(ULONGLONG ticket);
 // The taking window cannot insert it (read-only): it goes back to its sender at once.
 void RefusePassedCard(ULONGLONG ticket);
 
-// 1 when the block's text of `size` is a hand-over for the file `path` (SameFile).
-int TransferIsFor(int size, const wchar_t *path);
-
 extern const wchar_t PendingCardText[];
 
 // The readers use the block's text only when its size is `size` (TransferSize) and its ticket
 // the record's: a text of another size or ticket was replaced by another writer, and nothing
-// is inserted or read. With `path`, only a text for that file (one copy checked and used).
-int InsertTransfer(int size, const wchar_t *path = NULL);
-int ReadTransfer(int size, wchar_t *buffer, size_t capacity, const wchar_t *path = NULL);
-// The text of `size` for the file `path` into the caller's memory, checked as the readers
-// check it. 1 = held.
+// is inserted or read.
+int InsertTransfer(int size);
+int ReadTransfer(int size, wchar_t *buffer, size_t capacity);
+// The text of `size` when it is a hand-over for the file `path` (SameFile), into the caller's
+// memory, checked as the readers check it: one copy checked and used. 1 = held.
 int HoldTransfer(int size, const wchar_t *path, HeldText &held);

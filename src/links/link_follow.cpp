@@ -305,13 +305,15 @@ int CompleteJump(HWND window)
     // Meant for the target file's own window: another window that became active first keeps
     // its caret and gives the code back.
     wchar_t path[PathUnits];
-    if (GetFilePath(path, window) != PathRead || !TransferIsFor(SharedHandover.TransferSize, path)) {
+    // The text is read once, checked for this file, and that copy is the pattern.
+    HeldText handed;
+    if (GetFilePath(path, window) != PathRead || !HoldTransfer(SharedHandover.TransferSize, path, handed)) {
         GiveBackPendingAction(ActionJump);
         return 0;
     }
-    // Read once more for this file: a text replaced since the check is not run.
     wchar_t pattern[LineUnits];
-    if (!ReadTransfer(SharedHandover.TransferSize, pattern, LineUnits, path) || !pattern[0])
+    TextCopy(pattern, LineUnits, handed.Text());
+    if (!pattern[0])
         return 0;
     // Only a target of the shapes the sender builds is run, and only with the kind it was
     // sent with: a block another writer has replaced since is no pattern of ours.

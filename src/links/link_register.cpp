@@ -8,6 +8,7 @@
 #include "handover/host_launch.h"
 #include "handover/shared_handover.h"
 #include "handover/transfer_block.h"
+#include "host/held_text.h"
 #include "host/host_editor.h"
 #include "links/link_lines.h"
 #include "links/title_dialog.h"
@@ -240,8 +241,9 @@ int FileIndexEntry(HWND window, int action)
     // file's window.
     wchar_t indexPath[PathUnits];
     wchar_t path[PathUnits];
+    HeldText entryText; // read once, checked for this file, and inserted as it was checked
     if (GetFilePath(path, window) != PathRead || !BaseFolderFile(indexPath, IndexFileName, 0) ||
-        !SameFile(path, indexPath) || !TransferIsFor(SharedHandover.TransferSize, path)) {
+        !SameFile(path, indexPath) || !HoldTransfer(SharedHandover.TransferSize, path, entryText)) {
         GiveBackPendingAction(action);
         return 0;
     }
@@ -267,13 +269,13 @@ int FileIndexEntry(HWND window, int action)
             InsertText(L"\r\n" UnsortedTitle);
         InsertText(L"\r\n");
         HostPoint entry = GetCaret(PosView);
-        InsertTransfer(SharedHandover.TransferSize, path);
+        InsertHeld(entryText);
         SetCaret(PosView, entry);
     } else {
         ExecCommand(HostDocStart);
         InsertText(UnsortedCardHead);
         HostPoint entry = GetCaret(PosView);
-        InsertTransfer(SharedHandover.TransferSize, path);
+        InsertHeld(entryText);
         InsertText(L"\r\n");
         SetCaret(PosView, entry);
     }

@@ -13,6 +13,15 @@
 
 using namespace harness;
 
+// 1 when the block's text of `size` is a hand-over for the file `path`, as an arrival reads it.
+namespace {
+int HandedFor(int size, const wchar_t *path)
+{
+    HeldText handed;
+    return HoldTransfer(size, path, handed);
+}
+} // namespace
+
 TEST(TransferDocument, CutSelectionThenInsertItElsewhere)
 {
     const std::wstring line = L"表ソ能の行 😀𠮷é丂한\xD800\r\n";
@@ -194,8 +203,8 @@ TEST(TransferDocument, APassedCardHoldsTheBlockUntilOneTakesIt)
     int size = PassHeldToTransfer(kept, target, ticket);
     ASSERT_GT(size, 0);
     EXPECT_EQ(editor.Text(), "残り\r\n");
-    EXPECT_EQ(TransferIsFor(size, L"c:\\受け 表\\能.STK"), 1);
-    EXPECT_EQ(TransferIsFor(size, L"C:\\受け 表\\別.stk"), 0);
+    EXPECT_EQ(HandedFor(size, L"c:\\受け 表\\能.STK"), 1);
+    EXPECT_EQ(HandedFor(size, L"C:\\受け 表\\別.stk"), 0);
     EXPECT_EQ(PassedCard(ticket), CardPending);
     EXPECT_EQ(CardOnItsWay(), 1);
 
@@ -225,7 +234,7 @@ TEST(TransferDocument, APassedCardHoldsTheBlockUntilOneTakesIt)
     int jump = PutTextToTransfer(L"飛び先", L"C:\\other.stk");
     EXPECT_GT(jump, 0);
     EXPECT_EQ(TakeArrivingCard(jump, L"C:\\other.stk", AlwaysVouched, again, &taken), 0); // no card
-    EXPECT_EQ(TransferIsFor(PutTextToTransfer(L"宛先なし"), L"C:\\other.stk"), 0);
+    EXPECT_EQ(HandedFor(PutTextToTransfer(L"宛先なし"), L"C:\\other.stk"), 0);
 }
 
 // A card the window it was for refuses (read-only) goes back to its sender at once; one whose

@@ -153,6 +153,15 @@ private:
 
 const wchar_t TargetPath[] = L"C:\\hostile\\target.stk";
 
+// 1 when the block's text of `size` is a hand-over for the file `path`, as an arrival reads it.
+namespace {
+int HandedFor(int size, const wchar_t *path)
+{
+    HeldText handed;
+    return HoldTransfer(size, path, handed);
+}
+} // namespace
+
 // Two texts of one size, stored again and again by the plug-in's own writer in another
 // process of this program: every text this process reads is one of them whole, never the
 // start of one and the rest of the other.
@@ -208,7 +217,7 @@ TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGive
     // Reads enough to meet every kind of garbling many times over, however long that takes.
     const int readsWanted = 3000;
     ASSERT_EQ(PutTextToTransfer(std::wstring(units, L'v').c_str(), TargetPath), SizeOf(units));
-    ASSERT_EQ(TransferIsFor(SizeOf(units), TargetPath), 1); // taken until it is garbled
+    ASSERT_EQ(HandedFor(SizeOf(units), TargetPath), 1); // taken until it is garbled
     HostileWriter writer(std::wstring(L"garble ") + WriterLimitSeconds + L" " + std::to_wstring(units) + L" " + TargetPath);
     ASSERT_TRUE(writer.Ready());
     TestEditor editor(std::wstring(L""));
@@ -221,7 +230,7 @@ TEST(HostileBlock, ReaderOfABlockRewrittenWithoutTheRulesTakesOnlyTextsOfTheGive
             ++taken;
         else if (buffer[0] != 0)
             ++unclean; // a refusal leaves an empty text
-        forTarget += TransferIsFor(SizeOf(units), TargetPath);
+        forTarget += HandedFor(SizeOf(units), TargetPath);
         inserted += InsertTransfer(SizeOf(units));
     }
     const bool stillWriting = writer.Running();
@@ -264,7 +273,7 @@ TEST_P(HostileBlockHolder, WritersRefuseReadersReadNothingAndNoCardIsCut)
         wchar_t read[64] = L"stale";
         EXPECT_EQ(ReadTransfer(size, read, 64), 0) << size;
         EXPECT_STREQ(read, L"");
-        EXPECT_EQ(TransferIsFor(size, TargetPath), 0) << size;
+        EXPECT_EQ(HandedFor(size, TargetPath), 0) << size;
     }
     EXPECT_EQ(editor.WideText(), card + L"@\r\n2024/01/02(03:04:06)\r\n次\r\n");
 }
@@ -283,7 +292,7 @@ TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
     std::wstring document = harness::Wide(dir.File("target.stk"));
     int size = PutTextToTransfer(L"表の札", document.c_str());
     ASSERT_GT(size, 0);
-    ASSERT_TRUE(TransferIsFor(size, document.c_str())); // the record as the writer left it
+    ASSERT_TRUE(HandedFor(size, document.c_str())); // the record as the writer left it
 
     struct Case {
         const char *name;
@@ -303,7 +312,7 @@ TEST(HostileBlock, TargetRecordWithoutItsNulNamesNoFile)
     for (const Case &c : cases) {
         memset(view + pathAt, 0, MAX_PATH * sizeof(wchar_t));
         memcpy(view + pathAt, c.path.data(), c.path.size() * sizeof(wchar_t));
-        EXPECT_EQ(TransferIsFor(size, document.c_str()) != 0, c.taken) << c.name;
+        EXPECT_EQ(HandedFor(size, document.c_str()) != 0, c.taken) << c.name;
     }
     UnmapViewOfFile(view);
 }
